@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+namespace bench {
+
+// Wall-clock seconds that `work` takes, best of `repeats` runs.
+template<typename Work> double secondsOf(Work &&work, int repeats = 3)
+{
+    double best = 1e300;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (took.count() < best)
+            best = took.count();
+    }
+    return best;
+}
+
+// Prints one line "label  ours  reference  ratio" of a side-by-side comparison.
+void printRatio(const char *label, double ours, double reference);
+
+} // namespace bench

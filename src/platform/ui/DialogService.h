@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// Every message box, question and file or folder dialog of the program goes through the one
+// installed DialogService. The Qt implementation shows real dialogs; tests install a scripted one.
+namespace ui {
+
+inline const QString kApplicationTitle = QStringLiteral("Kestrova");
+
+enum class Icon { None, Information, Warning, Error, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+class DialogService
+{
+public:
+    virtual ~DialogService() = default;
+
+    // A message box with a caption of its own and the given buttons.
+    virtual Answer messageBox(const QString &text, const QString &caption, Icon icon,
+                              Buttons buttons)
+        = 0;
+    // A plain message with an OK button, captioned with the application title.
+    void showMessage(const QString &text);
+    // A confirmation question; the caption defaults to "Confirmation".
+    Answer question(const QString &text, Buttons buttons = Buttons::YesNo,
+                    const QString &caption = QStringLiteral("Confirmation"));
+
+    // File and folder dialogs give an empty text when the user cancels.
+    virtual QString openFileName(const QString &caption, const QString &folder,
+                                 const QString &filter)
+        = 0;
+    virtual QString saveFileName(const QString &caption, const QString &folder,
+                                 const QString &filter)
+        = 0;
+    virtual QString folderName(const QString &caption, const QString &folder) = 0;
+};
+
+// The service in use; a Qt one until another is installed.
+DialogService &dialogs();
+// Installs `service` and returns the one it replaces.
+std::unique_ptr<DialogService> installDialogs(std::unique_ptr<DialogService> service);
+
+} // namespace ui

@@ -1,0 +1,85 @@
+#include "platform/ui/QtDialogService.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace ui {
+
+namespace {
+
+QMessageBox::Icon toQt(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQt(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+Answer fromQt(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+} // namespace
+
+Answer QtDialogService::messageBox(const QString &text, const QString &caption, Icon icon,
+                                   Buttons buttons)
+{
+    QMessageBox box(toQt(icon), caption, text, toQt(buttons), QApplication::activeWindow());
+    box.raise();
+    box.activateWindow();
+    return fromQt(box.exec());
+}
+
+QString QtDialogService::openFileName(const QString &caption, const QString &folder,
+                                      const QString &filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+}
+
+QString QtDialogService::saveFileName(const QString &caption, const QString &folder,
+                                      const QString &filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
+}
+
+QString QtDialogService::folderName(const QString &caption, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+}
+
+} // namespace ui

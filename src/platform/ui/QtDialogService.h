@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/ui/DialogService.h"
+
+namespace ui {
+
+// Shows real Qt dialogs, owned by the active window and brought to the foreground.
+class QtDialogService : public DialogService
+{
+public:
+    Answer messageBox(const QString &text, const QString &caption, Icon icon,
+                      Buttons buttons) override;
+    QString openFileName(const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    QString folderName(const QString &caption, const QString &folder) override;
+};
+
+} // namespace ui

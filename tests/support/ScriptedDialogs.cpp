@@ -1,0 +1,80 @@
+#include "ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+ui::Answer ScriptedDialogs::messageBox(const QString &text, const QString &caption, ui::Icon icon,
+                                       ui::Buttons buttons)
+{
+    m_shown.push_back({Kind::MessageBox, caption, text, icon, buttons});
+    if (buttons == ui::Buttons::Ok)
+        return ui::Answer::Ok;
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << caption.toStdString() << ": "
+                      << text.toStdString();
+        return ui::Answer::Cancel;
+    }
+    const ui::Answer a = m_answers.front();
+    m_answers.pop_front();
+    return a;
+}
+
+QString ScriptedDialogs::nextPath(Kind kind, const QString &caption)
+{
+    m_shown.push_back({kind, caption, {}, ui::Icon::None, ui::Buttons::Ok});
+    if (m_paths.empty()) {
+        ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
+        return {};
+    }
+    QString path = m_paths.front();
+    m_paths.pop_front();
+    return path;
+}
+
+QString ScriptedDialogs::openFileName(const QString &caption, const QString &, const QString &)
+{
+    return nextPath(Kind::OpenFile, caption);
+}
+
+QString ScriptedDialogs::saveFileName(const QString &caption, const QString &, const QString &)
+{
+    return nextPath(Kind::SaveFile, caption);
+}
+
+QString ScriptedDialogs::folderName(const QString &caption, const QString &)
+{
+    return nextPath(Kind::Folder, caption);
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList result;
+    for (const Shown &s : m_shown)
+        if (s.kind == Kind::MessageBox)
+            result << s.text;
+    return result;
+}
+
+QStringList ScriptedDialogs::captions() const
+{
+    QStringList result;
+    for (const Shown &s : m_shown)
+        if (s.kind == Kind::MessageBox)
+            result << s.caption;
+    return result;
+}
+
+ScopedScriptedDialogs::ScopedScriptedDialogs()
+{
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    m_dialogs = dialogs.get();
+    m_previous = ui::installDialogs(std::move(dialogs));
+}
+
+ScopedScriptedDialogs::~ScopedScriptedDialogs()
+{
+    ui::installDialogs(std::move(m_previous));
+}
+
+} // namespace testing_support

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/ui/DialogService.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace testing_support {
+
+// A dialog service for tests: records every dialog shown and answers from queues.
+// A message box with only an OK button answers Ok without using the queue; any other question,
+// or a file dialog, with an empty queue fails the running test and answers Cancel (or "").
+class ScriptedDialogs : public ui::DialogService
+{
+public:
+    enum class Kind { MessageBox, OpenFile, SaveFile, Folder };
+    struct Shown
+    {
+        Kind kind;
+        QString caption;
+        QString text;
+        ui::Icon icon = ui::Icon::None;
+        ui::Buttons buttons = ui::Buttons::Ok;
+    };
+
+    ui::Answer messageBox(const QString &text, const QString &caption, ui::Icon icon,
+                          ui::Buttons buttons) override;
+    QString openFileName(const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    QString folderName(const QString &caption, const QString &folder) override;
+
+    void answer(ui::Answer a) { m_answers.push_back(a); }
+    void answerPath(const QString &path) { m_paths.push_back(path); }
+
+    const std::vector<Shown> &shown() const { return m_shown; }
+    // The texts of the message boxes shown, in order.
+    QStringList texts() const;
+    QStringList captions() const;
+    void clear() { m_shown.clear(); }
+
+private:
+    QString nextPath(Kind kind, const QString &caption);
+
+    std::vector<Shown> m_shown;
+    std::deque<ui::Answer> m_answers;
+    std::deque<QString> m_paths;
+};
+
+// Installs a ScriptedDialogs for the lifetime of the object and restores the previous service.
+class ScopedScriptedDialogs
+{
+public:
+    ScopedScriptedDialogs();
+    ~ScopedScriptedDialogs();
+    ScopedScriptedDialogs(const ScopedScriptedDialogs &) = delete;
+    ScopedScriptedDialogs &operator=(const ScopedScriptedDialogs &) = delete;
+
+    ScriptedDialogs *operator->() { return m_dialogs; }
+    ScriptedDialogs &operator*() { return *m_dialogs; }
+
+private:
+    ScriptedDialogs *m_dialogs;
+    std::unique_ptr<ui::DialogService> m_previous;
+};
+
+} // namespace testing_support
