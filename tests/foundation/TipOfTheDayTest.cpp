@@ -35,7 +35,10 @@ struct TipSession
 TipSession runExecute(TTipOfTheDayDlg &dlg, std::function<void(TTipOfTheDayForm &)> userActions)
 {
     TipSession session;
-    QTimer::singleShot(0, [&] {
+    // Owned here, so that when nothing is shown the pending timeout dies with the session.
+    QTimer showing;
+    showing.setSingleShot(true);
+    QObject::connect(&showing, &QTimer::timeout, [&] {
         if (!TipOfTheDayForm)
             return;
         session.shown = true;
@@ -45,9 +48,8 @@ TipSession runExecute(TTipOfTheDayDlg &dlg, std::function<void(TTipOfTheDayForm 
         if (TipOfTheDayForm->isVisible())
             TipOfTheDayForm->done(QDialog::Rejected);
     });
+    showing.start(0);
     dlg.Execute();
-    // A timer that did not fire because nothing was shown must not outlive the session.
-    QCoreApplication::processEvents();
     return session;
 }
 
