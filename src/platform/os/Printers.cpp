@@ -1,0 +1,12 @@
+#include "platform/os/Printers.h"
+
+#include <QPrinterInfo>
+
+namespace os {
+
+QString defaultPrinterName()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+} // namespace os

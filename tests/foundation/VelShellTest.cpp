@@ -1,0 +1,102 @@
+#include "foundation/VelShell.h"
+
+#include "ScriptedDialogs.h"
+#include "platform/os/Shell.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::ScopedScriptedDialogs;
+
+// Records what would have gone to the desktop and answers with `succeed`.
+class RecordingShell : public os::Shell
+{
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        calls << QStringLiteral("open ") + url.toString();
+        return succeed;
+    }
+    bool startProgram(const QString &program, const QStringList &arguments) override
+    {
+        calls << QStringLiteral("start ") + program + QLatin1Char('|') + arguments.join('|');
+        return succeed;
+    }
+
+    QStringList calls;
+    bool succeed = true;
+};
+
+class VelShellTest : public ::testing::Test
+{
+protected:
+    VelShellTest()
+    {
+        auto recording = std::make_unique<RecordingShell>();
+        shell = recording.get();
+        previous = os::installShell(std::move(recording));
+    }
+    ~VelShellTest() override { os::installShell(std::move(previous)); }
+
+    ScopedScriptedDialogs dialogs;
+    RecordingShell *shell;
+    std::unique_ptr<os::Shell> previous;
+};
+
+TEST_F(VelShellTest, OpenUrlAsksFirstWhenToldAndReportsAFailedBrowser)
+{
+    dialogs->answer(ui::Answer::No);
+    EXPECT_FALSE(OpenUrl(QStringLiteral("https://example.org/"), true));
+    EXPECT_TRUE(shell->calls.isEmpty());
+    EXPECT_EQ(dialogs->texts(), QStringList {QStringLiteral("Connect to the Internet now?")});
+
+    dialogs->answer(ui::Answer::Yes);
+    EXPECT_TRUE(OpenUrl(QStringLiteral("https://example.org/"), true));
+    EXPECT_TRUE(OpenUrl(QStringLiteral("/tmp/_QVab12.html"), false));
+    EXPECT_EQ(shell->calls,
+              (QStringList {QStringLiteral("open https://example.org/"),
+                            QStringLiteral("open file:///tmp/_QVab12.html")}));
+
+    dialogs->clear();
+    shell->succeed = false;
+    EXPECT_FALSE(OpenUrl(QStringLiteral("mailto:support@example.org"), false));
+    EXPECT_EQ(dialogs->texts(),
+              QStringList {QStringLiteral("Could not start your Internet browser")});
+    EXPECT_EQ(dialogs->captions(), QStringList {QStringLiteral("Launch Error")});
+}
+
+TEST_F(VelShellTest, LaunchOpensFilesWithTheirProgramAndNeverRunsThem)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("query.sql"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+
+    EXPECT_TRUE(LaunchFile(script));
+    EXPECT_TRUE(LaunchFileWithParams(QStringLiteral("gedit"), script));
+    EXPECT_EQ(shell->calls,
+              (QStringList {QStringLiteral("open file://") + script,
+                            QStringLiteral("start gedit|") + script}));
+    EXPECT_TRUE(dialogs->shown().empty());
+
+    const QString missing = dir.filePath(QStringLiteral("manual.pdf"));
+    EXPECT_FALSE(LaunchFile(missing));
+    EXPECT_EQ(dialogs->texts(), QStringList {QStringLiteral("Could not launch ") + missing});
+    EXPECT_EQ(dialogs->captions(), QStringList {QStringLiteral("Launch Error")});
+}
+
+TEST(GetSpecialFolderPath, KnowsOnlyTheApplicationDataFolder)
+{
+    const QString appData = GetSpecialFolderPath(CSIDL_APPDATA);
+    EXPECT_FALSE(appData.isEmpty());
+    EXPECT_TRUE(appData.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(GetSpecialFolderPath(36), QString());
+}
+
+} // namespace
