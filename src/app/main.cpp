@@ -1,10 +1,15 @@
-#include <QApplication>
+#include "foundation/ExceptionFilterUnit.h"
+#include "platform/errors/Guard.h"
+#include "platform/os/Folders.h"
+
 #include <QMainWindow>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    err::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
+    err::installTerminateHandler(os::tempDir());
+    RegisterExceptionFilter();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kestrova"));

@@ -1,9 +1,12 @@
 #include "platform/errors/Exceptions.h"
 
+#include "platform/errors/StackTrace.h"
+
 namespace err {
 
 KesError::KesError(Kind kind, const QString &message)
-    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message),
+      m_raisedAt(captureStack())
 {
 }
 

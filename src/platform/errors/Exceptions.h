@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <vector>
 
 // The program's exception hierarchy. Every error the program raises on purpose derives from
 // KesError; the top-level error filter decides by kind whether a plain "Error..." box suffices
@@ -29,10 +30,14 @@ public:
 
     Kind kind() const noexcept { return m_kind; }
     QString message() const { return m_message; }
+    // The return addresses of the stack where the error was raised, innermost first, for the
+    // crash report of an error that nobody handled.
+    const std::vector<void *> &raisedAt() const noexcept { return m_raisedAt; }
 
 private:
     Kind m_kind;
     QString m_message;
+    std::vector<void *> m_raisedAt;
 };
 
 // Error of the table engine, with its numeric code (see db::EngineCode).

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/errors/CrashReporter.h"
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace err {
+
+// Shows the report of an exception that nobody handled and lets the user save it to a file for
+// the support desk.
+class CrashReportDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CrashReportDialog(const CrashReport &report, QWidget *parent = nullptr);
+
+    QPlainTextEdit *reportView() const { return m_view; }
+    QPushButton *saveButton() const { return m_save; }
+
+    // Asks for a file name and writes the report there; false when cancelled or not written
+    // (the reason is shown).
+    bool saveReport();
+
+private:
+    CrashReport m_report;
+    QPlainTextEdit *m_view;
+    QPushButton *m_save;
+};
+
+} // namespace err
