@@ -99,13 +99,22 @@ std::optional<size_t> ProfileDocument::keyLine(const QString &section, const QSt
     return std::nullopt;
 }
 
-std::optional<QString> ProfileDocument::rawValue(const QString &section, const QString &key) const
+std::optional<QByteArray> ProfileDocument::rawBytes(const QString &section,
+                                                    const QString &key) const
 {
     const auto line = keyLine(section, key);
     if (!line)
         return std::nullopt;
     const QByteArray &bytes = m_lines[*line].bytes;
-    return QString::fromUtf8(bytes.mid(bytes.indexOf('=') + 1));
+    return bytes.mid(bytes.indexOf('=') + 1);
+}
+
+std::optional<QString> ProfileDocument::rawValue(const QString &section, const QString &key) const
+{
+    const auto bytes = rawBytes(section, key);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
 }
 
 QString ProfileDocument::readString(const QString &section, const QString &key,

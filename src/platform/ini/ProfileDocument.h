@@ -23,6 +23,9 @@ public:
 
     // The value as it stands in the file, untrimmed; nothing when the key is missing.
     std::optional<QString> rawValue(const QString &section, const QString &key) const;
+    // The same as bytes, undecoded, for a value that an older program wrote in another
+    // character set.
+    std::optional<QByteArray> rawBytes(const QString &section, const QString &key) const;
 
     // The value trimmed and stripped of one pair of enclosing quotes (' or "); the default
     // when the key is missing.
