@@ -272,6 +272,21 @@ TEST_F(PlannerTest, CellsConvertToTheirTimes)
     EXPECT_EQ(planner.timeToCell(msecs(7, 0)), 0);
 }
 
+// With no class times set up the planner keeps an empty list and must still paint and ignore
+// the mouse.
+TEST_F(PlannerTest, AnEmptyTimeListShowsNoRows)
+{
+    planner.setTimeList({});
+    addItem("Art", 0, msecs(8, 0), msecs(8, 50));
+    QSignalSpy moved(&planner, &PlannerWidget::itemMove);
+    drag(at(0, 0), at(0, 2));
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(planner.cellCount(), 0);
+    EXPECT_THROW(planner.cellToTime(0, 0), err::GeneralError);
+    EXPECT_EQ(planner.timeToCell(msecs(9, 0)), 0);
+    planner.grab();
+}
+
 TEST_F(PlannerTest, SideBarTimesFollowTheHourType)
 {
     EXPECT_EQ(planner.timeText(msecs(13, 5)), "13:05");

@@ -37,6 +37,7 @@ PlannerWidget::~PlannerWidget() = default;
 
 void PlannerWidget::setPositions(int positions)
 {
+    cancelDrag();
     m_positions = std::max(positions, 1);
     itemsChanged();
 }
