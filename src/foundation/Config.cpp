@@ -1,7 +1,9 @@
 #include "foundation/Config.h"
 
 #include "foundation/EncryptIt.h"
+#include "foundation/Include.h"
 #include "foundation/Installation.h"
+#include "foundation/Lang.h"
 #include "foundation/Schedule.h"
 #include "foundation/Security.h"
 #include "foundation/VelFile.h"
@@ -89,7 +91,8 @@ void WriteSettings(const std::function<void()> &write)
     } catch (const std::exception &e) {
         const auto *kes = dynamic_cast<const err::KesError *>(&e);
         ui::dialogs().messageBox(kes ? kes->message() : QString::fromLocal8Bit(e.what()),
-                                 QStringLiteral("Write error"), ui::Icon::None, ui::Buttons::Ok);
+                                 TranslateText(QStringLiteral("Write error")), ui::Icon::None,
+                                 ui::Buttons::Ok);
     }
 }
 
@@ -99,6 +102,7 @@ TConfig::TConfig()
     IniDir = GetConfigFolder();
     IniPath = IniDir + ConfigFileName;
     Mail = std::make_unique<TMail>();
+    SetConfiguredLanguageHook([this] { return Language; });
 }
 
 TConfig::~TConfig()
@@ -106,6 +110,7 @@ TConfig::~TConfig()
     Secure.reset();
     ScheduleFilter.reset();
     Mail.reset();
+    SetConfiguredLanguageHook({});
 }
 
 void TConfig::Load()
@@ -292,8 +297,9 @@ void TConfig::UpgradeSchedulerTimes()
                                     : QString();
     if (!unusable.isEmpty()) {
         ui::dialogs().showMessage(
-            QStringLiteral("The old class times in %1 were not converted: the value of \"%2\" "
-                           "in section \"Scheduler\" cannot be used.")
+            TranslateText(
+                QStringLiteral("The old class times in %1 were not converted: the value of \"%2\" "
+                               "in section \"Scheduler\" cannot be used."))
                 .arg(QDir::toNativeSeparators(path), unusable));
         return;
     }
