@@ -62,8 +62,8 @@ QString mailPasswordForFile(const QString &password)
         + QString::fromLatin1(Encrypt(password.toUtf8(), Installation().MailPasswordKey).toHex());
 }
 
-// A key that cannot be deleted is read again at the next start, where the conversion it stands
-// for repeats harmlessly.
+// Deleting an old key is best effort, as it was with the profile-file API that wrote it: a key
+// that stays (a read-only program folder) is converted again at the next start.
 void deleteOldKey(ini::ProfileFile &file, const QString &section, const QString &key)
 {
     try {
@@ -89,8 +89,7 @@ void WriteSettings(const std::function<void()> &write)
     try {
         write();
     } catch (const std::exception &e) {
-        const auto *kes = dynamic_cast<const err::KesError *>(&e);
-        ui::dialogs().messageBox(kes ? kes->message() : QString::fromLocal8Bit(e.what()),
+        ui::dialogs().messageBox(QString::fromUtf8(e.what()),
                                  TranslateText(QStringLiteral("Write error")), ui::Icon::None,
                                  ui::Buttons::Ok);
     }

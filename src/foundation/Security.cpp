@@ -51,7 +51,7 @@ template<typename Steps> void guarded(Steps steps)
     try {
         steps();
     } catch (const std::exception &e) {
-        ui::dialogs().showMessage(QString::fromLocal8Bit(e.what()));
+        ui::dialogs().showMessage(QString::fromUtf8(e.what()));
     }
 }
 
