@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
   libsqlite3-dev libzip-dev libcurl4-openssl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-aiosmtpd poppler-utils xdg-utils
+  python3 python3-aiosmtpd poppler-utils xdg-utils openssl
 )
 
 missing=()

@@ -23,10 +23,12 @@ const QString kPassword = QStringLiteral("Secr3t-pw");
 class SmtpSink
 {
 public:
-    explicit SmtpSink(bool requireLogin) : m_requireLogin(requireLogin)
+    explicit SmtpSink(bool requireLogin, const QStringList &extraArguments = {})
+        : m_requireLogin(requireLogin)
     {
         QStringList arguments {QStringLiteral(KESTROVA_TEST_DATA "/smtp_sink.py"),
                                QStringLiteral("--out"), m_out.path()};
+        arguments += extraArguments;
         if (requireLogin)
             arguments << QStringLiteral("--user") << kUser << QStringLiteral("--password")
                       << kPassword;
@@ -293,6 +295,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailingSendTest,
                                           },
                                           mail::AttachmentMissing, "/nonexistent/backup.zip"}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// The server offers STARTTLS with a certificate nobody vouches for: the client must take up
+// TLS, refuse the certificate and so never send the login or the message in the clear.
+TEST_F(SmtpSenderTest, TakesUpOfferedStartTlsAndChecksTheCertificate)
+{
+    const QString cert = m_files.filePath(QStringLiteral("cert.pem"));
+    const QString key = m_files.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                   "/CN=127.0.0.1", "-keyout", key, "-out", cert});
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0)
+        << openssl.readAllStandardError().toStdString();
+    SmtpSink sink(true, {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
+    ASSERT_NE(sink.port(), 0) << sink.errors().toStdString();
+    QStringList status;
+
+    const mail::Result result = mail::sendSmtp(sink.server(), dropNotice(), {},
+                                               [&](const QString &line) { status.append(line); });
+
+    EXPECT_EQ(result.code, CURLE_PEER_FAILED_VERIFICATION) << result.message.toStdString();
+    EXPECT_FALSE(status.filter(QStringLiteral("STARTTLS")).isEmpty())
+        << status.join('\n').toStdString();
+    EXPECT_TRUE(sink.received().isEmpty());
+}
 
 TEST_F(SmtpSenderTest, CancelStopsTheSendBeforeAnythingIsDelivered)
 {

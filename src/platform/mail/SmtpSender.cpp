@@ -268,7 +268,7 @@ Result runTransfer(CURL *curl, Conversation &conversation, const char *errorText
                 status(line);
         }
         if (performed != CURLM_OK)
-            return {CouldNotConnect, QString::fromUtf8(curl_multi_strerror(performed))};
+            return {int(CURLE_FAILED_INIT), QString::fromUtf8(curl_multi_strerror(performed))};
         if (!running)
             break;
         curl_multi_poll(multi.get(), nullptr, 0, 50, nullptr);

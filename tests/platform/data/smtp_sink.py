@@ -3,7 +3,8 @@
 Listens on 127.0.0.1 at a port the system picks and prints "PORT <n>" once it accepts
 connections. Every message it accepts becomes one JSON file in the output folder: the envelope,
 the login used, the main headers, the text body and the attachments (base64).
-With --user and --password it offers AUTH (without TLS) and requires a login.
+With --user and --password it offers AUTH (without TLS) and requires a login; with --tls-cert
+and --tls-key it offers STARTTLS and accepts mail only after it.
 It ends when its standard input closes (the test program went away) or after --lifetime seconds,
 so a crashed test never leaves it running.
 """
@@ -15,6 +16,7 @@ import email
 import email.policy
 import json
 import os
+import ssl
 import sys
 import threading
 
@@ -81,6 +83,10 @@ async def serve(arguments):
             auth_required=True,
             auth_require_tls=False,
         )
+    if arguments.tls_cert is not None:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(arguments.tls_cert, arguments.tls_key)
+        options.update(tls_context=context, require_starttls=True)
     server = await loop.create_server(lambda: SMTP(sink, **options), "127.0.0.1", 0)
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
     await asyncio.sleep(arguments.lifetime)
@@ -92,6 +98,8 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--user")
     parser.add_argument("--password")
+    parser.add_argument("--tls-cert")
+    parser.add_argument("--tls-key")
     parser.add_argument("--lifetime", type=float, default=120)
     arguments = parser.parse_args()
     threading.Thread(target=exit_when_stdin_closes, daemon=True).start()
