@@ -42,7 +42,7 @@ QString readFile(const QString &path)
 TEST(CrashReport, DescribesMessageTypeAndWhereTheErrorWasRaised)
 {
     const err::CrashReport report = err::makeCrashReport(
-        std::make_exception_ptr(err::FileOpenError(QStringLiteral("Cannot open file"))), {});
+        std::make_exception_ptr(err::GeneralError(QStringLiteral("Cannot open file"))), {});
     EXPECT_EQ(report.message, QStringLiteral("Cannot open file"));
     EXPECT_TRUE(report.type.startsWith(QLatin1String("err::ErrorOf")));
     EXPECT_FALSE(report.stackTrace.isEmpty());

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <vector>
 
 // What happens to an exception that no code of the program caught: the registered handlers see it
 // first and may mark it handled; when none does, the crash report is shown.

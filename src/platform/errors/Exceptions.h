@@ -30,8 +30,8 @@ public:
 
     Kind kind() const noexcept { return m_kind; }
     QString message() const { return m_message; }
-    // The return addresses of the stack where the error was raised, innermost first, for the
-    // crash report of an error that nobody handled.
+    // For an error of kind General: the return addresses of the stack where it was raised,
+    // innermost first, for the crash report; empty for the other kinds.
     const std::vector<void *> &raisedAt() const noexcept { return m_raisedAt; }
 
 private:
