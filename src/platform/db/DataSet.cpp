@@ -1,0 +1,576 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/db/Crypto.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineCode.h"
+#include "platform/db/detail/ColumnCrypto.h"
+#include "platform/db/detail/Connection.h"
+#include "platform/errors/Exceptions.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+constexpr int kPageSize = 512;
+
+[[noreturn]] void dataSetError(const QString &message)
+{
+    throw err::DataSetError(message);
+}
+
+bool isEmptyValue(const SqlValue &v)
+{
+    return v.isNull() || (v.kind == SqlValue::Text && v.bytes.isEmpty());
+}
+
+} // namespace
+
+DataSet::DataSet(Database &db) : m_db(db) { }
+
+DataSet::~DataSet()
+{
+    m_db.detach(this);
+}
+
+void DataSet::open()
+{
+    if (active())
+        return;
+    if (!m_db.isConnected())
+        m_db.connect();
+    doOpen();
+    m_state = DataSetState::Browse;
+    m_db.attach(this);
+    try {
+        reload();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void DataSet::close()
+{
+    if (!active())
+        return;
+    m_state = DataSetState::Inactive;
+    m_window.clear();
+    m_pos = -1;
+    m_eof = m_bof = true;
+    m_modified = false;
+    doClose();
+    m_db.detach(this);
+}
+
+void DataSet::setActive(bool on)
+{
+    if (on)
+        open();
+    else
+        close();
+}
+
+void DataSet::checkActive() const
+{
+    if (!active())
+        dataSetError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void DataSet::checkBrowseMode()
+{
+    checkActive();
+    if (m_state == DataSetState::Browse)
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::loadWindow(std::vector<Row> rows, int position)
+{
+    m_window = std::move(rows);
+    if (m_window.empty()) {
+        m_pos = -1;
+        m_eof = m_bof = true;
+    } else {
+        m_pos = std::clamp(position, 0, int(m_window.size()) - 1);
+        m_eof = m_bof = false;
+    }
+}
+
+void DataSet::reload()
+{
+    loadWindow(readPage(true, nullptr, kPageSize), 0);
+}
+
+void DataSet::positionAt(const Row &row)
+{
+    std::vector<Row> rows {row};
+    std::vector<Row> after = readPage(true, &row, kPageSize - 1);
+    std::move(after.begin(), after.end(), std::back_inserter(rows));
+    loadWindow(std::move(rows), 0);
+}
+
+void DataSet::positionOn(qint64 rowid)
+{
+    Row row;
+    if (readRow(rowid, row))
+        positionAt(row);
+    else
+        reload();
+}
+
+const DataSet::Row *DataSet::currentRow() const
+{
+    return m_pos >= 0 && m_pos < int(m_window.size()) ? &m_window[m_pos] : nullptr;
+}
+
+void DataSet::refresh()
+{
+    checkBrowseMode();
+    resync();
+}
+
+void DataSet::resync()
+{
+    if (!active())
+        return;
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    const Row *row = currentRow();
+    if (row)
+        positionOn(row->rowid);
+    else
+        reload();
+}
+
+void DataSet::first()
+{
+    checkBrowseMode();
+    reload();
+    m_bof = true;
+}
+
+void DataSet::last()
+{
+    checkBrowseMode();
+    std::vector<Row> rows = readPage(false, nullptr, kPageSize);
+    std::reverse(rows.begin(), rows.end());
+    loadWindow(std::move(rows), int(rows.size()) - 1);
+    m_eof = true;
+}
+
+void DataSet::next()
+{
+    checkBrowseMode();
+    if (m_window.empty()) {
+        m_eof = true;
+        return;
+    }
+    m_bof = false;
+    if (m_pos + 1 < int(m_window.size())) {
+        ++m_pos;
+        return;
+    }
+    std::vector<Row> rows = readPage(true, &m_window[m_pos], kPageSize);
+    if (rows.empty()) {
+        m_eof = true;
+        return;
+    }
+    loadWindow(std::move(rows), 0);
+}
+
+void DataSet::prior()
+{
+    checkBrowseMode();
+    if (m_window.empty()) {
+        m_bof = true;
+        return;
+    }
+    m_eof = false;
+    if (m_pos > 0) {
+        --m_pos;
+        return;
+    }
+    std::vector<Row> rows = readPage(false, &m_window[m_pos], kPageSize);
+    if (rows.empty()) {
+        m_bof = true;
+        return;
+    }
+    std::reverse(rows.begin(), rows.end());
+    const int lastIndex = int(rows.size()) - 1;
+    loadWindow(std::move(rows), lastIndex);
+}
+
+bool DataSet::isEmpty() const
+{
+    return !active() || m_window.empty();
+}
+
+DataSet::Bookmark DataSet::bookmark() const
+{
+    const Row *row = currentRow();
+    return row ? row->rowid : -1;
+}
+
+bool DataSet::gotoBookmark(Bookmark bookmark)
+{
+    checkBrowseMode();
+    Row row;
+    if (!readRow(bookmark, row))
+        return false;
+    positionAt(row);
+    return true;
+}
+
+bool DataSet::locate(const QString &fields, const QVariantList &values, LocateOptions options)
+{
+    checkBrowseMode();
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::vector<SqlValue> keys;
+    for (int i = 0; i < names.size(); ++i) {
+        const FieldDef &f = fieldDef(fieldByName(names[i].trimmed()).index());
+        keys.push_back(toStorage(f.type, f.size, values.value(i), f.name));
+    }
+    Row row;
+    if (!locateRow(names, keys, options, row))
+        return false;
+    positionAt(row);
+    return true;
+}
+
+bool DataSet::locateRow(const QStringList &fields, const std::vector<SqlValue> &values,
+                        LocateOptions options, Row &found)
+{
+    std::vector<int> columns;
+    for (const QString &name : fields)
+        columns.push_back(fieldIndex(name.trimmed()));
+    const auto matches = [&](const Row &row) {
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const SqlValue &have = row.values[columns[k]];
+            const SqlValue &want = values[k];
+            if (want.kind == SqlValue::Text && have.kind == SqlValue::Text) {
+                const QString a = QString::fromUtf8(have.bytes);
+                const QString b = QString::fromUtf8(want.bytes);
+                const Qt::CaseSensitivity cs
+                    = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                if (options.partialKey ? !a.startsWith(b, cs) : a.compare(b, cs) != 0)
+                    return false;
+            } else if (want.kind == SqlValue::Int && have.kind == SqlValue::Real) {
+                if (have.d != double(want.i))
+                    return false;
+            } else if (want.kind == SqlValue::Real && have.kind == SqlValue::Int) {
+                if (double(have.i) != want.d)
+                    return false;
+            } else if (!(have == want)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const Row &row : readPage(true, nullptr, INT32_MAX)) {
+        if (matches(row)) {
+            found = row;
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataSet::setFilter(const QString &text)
+{
+    const QString previous = m_filterText;
+    m_filterText = text;
+    if (!active() || !m_filtered)
+        return;
+    try {
+        checkBrowseMode();
+        filterChanged();
+    } catch (...) {
+        m_filterText = previous;
+        filterChanged();
+        throw;
+    }
+    reload();
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    m_filtered = on;
+    if (!active())
+        return;
+    try {
+        checkBrowseMode();
+        filterChanged();
+    } catch (...) {
+        m_filtered = !on;
+        filterChanged();
+        throw;
+    }
+    reload();
+}
+
+void DataSet::startNew(bool)
+{
+    checkBrowseMode();
+    if (!m_canModify)
+        dataSetError(QStringLiteral("Cannot modify a read-only dataset"));
+    m_buffer = Row {};
+    for (const FieldDef &f : m_fields)
+        m_buffer.values.push_back(f.defaultValue.isEmpty()
+                                      ? toStorage(f.type, f.size, QVariant(), f.name)
+                                      : toStorage(f.type, f.size, f.defaultValue, f.name));
+    m_changed.assign(m_fields.size(), true);
+    m_modified = false;
+    m_state = DataSetState::Insert;
+}
+
+void DataSet::append()
+{
+    startNew(true);
+}
+
+void DataSet::insert()
+{
+    startNew(false);
+}
+
+void DataSet::edit()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (m_window.empty()) {
+        insert();
+        return;
+    }
+    if (!m_canModify)
+        dataSetError(QStringLiteral("Cannot modify a read-only dataset"));
+    // The row is read again, so an edit starts from what other copies have posted meanwhile.
+    Row fresh;
+    if (!readRow(m_window[m_pos].rowid, fresh))
+        throw err::EngineError(EngineCode::RecordChanged,
+                               QStringLiteral("The record has been deleted by another user"));
+    m_window[m_pos] = fresh;
+    m_buffer = m_original = fresh;
+    m_changed.assign(m_fields.size(), false);
+    m_modified = false;
+    m_state = DataSetState::Edit;
+}
+
+void DataSet::post()
+{
+    checkActive();
+    if (m_state == DataSetState::Browse)
+        return;
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].required && isEmptyValue(m_buffer.values[i]))
+            dataSetError(QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name));
+    qint64 rowid = m_buffer.rowid;
+    if (m_state == DataSetState::Insert)
+        rowid = writeInsert(m_buffer);
+    else if (m_modified)
+        writeUpdate(m_original, m_buffer, m_changed);
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    positionOn(rowid);
+}
+
+void DataSet::cancel()
+{
+    checkActive();
+    m_state = DataSetState::Browse;
+    m_modified = false;
+}
+
+void DataSet::remove()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (m_window.empty())
+        dataSetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const Row row = m_window[m_pos];
+    writeDelete(row);
+    std::vector<Row> rows = readPage(true, &row, kPageSize);
+    if (!rows.empty()) {
+        loadWindow(std::move(rows), 0);
+        return;
+    }
+    rows = readPage(false, &row, kPageSize);
+    std::reverse(rows.begin(), rows.end());
+    const int lastIndex = int(rows.size()) - 1;
+    loadWindow(std::move(rows), lastIndex);
+    m_eof = true;
+}
+
+void DataSet::appendRecord(const QVariantList &values)
+{
+    append();
+    for (int i = 0; i < values.size() && i < fieldCount(); ++i)
+        if (!values[i].isNull())
+            setValue(i, values[i]);
+    post();
+}
+
+void DataSet::insertRecord(const QVariantList &values)
+{
+    insert();
+    for (int i = 0; i < values.size() && i < fieldCount(); ++i)
+        if (!values[i].isNull())
+            setValue(i, values[i]);
+    post();
+}
+
+void DataSet::flushBuffers()
+{
+    checkActive();
+}
+
+Field DataSet::field(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        dataSetError(QStringLiteral("Field index %1 out of range").arg(index));
+    return Field(this, index);
+}
+
+int DataSet::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < fieldCount(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field DataSet::fieldByName(const QString &name)
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        dataSetError(QStringLiteral("Field '%1' not found").arg(name));
+    return Field(this, index);
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (const FieldDef &f : m_fields)
+        names << f.name;
+    return names;
+}
+
+const FieldDef &DataSet::fieldDef(int index) const
+{
+    return m_fields.at(size_t(index));
+}
+
+QVariant DataSet::plainValue(int index, const Row &row, bool changed) const
+{
+    const FieldDef &f = m_fields[index];
+    const SqlValue &stored = row.values[index];
+    if (f.protection == Protection::Encrypted && !changed)
+        return detail::decryptColumn(m_db.connection(), m_cryptoTable, f.name, stored);
+    return fromStorage(f.type, stored);
+}
+
+QVariant DataSet::value(int index) const
+{
+    checkActive();
+    if (index < 0 || index >= fieldCount())
+        dataSetError(QStringLiteral("Field index %1 out of range").arg(index));
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return plainValue(index, m_buffer, m_changed[index]);
+    const Row *row = currentRow();
+    if (!row)
+        return isTextType(m_fields[index].type) ? QVariant(QString(QLatin1String(""))) : QVariant();
+    return plainValue(index, *row, false);
+}
+
+void DataSet::setValue(int index, const QVariant &value)
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        dataSetError(QStringLiteral("Dataset not in edit or insert mode"));
+    const FieldDef &f = m_fields.at(size_t(index));
+    m_buffer.values[index] = toStorage(f.type, f.size, value, f.name);
+    m_changed[index] = true;
+    m_modified = true;
+}
+
+SqlValue DataSet::storedForWrite(int index, const Row &row, bool changed) const
+{
+    const FieldDef &f = m_fields[index];
+    const SqlValue &v = row.values[index];
+    if (!changed || f.protection == Protection::None || isEmptyValue(v))
+        return v;
+    const QString plain = QString::fromUtf8(v.bytes);
+    if (f.protection == Protection::PasswordHash)
+        return SqlValue::text(hashPassword(plain));
+    return detail::encryptColumn(m_db.connection(), m_cryptoTable, f.name, plain);
+}
+
+qint64 DataSet::insertRow(const QString &schema, const QString &table, const QStringList &columns,
+                          const Row &row)
+{
+    detail::Connection &conn = m_db.connection();
+    QStringList names, marks;
+    for (const QString &c : columns) {
+        names << detail::quoted(c);
+        marks << QStringLiteral("?");
+    }
+    detail::Stmt stmt
+        = conn.prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                           .arg(detail::quoted(schema), detail::quoted(table),
+                                names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    for (int i = 0; i < columns.size(); ++i)
+        stmt.bind(i + 1, storedForWrite(i, row, true));
+    stmt.step();
+    return conn.lastRowid();
+}
+
+void DataSet::updateRow(const QString &schema, const QString &table, const QStringList &columns,
+                        const Row &original, const Row &row, const std::vector<bool> &modified)
+{
+    detail::Connection &conn = m_db.connection();
+    QStringList sets, same;
+    std::vector<SqlValue> params;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (modified[i]) {
+            sets << detail::quoted(columns[i]) + QStringLiteral(" = ?");
+            params.push_back(storedForWrite(i, row, true));
+        }
+    }
+    params.push_back(SqlValue::integer(original.rowid));
+    for (int i = 0; i < columns.size(); ++i) {
+        same << detail::quoted(columns[i]) + QStringLiteral(" IS ?");
+        params.push_back(original.values[i]);
+    }
+    detail::Stmt stmt
+        = conn.prepare(QStringLiteral("UPDATE %1.%2 SET %3 WHERE rowid = ? AND %4")
+                           .arg(detail::quoted(schema), detail::quoted(table),
+                                sets.join(QLatin1Char(',')), same.join(QStringLiteral(" AND "))));
+    for (size_t i = 0; i < params.size(); ++i)
+        stmt.bind(int(i) + 1, params[i]);
+    stmt.step();
+    if (conn.changes() == 0)
+        throw err::EngineError(EngineCode::RecordChanged,
+                               QStringLiteral("The record has been changed by another user"));
+}
+
+void DataSet::deleteRow(const QString &schema, const QString &table, qint64 rowid)
+{
+    detail::Stmt stmt
+        = m_db.connection().prepare(QStringLiteral("DELETE FROM %1.%2 WHERE rowid = ?")
+                                        .arg(detail::quoted(schema), detail::quoted(table)));
+    stmt.bindInt(1, rowid);
+    stmt.step();
+}
+
+} // namespace db

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "platform/db/Field.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Value.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+// The cursor model shared by tables and queries: one current row, navigation, field access and
+// the edit buffer. A data set reads its rows in pages and holds no SQLite statement between
+// calls, so an open data set never blocks other copies of the program.
+namespace db {
+
+class Database;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+struct LocateOptions
+{
+    bool caseInsensitive = false;
+    bool partialKey = false; // a text value matches the start of the field
+};
+
+class DataSet
+{
+public:
+    using Bookmark = qint64;
+
+    explicit DataSet(Database &db);
+    virtual ~DataSet();
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
+
+    Database &database() const { return m_db; }
+
+    void open();
+    // Discards an unposted edit and closes.
+    void close();
+    void setActive(bool active);
+    bool active() const { return m_state != DataSetState::Inactive; }
+    DataSetState state() const { return m_state; }
+    // Reads the rows again, staying on the current row when it is still there.
+    void refresh();
+    // Reads the rows again after a rollback, without posting or cancelling anything first.
+    void resync();
+
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const;
+    // Rows within the current range and filter.
+    virtual int recordCount() = 0;
+
+    Bookmark bookmark() const;
+    // Goes to the row; false (position unchanged) when it is no longer in the data set.
+    bool gotoBookmark(Bookmark bookmark);
+
+    // Goes to the first row, in the current order, whose fields ("A;B") equal the values.
+    bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {});
+
+    // Filter text in the engine's filter syntax: [Field] = 'x', AND, OR, NOT, comparisons, LIKE,
+    // IN, IS NULL. An invalid text is refused with the "invalid filter" engine error when the
+    // filter is switched on (or set while on).
+    void setFilter(const QString &text);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    void append();
+    // A new row before the current one; the table's order decides where it lands once posted.
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    // Deletes the current row; the next one (else the prior one) becomes current.
+    void remove();
+    // A new row whose fields, by position, take `values` (a null QVariant leaves a field
+    // empty), posted at once.
+    void appendRecord(const QVariantList &values);
+    void insertRecord(const QVariantList &values);
+    // Every posted change is on disk when post() returns outside a transaction; kept for the
+    // callers that flush after writing.
+    void flushBuffers();
+    bool canModify() const { return m_canModify; }
+
+    int fieldCount() const { return int(m_fields.size()); }
+    Field field(int index);
+    // By name, letter case ignored; throws the data-set error when there is no such field.
+    Field fieldByName(const QString &name);
+    int fieldIndex(const QString &name) const;
+    QStringList fieldNames() const;
+    const FieldDef &fieldDef(int index) const;
+
+    // Field access (see Field).
+    QVariant value(int index) const;
+    void setValue(int index, const QVariant &value);
+    bool isModified() const { return m_modified; }
+
+protected:
+    struct Row
+    {
+        qint64 rowid = 0;
+        std::vector<SqlValue> values;
+    };
+
+    // The concrete data set's part.
+    virtual void doOpen() = 0;
+    virtual void doClose() { }
+    // Up to `limit` rows in travel order after `from` (exclusive), or from the start (end when
+    // backwards) when `from` is null.
+    virtual std::vector<Row> readPage(bool forward, const Row *from, int limit) = 0;
+    // The row with this rowid when it is inside the data set's current range and filter.
+    virtual bool readRow(qint64 rowid, Row &row) = 0;
+    virtual void filterChanged() = 0;
+    // Writes of the edit buffer; return the rowid written.
+    virtual qint64 writeInsert(const Row &row) = 0;
+    virtual void writeUpdate(const Row &original, const Row &row, const std::vector<bool> &modified)
+        = 0;
+    virtual void writeDelete(const Row &row) = 0;
+    virtual bool locateRow(const QStringList &fields, const std::vector<SqlValue> &values,
+                           LocateOptions options, Row &row);
+
+    // Makes the data set current on `rowid` (or on the first row when it is not there).
+    void positionOn(qint64 rowid);
+    void checkActive() const;
+    void checkBrowseMode();
+    void reload();
+    const Row *currentRow() const;
+    // Stored form of field `index` of an edit buffer: a changed protected value is encrypted or
+    // hashed here, an unchanged one is written back as it was read.
+    SqlValue storedForWrite(int index, const Row &row, bool changed) const;
+    // The writes of a table or a live query on base table `table` whose columns are `columns`.
+    qint64 insertRow(const QString &schema, const QString &table, const QStringList &columns,
+                     const Row &row);
+    void updateRow(const QString &schema, const QString &table, const QStringList &columns,
+                   const Row &original, const Row &row, const std::vector<bool> &modified);
+    void deleteRow(const QString &schema, const QString &table, qint64 rowid);
+    void positionAt(const Row &row);
+
+    std::vector<FieldDef> m_fields;
+    QString m_cryptoTable; // the base table whose name encrypted values are bound to
+    bool m_canModify = false;
+    QString m_filterText;
+    bool m_filtered = false;
+
+private:
+    void startNew(bool atEnd);
+    void loadWindow(std::vector<Row> rows, int position);
+    QVariant plainValue(int index, const Row &row, bool modified) const;
+
+    Database &m_db;
+    DataSetState m_state = DataSetState::Inactive;
+    std::vector<Row> m_window;
+    int m_pos = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    Row m_buffer;
+    Row m_original;
+    std::vector<bool> m_changed;
+    bool m_modified = false;
+};
+
+} // namespace db

@@ -1,0 +1,280 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/EngineCode.h"
+#include "platform/db/detail/Connection.h"
+#include "platform/db/detail/Meta.h"
+#include "platform/errors/Exceptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+constexpr int kFormatVersion = 1;
+constexpr int kLockTimeoutMs = 10000;
+
+[[noreturn]] void notConnected()
+{
+    throw err::EngineError(EngineCode::CannotOpen, QStringLiteral("The database is not connected"));
+}
+
+} // namespace
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    disconnect();
+}
+
+void Database::setDirectory(const QString &folder)
+{
+    if (isConnected())
+        throw err::EngineError(EngineCode::SqlError,
+                               QStringLiteral("The folder cannot change while connected"));
+    m_directory = folder;
+}
+
+QString Database::filePath() const
+{
+    return QDir(m_directory).filePath(kDatabaseFileName);
+}
+
+void Database::connect()
+{
+    if (isConnected())
+        return;
+    if (m_directory.isEmpty() || !QFileInfo(m_directory).isDir())
+        throw err::EngineError(
+            EngineCode::CannotOpen,
+            QStringLiteral("The data folder '%1' does not exist").arg(m_directory));
+    auto conn = std::make_unique<detail::Connection>(filePath());
+    conn->lock.acquireShared(QDir(m_directory).filePath(kLockFileName), kLockTimeoutMs);
+    conn->directory = m_directory;
+    conn->tablesPassword = m_password;
+    conn->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS %1").arg(kMemorySchema));
+    detail::ensureMetaTables(*conn, kMemorySchema);
+    m_conn = std::move(conn);
+    readFormat();
+}
+
+void Database::readFormat()
+{
+    m_damageCode = 0;
+    try {
+        detail::Connection &conn = *m_conn;
+        conn.exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
+                                 "PRAGMA foreign_keys=OFF"));
+        m_formatVersion = detail::readFormatVersion(conn);
+        if (m_formatVersion == kFormatVersion)
+            detail::ensureMetaTables(conn, QString());
+        detail::refreshSecretTables(conn);
+    } catch (const err::EngineError &e) {
+        if (e.code() == EngineCode::Locked || e.code() == EngineCode::CannotOpen)
+            throw;
+        m_damageCode = e.code() == EngineCode::SqlError ? int(EngineCode::FileCorrupt) : e.code();
+    }
+}
+
+void Database::disconnect()
+{
+    if (!m_conn)
+        return;
+    closeDataSets();
+    if (inTransaction())
+        m_conn->exec(QStringLiteral("ROLLBACK"));
+    m_conn.reset();
+}
+
+void Database::closeDataSets()
+{
+    const std::vector<DataSet *> sets = m_conn->openDataSets;
+    for (DataSet *set : sets)
+        set->close();
+    m_conn->openDataSets.clear();
+}
+
+void Database::reopen()
+{
+    const QString password = m_conn->tablesPassword;
+    m_conn->clearCache();
+    auto fresh = std::make_unique<detail::Connection>(filePath());
+    fresh->directory = m_directory;
+    fresh->tablesPassword = password;
+    fresh->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS %1").arg(kMemorySchema));
+    detail::ensureMetaTables(*fresh, kMemorySchema);
+    // The folder lock moves over unchanged: the same open file keeps its flock.
+    fresh->lock.takeOver(m_conn->lock);
+    m_conn = std::move(fresh);
+    readFormat();
+}
+
+void Database::setTablesPassword(const QString &password)
+{
+    m_password = password;
+    if (m_conn) {
+        m_conn->tablesPassword = password;
+        m_conn->columnKey.clear();
+    }
+}
+
+void Database::startTransaction()
+{
+    connection().exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Database::commit()
+{
+    connection().exec(QStringLiteral("COMMIT"));
+}
+
+void Database::rollback()
+{
+    detail::Connection &conn = connection();
+    if (!sqlite3_get_autocommit(conn.handle()))
+        conn.exec(QStringLiteral("ROLLBACK"));
+    const std::vector<DataSet *> sets = conn.openDataSets;
+    for (DataSet *set : sets)
+        set->resync();
+}
+
+bool Database::inTransaction() const
+{
+    return m_conn && !sqlite3_get_autocommit(m_conn->handle());
+}
+
+void Database::execute(const QString &sql)
+{
+    connection().exec(sql);
+}
+
+int Database::currentFormatVersion()
+{
+    return kFormatVersion;
+}
+
+void Database::upgradeFormat()
+{
+    ExclusiveAccess exclusive(*this);
+    detail::Connection &conn = connection();
+    Transaction transaction(*this);
+    detail::ensureMetaTables(conn, QString());
+    detail::writeFormatVersion(conn, kFormatVersion);
+    transaction.commit();
+    m_formatVersion = kFormatVersion;
+}
+
+void Database::snapshotTo(const QString &path) const
+{
+    detail::Connection &conn = connection();
+    detail::Stmt stmt = conn.prepare(QStringLiteral("VACUUM main INTO ?"));
+    stmt.bindText(1, path);
+    stmt.step();
+}
+
+void Database::restoreFrom(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        throw err::EngineError(EngineCode::CannotOpen,
+                               QStringLiteral("The file '%1' does not exist").arg(path));
+    ExclusiveAccess exclusive(*this);
+    closeDataSets();
+    detail::Connection &conn = connection();
+    sqlite3 *source = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &source, SQLITE_OPEN_READONLY,
+                             nullptr);
+    char *message = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(source, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(source);
+        throw err::EngineError(detail::engineCodeOf(rc),
+                               QStringLiteral("'%1' is not a database file").arg(path));
+    }
+    conn.clearCache();
+    sqlite3_backup *backup = sqlite3_backup_init(conn.handle(), "main", source, "main");
+    if (!backup) {
+        sqlite3_close(source);
+        conn.fail(sqlite3_errcode(conn.handle()));
+    }
+    rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    sqlite3_close(source);
+    if (rc != SQLITE_DONE)
+        conn.fail(rc);
+    readFormat();
+}
+
+void Database::optimize()
+{
+    ExclusiveAccess exclusive(*this);
+    connection().clearCache();
+    connection().exec(QStringLiteral("VACUUM main"));
+}
+
+detail::Connection &Database::connection() const
+{
+    if (!m_conn)
+        notConnected();
+    return *m_conn;
+}
+
+void Database::attach(DataSet *set)
+{
+    auto &sets = connection().openDataSets;
+    if (std::find(sets.begin(), sets.end(), set) == sets.end())
+        sets.push_back(set);
+}
+
+void Database::detach(DataSet *set)
+{
+    if (!m_conn)
+        return;
+    auto &sets = m_conn->openDataSets;
+    sets.erase(std::remove(sets.begin(), sets.end(), set), sets.end());
+}
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    m_db.startTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_db.rollback();
+    } catch (...) {
+        // A rollback that fails leaves SQLite's own journal to undo the work at the next open.
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_done = true;
+}
+
+ExclusiveAccess::ExclusiveAccess(Database &db) : m_db(db)
+{
+    if (db.inTransaction())
+        throw err::EngineError(EngineCode::InUse,
+                               QStringLiteral("Exclusive access is not possible inside a "
+                                              "transaction"));
+    db.connection().lock.makeExclusive();
+}
+
+ExclusiveAccess::~ExclusiveAccess()
+{
+    if (m_db.isConnected())
+        m_db.connection().lock.makeShared(kLockTimeoutMs);
+}
+
+} // namespace db

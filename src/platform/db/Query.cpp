@@ -1,0 +1,324 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/EngineCode.h"
+#include "platform/db/Filter.h"
+#include "platform/db/detail/Connection.h"
+#include "platform/db/detail/Meta.h"
+#include "platform/errors/Exceptions.h"
+
+#include <QRegularExpression>
+
+namespace db {
+
+namespace {
+
+detail::Policy policyOf(SqlAccess access)
+{
+    switch (access) {
+    case SqlAccess::ReadOnly:
+        return detail::Policy::UserQuery;
+    case SqlAccess::ChangeRows:
+        return detail::Policy::UserStatement;
+    default:
+        return detail::Policy::Program;
+    }
+}
+
+SqlValue paramValue(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return SqlValue::integer(v.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return SqlValue::integer(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return SqlValue::real(v.toDouble());
+    case QMetaType::QDate:
+        return SqlValue::text(dateToStorage(v.toDate()));
+    case QMetaType::QTime:
+        return SqlValue::text(timeToStorage(v.toTime()));
+    case QMetaType::QDateTime:
+        return SqlValue::text(dateTimeToStorage(v.toDateTime()));
+    default:
+        return SqlValue::text(v.toString());
+    }
+}
+
+FieldType typeOfValue(const SqlValue &v)
+{
+    switch (v.kind) {
+    case SqlValue::Int:
+        return FieldType::Integer;
+    case SqlValue::Real:
+        return FieldType::Float;
+    default:
+        return FieldType::String;
+    }
+}
+
+FieldType typeOfDeclared(const QString &declared)
+{
+    const QString upper = declared.toUpper();
+    if (upper.contains(QLatin1String("INT")))
+        return FieldType::Integer;
+    if (upper.contains(QLatin1String("REAL")) || upper.contains(QLatin1String("FLOA")))
+        return FieldType::Float;
+    return FieldType::String;
+}
+
+QString utf8(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+Query::Query(Database &db) : DataSet(db) { }
+
+void Query::setSql(const QString &text)
+{
+    if (active())
+        close();
+    m_lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void Query::addSql(const QString &line)
+{
+    if (active())
+        close();
+    m_lines << line;
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    m_params.insert(name.toLower(), value);
+}
+
+int Query::recordCount()
+{
+    checkActive();
+    return int(m_rows.size());
+}
+
+void Query::doOpen()
+{
+    if (sql().trimmed().isEmpty())
+        throw err::EngineError(EngineCode::SqlError, QStringLiteral("The query has no SQL text"));
+    detail::Connection &conn = database().connection();
+    m_live = false;
+    m_baseTable.clear();
+    {
+        detail::Stmt probe = conn.prepare(sql(), policyOf(m_access));
+        sqlite3_stmt *h = probe.handle();
+        const int columns = sqlite3_column_count(h);
+        if (columns == 0)
+            throw err::EngineError(EngineCode::SqlError,
+                                   QStringLiteral("The SQL text returns no rows; execute it "
+                                                  "instead of opening it"));
+        m_fields.clear();
+        m_baseColumns.clear();
+        QString table = utf8(sqlite3_column_table_name(h, 0));
+        QString schema = utf8(sqlite3_column_database_name(h, 0));
+        bool oneTable = !table.isEmpty();
+        for (int i = 0; i < columns; ++i) {
+            FieldDef f;
+            f.name = utf8(sqlite3_column_name(h, i));
+            const QString origin = utf8(sqlite3_column_origin_name(h, i));
+            const QString originTable = utf8(sqlite3_column_table_name(h, i));
+            const QString originSchema = utf8(sqlite3_column_database_name(h, i));
+            if (!originTable.isEmpty()) {
+                const TableDef def = readTableDef(
+                    database(), originTable,
+                    originSchema == QLatin1String("main") ? QString() : originSchema);
+                if (const FieldDef *source = def.field(origin)) {
+                    const QString name = f.name;
+                    f = *source;
+                    f.name = name;
+                }
+            } else {
+                f.type = typeOfDeclared(utf8(sqlite3_column_decltype(h, i)));
+            }
+            f.copyFrom = origin;
+            oneTable = oneTable && originTable == table && originSchema == schema;
+            m_fields.push_back(f);
+            m_baseColumns << origin;
+        }
+        const QString upper = sql().toUpper();
+        if (oneTable && !upper.contains(QLatin1String("DISTINCT"))
+            && !upper.contains(QLatin1String("GROUP BY")) && !upper.contains(QLatin1String("UNION"))
+            && !upper.contains(QLatin1String("JOIN"))) {
+            m_baseTable = table;
+            m_baseSchema = schema;
+        }
+        m_cryptoTable = table;
+    }
+    if (!m_baseTable.isEmpty()) {
+        static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QString liveSql = sql();
+        liveSql.replace(
+            select,
+            QStringLiteral("SELECT %1.rowid AS _kes_rowid, ").arg(detail::quoted(m_baseTable)));
+        try {
+            conn.prepare(liveSql, policyOf(m_access));
+            m_live = true;
+            run(liveSql, true);
+        } catch (const err::EngineError &) {
+            m_live = false;
+        }
+    }
+    if (!m_live)
+        run(sql(), false);
+    m_canModify = m_live;
+}
+
+void Query::run(const QString &text, bool live)
+{
+    QString statement = text;
+    if (m_filtered && !m_filterText.trimmed().isEmpty())
+        statement
+            = QStringLiteral("SELECT * FROM (%1) WHERE (%2)").arg(text, filterToSql(m_filterText));
+    detail::Stmt stmt = database().connection().prepare(statement, policyOf(m_access));
+    sqlite3_stmt *h = stmt.handle();
+    for (int i = 1; i <= sqlite3_bind_parameter_count(h); ++i) {
+        const QString name = utf8(sqlite3_bind_parameter_name(h, i)).mid(1).toLower();
+        stmt.bind(i, paramValue(m_params.value(name)));
+    }
+    m_rows.clear();
+    const int offset = live ? 1 : 0;
+    while (stmt.step()) {
+        Row row;
+        row.rowid = live ? stmt.columnInt(0) : qint64(m_rows.size());
+        row.values.reserve(m_fields.size());
+        for (int i = 0; i < int(m_fields.size()); ++i)
+            row.values.push_back(stmt.column(i + offset));
+        m_rows.push_back(std::move(row));
+    }
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        if (!m_fields[size_t(i)].copyFrom.isEmpty() || m_rows.empty())
+            continue;
+        m_fields[size_t(i)].type = typeOfValue(m_rows.front().values[size_t(i)]);
+    }
+}
+
+void Query::doClose()
+{
+    m_rows.clear();
+}
+
+void Query::filterChanged()
+{
+    if (m_filtered && !m_filterText.trimmed().isEmpty())
+        filterToSql(m_filterText);
+    if (active()) {
+        close();
+        open();
+    }
+}
+
+int Query::positionOf(qint64 rowid) const
+{
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (m_rows[size_t(i)].rowid == rowid)
+            return i;
+    return -1;
+}
+
+std::vector<DataSet::Row> Query::readPage(bool forward, const Row *from, int limit)
+{
+    std::vector<Row> rows;
+    int i = from ? positionOf(from->rowid) : (forward ? 0 : int(m_rows.size()) - 1);
+    if (from && i < 0)
+        return rows;
+    if (from)
+        i += forward ? 1 : -1;
+    for (; i >= 0 && i < int(m_rows.size()) && int(rows.size()) < limit; i += forward ? 1 : -1)
+        rows.push_back(m_rows[size_t(i)]);
+    return rows;
+}
+
+bool Query::readRow(qint64 rowid, Row &row)
+{
+    const int i = positionOf(rowid);
+    if (i < 0)
+        return false;
+    row = m_rows[size_t(i)];
+    return true;
+}
+
+DataSet::Row Query::readBase(qint64 rowid)
+{
+    QStringList columns;
+    for (const QString &c : m_baseColumns)
+        columns << detail::quoted(c);
+    detail::Stmt stmt = database().connection().prepare(
+        QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
+            .arg(columns.join(QLatin1Char(',')), detail::quoted(m_baseSchema),
+                 detail::quoted(m_baseTable)));
+    stmt.bindInt(1, rowid);
+    Row row;
+    row.rowid = rowid;
+    if (stmt.step())
+        for (int i = 0; i < stmt.columnCount(); ++i)
+            row.values.push_back(stmt.column(i));
+    return row;
+}
+
+qint64 Query::writeInsert(const Row &row)
+{
+    const qint64 rowid = insertRow(m_baseSchema, m_baseTable, m_baseColumns, row);
+    m_rows.push_back(readBase(rowid));
+    return rowid;
+}
+
+void Query::writeUpdate(const Row &original, const Row &row, const std::vector<bool> &modified)
+{
+    updateRow(m_baseSchema, m_baseTable, m_baseColumns, original, row, modified);
+    const int i = positionOf(original.rowid);
+    if (i >= 0)
+        m_rows[size_t(i)] = readBase(original.rowid);
+}
+
+void Query::writeDelete(const Row &row)
+{
+    deleteRow(m_baseSchema, m_baseTable, row.rowid);
+    const int i = positionOf(row.rowid);
+    if (i >= 0)
+        m_rows.erase(m_rows.begin() + i);
+}
+
+void Query::execSql()
+{
+    detail::Connection &conn = database().connection();
+    const QByteArray text = sql().toUtf8();
+    const char *tail = text.constData();
+    const char *end = tail + text.size();
+    m_rowsAffected = 0;
+    while (tail < end) {
+        sqlite3_stmt *stmt = nullptr;
+        const detail::Policy previous = conn.policy;
+        conn.policy = policyOf(m_access);
+        const int rc = sqlite3_prepare_v2(conn.handle(), tail, int(end - tail), &stmt, &tail);
+        conn.policy = previous;
+        if (rc != SQLITE_OK)
+            conn.fail(rc, sql());
+        if (!stmt)
+            break;
+        detail::Stmt owned(&conn, stmt, false);
+        for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+            const QString name = utf8(sqlite3_bind_parameter_name(stmt, i)).mid(1).toLower();
+            owned.bind(i, paramValue(m_params.value(name)));
+        }
+        while (owned.step()) { }
+        m_rowsAffected += conn.changes();
+    }
+}
+
+} // namespace db

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/db/DataSet.h"
+
+#include <QHash>
+
+// SQL text run on the database. open() gives the result as a cursor (read whole when opened);
+// the result is live, so its rows can be edited, when it reads plain columns of one table.
+// execSql() runs statements that return no rows.
+namespace db {
+
+// What SQL text of a query may do; text typed by a user runs under a narrower access.
+enum class SqlAccess {
+    Program, // the program's own SQL
+    ReadOnly, // a user's query: reads tables that hold no secrets
+    ChangeRows, // a user's statement: also inserts, updates and deletes rows of such tables
+};
+
+class Query : public DataSet
+{
+public:
+    explicit Query(Database &db);
+
+    void setSql(const QString &text);
+    // Adds one line to the SQL text.
+    void addSql(const QString &line);
+    void clearSql() { setSql(QString()); }
+    QString sql() const { return m_lines.join(QLatin1Char('\n')); }
+
+    // Value of the parameter ":name" of the SQL text.
+    void setParam(const QString &name, const QVariant &value);
+    void clearParams() { m_params.clear(); }
+    void setAccess(SqlAccess access) { m_access = access; }
+
+    // Runs every statement of the SQL text; rowsAffected() then counts the rows they changed.
+    void execSql();
+    qint64 rowsAffected() const { return m_rowsAffected; }
+    bool isLive() const { return m_live; }
+
+    int recordCount() override;
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    std::vector<Row> readPage(bool forward, const Row *from, int limit) override;
+    bool readRow(qint64 rowid, Row &row) override;
+    void filterChanged() override;
+    qint64 writeInsert(const Row &row) override;
+    void writeUpdate(const Row &original, const Row &row,
+                     const std::vector<bool> &modified) override;
+    void writeDelete(const Row &row) override;
+
+private:
+    void run(const QString &sql, bool live);
+    int positionOf(qint64 rowid) const;
+    Row readBase(qint64 rowid);
+
+    QStringList m_lines;
+    QHash<QString, QVariant> m_params;
+    SqlAccess m_access = SqlAccess::Program;
+    qint64 m_rowsAffected = 0;
+    bool m_live = false;
+    QString m_baseSchema;
+    QString m_baseTable;
+    QStringList m_baseColumns;
+    std::vector<Row> m_rows;
+};
+
+} // namespace db

@@ -1,0 +1,429 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/EngineCode.h"
+#include "platform/db/Filter.h"
+#include "platform/db/detail/Connection.h"
+#include "platform/db/detail/Meta.h"
+#include "platform/errors/Exceptions.h"
+
+#include <QSet>
+
+namespace db {
+
+namespace {
+
+[[noreturn]] void closedOnly(const char *what)
+{
+    throw err::DataSetError(
+        QStringLiteral("Cannot change the %1 of an open table").arg(QLatin1String(what)));
+}
+
+} // namespace
+
+Table::Table(Database &db, const QString &tableName) : DataSet(db), m_tableName(tableName) { }
+
+void Table::setTableName(const QString &name)
+{
+    if (active())
+        closedOnly("table name");
+    m_tableName = name;
+}
+
+void Table::setSchemaName(const QString &schema)
+{
+    if (active())
+        closedOnly("database name");
+    m_schema = schema;
+}
+
+bool Table::exists() const
+{
+    return tableExists(database(), m_tableName, m_schema);
+}
+
+QString Table::from() const
+{
+    return detail::quoted(detail::schemaOf(m_schema)) + QLatin1Char('.') + detail::quoted(m_stored);
+}
+
+QString Table::column(int field) const
+{
+    return detail::quoted(m_fields[size_t(field)].name);
+}
+
+void Table::doOpen()
+{
+    Database &db = database();
+    detail::Connection &conn = db.connection();
+    const QString name = tableNameOf(m_tableName);
+    if (db.damageCode() != 0)
+        throw err::EngineError(
+            db.damageCode(),
+            QStringLiteral("The database file holding table '%1' is damaged").arg(name));
+    if (m_schema.isEmpty() && db.formatVersion() < Database::currentFormatVersion())
+        throw err::EngineError(EngineCode::OldVersion,
+                               QStringLiteral("Table '%1' is in an older format and must be "
+                                              "upgraded")
+                                   .arg(name));
+    m_def = readTableDef(db, name, m_schema);
+    m_stored = m_def.name;
+    QSet<QString> present;
+    detail::Stmt indexes = conn.prepare(
+        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND tbl_name = ?")
+            .arg(detail::quoted(detail::schemaOf(m_schema))));
+    indexes.bindText(1, m_stored);
+    while (indexes.step())
+        present.insert(indexes.columnText(0).toLower());
+    for (const IndexDef &i : m_def.indexes)
+        if (!present.contains(detail::indexSqlName(m_stored, i.name).toLower()))
+            throw err::EngineError(EngineCode::IndexCorrupt,
+                                   QStringLiteral("The index '%1' of table '%2' is missing or "
+                                                  "damaged")
+                                       .arg(i.name, m_stored));
+    m_fields = m_def.fields;
+    m_cryptoTable = m_stored;
+    m_canModify = true;
+    QStringList columns {QStringLiteral("rowid")};
+    for (int i = 0; i < int(m_fields.size()); ++i)
+        columns << column(i);
+    m_selectList = columns.join(QLatin1Char(','));
+    m_rangeSql.clear();
+    m_rangeParams.clear();
+    if (!m_indexFieldNames.isEmpty()) {
+        const IndexDef *index = findIndexByFields(m_indexFieldNames);
+        if (!index)
+            throw err::EngineError(EngineCode::InvalidField,
+                                   QStringLiteral("No index of table '%1' orders by '%2'")
+                                       .arg(m_stored, m_indexFieldNames));
+        selectIndex(index);
+    } else {
+        const IndexDef *index = m_def.index(m_indexName);
+        if (!index && !m_indexName.isEmpty())
+            throw err::EngineError(EngineCode::InvalidField,
+                                   QStringLiteral("Index '%1' of table '%2' does not exist")
+                                       .arg(m_indexName, m_stored));
+        selectIndex(index);
+    }
+    filterChanged();
+}
+
+void Table::doClose()
+{
+    m_rangeSql.clear();
+    m_rangeParams.clear();
+}
+
+void Table::selectIndex(const IndexDef *index)
+{
+    m_order.clear();
+    if (!index)
+        return;
+    for (const QString &f : index->fieldList())
+        m_order.push_back(m_def.fieldIndex(f));
+}
+
+const IndexDef *Table::findIndexByFields(const QString &fields) const
+{
+    const QStringList wanted = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (wanted.isEmpty())
+        return m_def.index(QString());
+    for (const IndexDef &i : m_def.indexes) {
+        const QStringList have = i.fieldList();
+        if (have.size() < wanted.size())
+            continue;
+        bool match = true;
+        for (int k = 0; k < wanted.size() && match; ++k)
+            match = have[k].compare(wanted[k].trimmed(), Qt::CaseInsensitive) == 0;
+        if (match)
+            return &i;
+    }
+    return nullptr;
+}
+
+void Table::orderChanged()
+{
+    m_rangeSql.clear();
+    m_rangeParams.clear();
+    resync();
+}
+
+void Table::setIndexName(const QString &name)
+{
+    if (active()) {
+        checkBrowseMode();
+        const IndexDef *index = m_def.index(name);
+        if (!index && !name.isEmpty())
+            throw err::EngineError(
+                EngineCode::InvalidField,
+                QStringLiteral("Index '%1' of table '%2' does not exist").arg(name, m_stored));
+        selectIndex(index);
+        m_indexName = name;
+        m_indexFieldNames.clear();
+        orderChanged();
+        return;
+    }
+    m_indexName = name;
+    m_indexFieldNames.clear();
+}
+
+void Table::setIndexFieldNames(const QString &fields)
+{
+    if (active()) {
+        checkBrowseMode();
+        const IndexDef *index = findIndexByFields(fields);
+        if (!index)
+            throw err::EngineError(
+                EngineCode::InvalidField,
+                QStringLiteral("No index of table '%1' orders by '%2'").arg(m_stored, fields));
+        selectIndex(index);
+        m_indexFieldNames = fields;
+        m_indexName.clear();
+        orderChanged();
+        return;
+    }
+    m_indexFieldNames = fields;
+    m_indexName.clear();
+}
+
+QString Table::orderBy(bool forward) const
+{
+    const QString dir = forward ? QString() : QStringLiteral(" DESC");
+    QStringList parts;
+    for (int f : m_order)
+        parts << column(f) + dir;
+    parts << QStringLiteral("rowid") + dir;
+    return parts.join(QLatin1Char(','));
+}
+
+Table::Clause Table::view() const
+{
+    Clause clause;
+    if (!m_rangeSql.isEmpty()) {
+        clause.terms << m_rangeSql;
+        clause.params = m_rangeParams;
+    }
+    if (!m_filterSql.isEmpty())
+        clause.add(QLatin1Char('(') + m_filterSql + QLatin1Char(')'));
+    return clause;
+}
+
+void Table::readRowFrom(detail::Stmt &stmt, Row &row) const
+{
+    row.rowid = stmt.columnInt(0);
+    row.values.resize(m_fields.size());
+    for (int i = 0; i < int(m_fields.size()); ++i)
+        row.values[size_t(i)] = stmt.column(i + 1);
+}
+
+void Table::select(const Clause &where, const QString &order, int limit, std::vector<Row> &out)
+{
+    QString sql = QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") + from();
+    if (!where.terms.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.terms.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ?");
+    detail::Stmt stmt = database().connection().prepare(sql);
+    int n = 1;
+    for (const SqlValue &p : where.params)
+        stmt.bind(n++, p);
+    stmt.bindInt(n, limit);
+    while (stmt.step()) {
+        out.emplace_back();
+        readRowFrom(stmt, out.back());
+    }
+}
+
+// Rows after (before) `from` in index order are found by a chain of seeks that each use the
+// index: same leading fields and a greater last field, from the deepest field up. NULL sorts
+// first, so it needs its own terms where SQL comparisons would drop it.
+std::vector<DataSet::Row> Table::readPage(bool forward, const Row *from, int limit)
+{
+    std::vector<Row> rows;
+    const QString order = orderBy(forward);
+    if (!from) {
+        select(view(), order, limit, rows);
+        return rows;
+    }
+    const int n = int(m_order.size());
+    for (int depth = n; depth >= 0 && int(rows.size()) < limit; --depth) {
+        Clause base = view();
+        for (int k = 0; k < depth; ++k)
+            base.add(column(m_order[k]) + QStringLiteral(" IS ?"), from->values[m_order[k]]);
+        if (depth == n) {
+            Clause c = base;
+            c.add(forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"),
+                  SqlValue::integer(from->rowid));
+            select(c, order, limit - int(rows.size()), rows);
+            continue;
+        }
+        const QString col = column(m_order[depth]);
+        const SqlValue &key = from->values[m_order[depth]];
+        if (forward) {
+            Clause c = base;
+            if (key.isNull())
+                c.add(col + QStringLiteral(" IS NOT NULL"));
+            else
+                c.add(col + QStringLiteral(" > ?"), key);
+            select(c, order, limit - int(rows.size()), rows);
+        } else if (!key.isNull()) {
+            Clause c = base;
+            c.add(col + QStringLiteral(" < ?"), key);
+            select(c, order, limit - int(rows.size()), rows);
+            if (int(rows.size()) < limit) {
+                Clause nulls = base;
+                nulls.add(col + QStringLiteral(" IS NULL"));
+                select(nulls, order, limit - int(rows.size()), rows);
+            }
+        }
+    }
+    return rows;
+}
+
+bool Table::readRow(qint64 rowid, Row &row)
+{
+    Clause c = view();
+    c.add(QStringLiteral("rowid = ?"), SqlValue::integer(rowid));
+    std::vector<Row> rows;
+    select(c, QStringLiteral("rowid"), 1, rows);
+    if (rows.empty())
+        return false;
+    row = std::move(rows.front());
+    return true;
+}
+
+int Table::recordCount()
+{
+    checkActive();
+    const Clause c = view();
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + from();
+    if (!c.terms.isEmpty())
+        sql += QStringLiteral(" WHERE ") + c.terms.join(QStringLiteral(" AND "));
+    detail::Stmt stmt = database().connection().prepare(sql);
+    int n = 1;
+    for (const SqlValue &p : c.params)
+        stmt.bind(n++, p);
+    stmt.step();
+    return int(stmt.columnInt(0));
+}
+
+void Table::filterChanged()
+{
+    if (!m_filtered || m_filterText.trimmed().isEmpty()) {
+        m_filterSql.clear();
+        return;
+    }
+    const QString sql = filterToSql(m_filterText);
+    try {
+        database().connection().prepare(
+            QStringLiteral("SELECT 1 FROM %1 WHERE (%2)").arg(from(), sql), detail::Policy::Filter);
+    } catch (const err::EngineError &e) {
+        throw err::EngineError(
+            EngineCode::InvalidFilter,
+            QStringLiteral("Invalid filter '%1': %2").arg(m_filterText, e.message()));
+    }
+    m_filterSql = sql;
+}
+
+bool Table::findKey(const QVariantList &values)
+{
+    checkBrowseMode();
+    Clause c = view();
+    for (int k = 0; k < values.size() && k < int(m_order.size()); ++k) {
+        const FieldDef &f = m_fields[size_t(m_order[k])];
+        c.add(column(m_order[k]) + QStringLiteral(" IS ?"),
+              toStorage(f.type, f.size, values[k], f.name));
+    }
+    std::vector<Row> rows;
+    select(c, orderBy(true), 1, rows);
+    if (rows.empty())
+        return false;
+    positionAt(rows.front());
+    return true;
+}
+
+void Table::setRange(const QVariantList &start, const QVariantList &end)
+{
+    checkBrowseMode();
+    QStringList terms;
+    std::vector<SqlValue> params;
+    const int n = std::min<int>(int(std::max(start.size(), end.size())), int(m_order.size()));
+    for (int k = 0; k < n; ++k) {
+        const FieldDef &f = m_fields[size_t(m_order[k])];
+        const QString col = column(m_order[k]);
+        const SqlValue low = toStorage(f.type, f.size, start.value(k), f.name);
+        const SqlValue high = toStorage(f.type, f.size, end.value(k), f.name);
+        if (low == high) {
+            terms << col + QStringLiteral(" IS ?");
+            params.push_back(low);
+            continue;
+        }
+        // The first field whose bounds differ ends the key prefix; later fields do not narrow.
+        if (!low.isNull()) {
+            terms << col + QStringLiteral(" >= ?");
+            params.push_back(low);
+        }
+        if (high.isNull()) {
+            terms << col + QStringLiteral(" IS NULL");
+        } else {
+            terms << QStringLiteral("(%1 <= ? OR %1 IS NULL)").arg(col);
+            params.push_back(high);
+        }
+        break;
+    }
+    m_rangeSql = terms.isEmpty() ? QString() : terms.join(QStringLiteral(" AND "));
+    m_rangeParams = params;
+    reload();
+}
+
+void Table::cancelRange()
+{
+    if (m_rangeSql.isEmpty())
+        return;
+    checkBrowseMode();
+    m_rangeSql.clear();
+    m_rangeParams.clear();
+    resync();
+}
+
+bool Table::locateRow(const QStringList &fields, const std::vector<SqlValue> &values,
+                      LocateOptions options, Row &row)
+{
+    Clause c = view();
+    for (int k = 0; k < fields.size(); ++k) {
+        const QString col = column(fieldIndex(fields[k].trimmed()));
+        const SqlValue &v = values[size_t(k)];
+        if (v.kind != SqlValue::Text) {
+            c.add(col + QStringLiteral(" IS ?"), v);
+            continue;
+        }
+        const QString lhs = options.partialKey ? QStringLiteral("substr(%1, 1, ?)").arg(col) : col;
+        if (options.partialKey)
+            c.params.push_back(SqlValue::integer(QString::fromUtf8(v.bytes).size()));
+        c.add(options.caseInsensitive ? QStringLiteral("upper(%1) = upper(?)").arg(lhs)
+                                      : lhs + QStringLiteral(" = ?"),
+              v);
+    }
+    std::vector<Row> rows;
+    select(c, orderBy(true), 1, rows);
+    if (rows.empty())
+        return false;
+    row = std::move(rows.front());
+    return true;
+}
+
+qint64 Table::writeInsert(const Row &row)
+{
+    return insertRow(detail::schemaOf(m_schema), m_stored, fieldNames(), row);
+}
+
+void Table::writeUpdate(const Row &original, const Row &row, const std::vector<bool> &modified)
+{
+    updateRow(detail::schemaOf(m_schema), m_stored, fieldNames(), original, row, modified);
+}
+
+void Table::writeDelete(const Row &row)
+{
+    deleteRow(detail::schemaOf(m_schema), m_stored, row.rowid);
+}
+
+} // namespace db

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/db/DataSet.h"
+
+// A cursor over one table, in the order of its current index, optionally narrowed to a range on
+// that index and to a filter.
+namespace db {
+
+namespace detail {
+class Stmt;
+}
+
+class Table : public DataSet
+{
+public:
+    explicit Table(Database &db, const QString &tableName = {});
+
+    // The name may carry ".DAT"; letter case does not matter. Set while closed.
+    void setTableName(const QString &name);
+    QString tableName() const { return m_tableName; }
+    // "" for the data folder's database, kMemorySchema for the in-memory one. Set while closed.
+    void setSchemaName(const QString &schema);
+    QString schemaName() const { return m_schema; }
+    bool exists() const;
+    // The stored structure of the open table.
+    const TableDef &definition() const { return m_def; }
+
+    // The current index by name ("" = primary); lifts a range. Unknown names raise the engine
+    // error (at once when open, else at open).
+    void setIndexName(const QString &name);
+    QString indexName() const { return m_indexName; }
+    // The current index by its fields ("A;B": the first index that starts with them); "" =
+    // primary. Fields without an index raise the engine error and leave the order as it was.
+    void setIndexFieldNames(const QString &fields);
+    QString indexFieldNames() const { return m_indexFieldNames; }
+
+    // Goes to the first row whose leading index fields equal `values`; false leaves the
+    // position unchanged.
+    bool findKey(const QVariantList &values);
+    // Narrows the table to the rows whose leading index fields lie between `start` and `end`
+    // (inclusive). An empty value of a non-string field stands for NULL, which sorts first.
+    void setRange(const QVariantList &start, const QVariantList &end);
+    void cancelRange();
+    bool hasRange() const { return !m_rangeSql.isEmpty(); }
+
+    int recordCount() override;
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    std::vector<Row> readPage(bool forward, const Row *from, int limit) override;
+    bool readRow(qint64 rowid, Row &row) override;
+    void filterChanged() override;
+    qint64 writeInsert(const Row &row) override;
+    void writeUpdate(const Row &original, const Row &row,
+                     const std::vector<bool> &modified) override;
+    void writeDelete(const Row &row) override;
+    bool locateRow(const QStringList &fields, const std::vector<SqlValue> &values,
+                   LocateOptions options, Row &row) override;
+
+private:
+    struct Clause
+    {
+        QStringList terms;
+        std::vector<SqlValue> params;
+        void add(const QString &term) { terms << term; }
+        void add(const QString &term, const SqlValue &param)
+        {
+            terms << term;
+            params.push_back(param);
+        }
+    };
+
+    void selectIndex(const IndexDef *index);
+    const IndexDef *findIndexByFields(const QString &fields) const;
+    Clause view() const;
+    QString from() const;
+    QString orderBy(bool forward) const;
+    QString column(int field) const;
+    void select(const Clause &where, const QString &order, int limit, std::vector<Row> &out);
+    void readRowFrom(detail::Stmt &stmt, Row &row) const;
+    void orderChanged();
+
+    QString m_tableName;
+    QString m_schema;
+    QString m_stored; // the table's name as stored
+    TableDef m_def;
+    QString m_indexName;
+    QString m_indexFieldNames;
+    std::vector<int> m_order; // field positions of the current index
+    QString m_selectList;
+    QString m_rangeSql;
+    std::vector<SqlValue> m_rangeParams;
+    QString m_filterSql;
+};
+
+} // namespace db

@@ -1,0 +1,325 @@
+#include "platform/db/detail/Connection.h"
+
+#include "platform/db/EngineCode.h"
+#include "platform/errors/Exceptions.h"
+
+#include <QFile>
+
+namespace db::detail {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kCacheLimit = 256;
+
+void caseFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool upper)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void upperFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    caseFunction(ctx, argc, argv, true);
+}
+
+void lowerFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    caseFunction(ctx, argc, argv, false);
+}
+
+bool isMetaTable(const char *name)
+{
+    return name && (qstrnicmp(name, "_kes_", 5) == 0 || qstrnicmp(name, "sqlite_", 7) == 0);
+}
+
+int authorize(void *ctx, int action, const char *a, const char *, const char *, const char *)
+{
+    const auto *conn = static_cast<const Connection *>(ctx);
+    if (conn->policy == Policy::Program)
+        return SQLITE_OK;
+    const auto secret = [&](const char *table) {
+        return isMetaTable(table)
+            || conn->secretTables.contains(QString::fromUtf8(table), Qt::CaseInsensitive);
+    };
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_READ:
+        return secret(a) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        return conn->policy == Policy::UserStatement && !secret(a) ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+QByteArray cacheKey(const QString &sql, Policy policy)
+{
+    return QByteArray::number(int(policy)) + ':' + sql.toUtf8();
+}
+
+} // namespace
+
+int engineCodeOf(int extendedResult)
+{
+    switch (extendedResult) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return KeyViolation;
+    case SQLITE_CORRUPT_INDEX:
+        return IndexCorrupt;
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+        return ReadError;
+    default:
+        break;
+    }
+    switch (extendedResult & 0xff) {
+    case SQLITE_CORRUPT:
+        return FileCorrupt;
+    case SQLITE_NOTADB:
+        return HeaderCorrupt;
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+        return WriteError;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Locked;
+    case SQLITE_CANTOPEN:
+        return CannotOpen;
+    default:
+        return SqlError;
+    }
+}
+
+QString quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+Stmt::Stmt(Connection *owner, sqlite3_stmt *stmt, bool cached)
+    : m_owner(owner), m_stmt(stmt), m_cached(cached)
+{
+}
+
+Stmt::Stmt(Stmt &&other) noexcept
+    : m_owner(other.m_owner), m_stmt(other.m_stmt), m_cached(other.m_cached)
+{
+    other.m_stmt = nullptr;
+}
+
+Stmt::~Stmt()
+{
+    if (!m_stmt)
+        return;
+    if (m_cached) {
+        m_owner->giveBack(m_stmt);
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
+}
+
+void Stmt::bind(int index, const SqlValue &value)
+{
+    int rc = SQLITE_OK;
+    switch (value.kind) {
+    case SqlValue::Null:
+        rc = sqlite3_bind_null(m_stmt, index);
+        break;
+    case SqlValue::Int:
+        rc = sqlite3_bind_int64(m_stmt, index, value.i);
+        break;
+    case SqlValue::Real:
+        rc = sqlite3_bind_double(m_stmt, index, value.d);
+        break;
+    case SqlValue::Text:
+        rc = sqlite3_bind_text(m_stmt, index, value.bytes.constData(), int(value.bytes.size()),
+                               SQLITE_TRANSIENT);
+        break;
+    case SqlValue::Blob:
+        rc = sqlite3_bind_blob(m_stmt, index, value.bytes.constData(), int(value.bytes.size()),
+                               SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK)
+        m_owner->fail(rc);
+}
+
+bool Stmt::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    m_owner->fail(rc);
+}
+
+void Stmt::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Stmt::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+SqlValue Stmt::column(int index) const
+{
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER:
+        return SqlValue::integer(sqlite3_column_int64(m_stmt, index));
+    case SQLITE_FLOAT:
+        return SqlValue::real(sqlite3_column_double(m_stmt, index));
+    case SQLITE_TEXT: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
+        SqlValue v;
+        v.kind = SqlValue::Text;
+        v.bytes = QByteArray(p ? p : "", sqlite3_column_bytes(m_stmt, index));
+        return v;
+    }
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, index));
+        return SqlValue::blob(QByteArray(p, sqlite3_column_bytes(m_stmt, index)));
+    }
+    default:
+        return {};
+    }
+}
+
+qint64 Stmt::columnInt(int index) const
+{
+    return sqlite3_column_int64(m_stmt, index);
+}
+
+QString Stmt::columnText(int index) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
+    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, index));
+}
+
+QString Stmt::columnName(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, index));
+}
+
+Connection::Connection(const QString &filePath)
+{
+    const int rc = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QStringLiteral("Cannot open the database file '%1': %2")
+                                    .arg(filePath, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_close(m_db);
+        throw err::EngineError(engineCodeOf(rc), message);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // A misspelt "Field" must be an error, not silently the text literal 'Field'.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(m_db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr);
+    sqlite3_create_function(m_db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr);
+    sqlite3_set_authorizer(m_db, authorize, this);
+}
+
+Connection::~Connection()
+{
+    clearCache();
+    sqlite3_close_v2(m_db);
+}
+
+Stmt Connection::prepare(const QString &sql, Policy usePolicy)
+{
+    const QByteArray key = cacheKey(sql, usePolicy);
+    if (auto it = m_cache.find(key); it != m_cache.end()) {
+        sqlite3_stmt *stmt = it.value();
+        m_cache.erase(it);
+        return Stmt(this, stmt, true);
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const Policy previous = policy;
+    policy = usePolicy;
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    policy = previous;
+    if (rc != SQLITE_OK)
+        fail(rc, sql);
+    if (!stmt)
+        throw err::EngineError(SqlError, QStringLiteral("The SQL text is empty"));
+    m_keys.insert(stmt, key);
+    return Stmt(this, stmt, true);
+}
+
+void Connection::giveBack(sqlite3_stmt *stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const QByteArray key = m_keys.value(stmt);
+    if (m_cache.contains(key) || m_cache.size() >= kCacheLimit) {
+        m_keys.remove(stmt);
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_cache.insert(key, stmt);
+}
+
+void Connection::exec(const QString &sql)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK)
+        fail(rc, sql);
+}
+
+void Connection::clearCache()
+{
+    for (sqlite3_stmt *stmt : std::as_const(m_cache)) {
+        m_keys.remove(stmt);
+        sqlite3_finalize(stmt);
+    }
+    m_cache.clear();
+}
+
+qint64 Connection::changes() const
+{
+    return sqlite3_changes64(m_db);
+}
+
+qint64 Connection::lastRowid() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void Connection::fail(int rc, const QString &context) const
+{
+    const int extended = sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
+    QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if ((rc & 0xff) == SQLITE_AUTH)
+        message = QStringLiteral("Access denied by the SQL text's permissions");
+    if (!context.isEmpty() && engineCodeOf(extended) == SqlError)
+        message += QStringLiteral(" in SQL: ") + context.simplified().left(200);
+    throw err::EngineError(engineCodeOf((rc & 0xff) == (extended & 0xff) ? extended : rc), message);
+}
+
+} // namespace db::detail

@@ -1,0 +1,105 @@
+#pragma once
+
+// Internal to the table engine: the one owner of the sqlite3 handle. Only .cpp files of
+// platform/db include this header.
+
+#include "platform/db/FolderLock.h"
+#include "platform/db/Value.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace db {
+class DataSet;
+}
+
+namespace db::detail {
+
+// What SQL prepared on the connection may do. User-typed text runs under a narrower policy,
+// checked by the authorizer while the statement is prepared.
+enum class Policy {
+    Program, // the program's own SQL: anything
+    Filter, // a table filter: read tables that hold no secrets, nothing else
+    UserQuery, // an SQL file opened for viewing: read only
+    UserStatement, // an SQL file executed: read and change rows, no schema or attach
+};
+
+class Connection;
+
+// A prepared statement borrowed from the connection's cache; reset and returned when it dies.
+class Stmt
+{
+public:
+    Stmt(Connection *owner, sqlite3_stmt *stmt, bool cached);
+    Stmt(Stmt &&other) noexcept;
+    ~Stmt();
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    Stmt &operator=(Stmt &&) = delete;
+
+    void bind(int index, const SqlValue &value);
+    void bindText(int index, const QString &text) { bind(index, SqlValue::text(text)); }
+    void bindInt(int index, qint64 value) { bind(index, SqlValue::integer(value)); }
+    // Steps once: true while a row is there; throws the engine error on failure.
+    bool step();
+    void reset();
+    int columnCount() const;
+    SqlValue column(int index) const;
+    qint64 columnInt(int index) const;
+    QString columnText(int index) const;
+    QString columnName(int index) const;
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    Connection *m_owner;
+    sqlite3_stmt *m_stmt;
+    bool m_cached;
+};
+
+class Connection
+{
+public:
+    explicit Connection(const QString &filePath);
+    ~Connection();
+
+    sqlite3 *handle() const { return m_db; }
+    Stmt prepare(const QString &sql, Policy policy = Policy::Program);
+    // Runs one or more statements of the program's own.
+    void exec(const QString &sql);
+    void clearCache();
+    qint64 changes() const;
+    qint64 lastRowid() const;
+
+    // Throws the engine error for the result code `rc` of the last call on this connection.
+    [[noreturn]] void fail(int rc, const QString &context = {}) const;
+
+    Policy policy = Policy::Program;
+    // Tables whose rows a filter or a user query may not read (encrypted or hashed columns).
+    QStringList secretTables;
+
+    QString directory;
+    FolderLock lock;
+    std::vector<DataSet *> openDataSets;
+    QString tablesPassword;
+    QByteArray columnKey; // derived from tablesPassword on first use
+
+private:
+    friend class Stmt;
+    void giveBack(sqlite3_stmt *stmt);
+
+    sqlite3 *m_db = nullptr;
+    QHash<QByteArray, sqlite3_stmt *> m_cache; // idle prepared statements by policy and text
+    QHash<sqlite3_stmt *, QByteArray> m_keys;
+};
+
+// The engine code for an extended SQLite result code.
+int engineCodeOf(int extendedResult);
+// "Name" with embedded quotes doubled.
+QString quoted(const QString &identifier);
+
+} // namespace db::detail

@@ -1,0 +1,247 @@
+#include "db/DbFixture.h"
+
+#include "platform/db/EngineCode.h"
+#include "platform/db/Query.h"
+#include "platform/errors/Exceptions.h"
+
+namespace {
+
+using dbtest::DbFixture;
+
+class TableTest : public DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        db::createTable(db, classesDef());
+        table.setTableName(QStringLiteral("classes.dat"));
+        table.open();
+    }
+
+    QStringList walk()
+    {
+        QStringList keys;
+        for (table.first(); !table.eof(); table.next())
+            keys << table.fieldByName(QStringLiteral("class")).asString();
+        return keys;
+    }
+
+    QStringList walkBack()
+    {
+        QStringList keys;
+        for (table.last(); !table.bof(); table.prior())
+            keys << table.fieldByName(QStringLiteral("Class")).asString();
+        return keys;
+    }
+
+    db::Table table {db};
+};
+
+TEST_F(TableTest, WalksInTheOrderOfTheCurrentIndex)
+{
+    addClasses(table, {{"C", "R2", 20}, {"A", "R1", 30}, {"B", QVariant(), 10}});
+    EXPECT_EQ(walk(), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(walkBack(), QStringList({"C", "B", "A"}));
+    table.setIndexName(QStringLiteral("capacity"));
+    EXPECT_EQ(walk(), QStringList({"B", "C", "A"}));
+    table.setIndexFieldNames(QStringLiteral("Room"));
+    EXPECT_EQ(walk(), QStringList({"B", "A", "C"}));
+    EXPECT_THROW(table.setIndexFieldNames(QStringLiteral("StartTime")), err::EngineError);
+    EXPECT_EQ(walk(), QStringList({"B", "A", "C"}));
+}
+
+TEST_F(TableTest, WalksAcrossPagesWithNullKeysBothWays)
+{
+    // More rows than one page, a third of them with an empty Capacity (NULL, sorted first).
+    db.startTransaction();
+    for (int i = 0; i < 1500; ++i)
+        table.appendRecord({QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')), "R",
+                            i % 3 == 0 ? QVariant() : QVariant(i % 7)});
+    db.commit();
+    table.setIndexName(QStringLiteral("Capacity"));
+    const QStringList forward = walk();
+    QStringList backward = walkBack();
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(forward.size(), 1500);
+    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(forward.first(), QStringLiteral("K0000"));
+    EXPECT_EQ(table.recordCount(), 1500);
+}
+
+TEST_F(TableTest, FindKeyAndRangesOnOneOrSeveralFields)
+{
+    addClasses(table,
+               {{"A", "R1", 30, QTime(8, 0), QDate(2024, 1, 1)},
+                {"B", "R1", 10, QTime(9, 0), QDate(2024, 2, 1)},
+                {"C", "R2", 20, QTime(8, 0), QVariant()},
+                {"D", "", 20}});
+    EXPECT_TRUE(table.findKey({"C"}));
+    EXPECT_EQ(table.fieldByName("Room").asString(), "R2");
+    EXPECT_FALSE(table.findKey({"Z"}));
+    EXPECT_EQ(table.fieldByName("Class").asString(), "C");
+
+    table.setIndexName("RoomDate");
+    table.setRange({"R1"}, {"R1"});
+    EXPECT_EQ(walk(), QStringList({"A", "B"}));
+    EXPECT_EQ(table.recordCount(), 2);
+    table.setRange({"R1", QDate(2024, 2, 1)}, {"R1", QDate(2024, 2, 1)});
+    EXPECT_EQ(walk(), QStringList({"B"}));
+    table.setRange({"R2", QVariant()}, {"R2", QVariant()}); // an empty date is NULL
+    EXPECT_EQ(walk(), QStringList({"C"}));
+    table.setRange({""}, {""}); // an empty string is the empty string
+    EXPECT_EQ(walk(), QStringList({"D"}));
+    table.cancelRange();
+    EXPECT_EQ(table.recordCount(), 4);
+    table.setIndexName("Capacity");
+    table.setRange({15}, {25});
+    EXPECT_EQ(walk(), QStringList({"C", "D"}));
+    table.setIndexName(QString());
+    EXPECT_FALSE(table.hasRange());
+}
+
+TEST_F(TableTest, FiltersInTheEngineSyntaxAndRefusesInvalidOnes)
+{
+    addClasses(table, {{"A", "R1", 30}, {"B", "R1", 10}, {"C", "R2", 20}});
+    table.setFilter(QStringLiteral("[Room] = 'R1' AND [Capacity] > 15 OR [Class] = 'C'"));
+    table.setFiltered(true);
+    EXPECT_EQ(walk(), QStringList({"A", "C"}));
+    EXPECT_EQ(table.recordCount(), 2);
+    table.setFilter(QStringLiteral("UPPER([Room]) = 'r2'"));
+    EXPECT_TRUE(walk().isEmpty());
+    for (const char *bad : {"[Room] = 'R1", "[Nope] = 1", "[Room] = 'x'; DROP TABLE Classes",
+                            "1) UNION SELECT 1 --", "[Room] ="}) {
+        try {
+            table.setFilter(QString::fromLatin1(bad));
+            ADD_FAILURE() << bad;
+        } catch (const err::EngineError &e) {
+            EXPECT_EQ(e.code(), db::InvalidFilter) << bad;
+        }
+    }
+    // The refused text leaves the last valid filter in force.
+    EXPECT_EQ(table.filter(), QStringLiteral("UPPER([Room]) = 'r2'"));
+    table.setFiltered(false);
+    EXPECT_EQ(walk().size(), 3);
+}
+
+TEST_F(TableTest, LocatesBookmarksAndDeletes)
+{
+    addClasses(table, {{"A", "Lab"}, {"B", "lab 2"}, {"C", "Hall"}});
+    EXPECT_TRUE(table.locate("Room", {"LAB 2"}, {true, false}));
+    EXPECT_EQ(table.fieldByName("Class").asString(), "B");
+    EXPECT_FALSE(table.locate("Room", {"LAB 2"}));
+    EXPECT_TRUE(table.locate("Room;Class", {"Ha", "C"}, {false, true}));
+    const db::DataSet::Bookmark mark = table.bookmark();
+    table.first();
+    EXPECT_TRUE(table.gotoBookmark(mark));
+    EXPECT_EQ(table.fieldByName("Class").asString(), "C");
+
+    table.findKey({"B"});
+    table.remove();
+    EXPECT_EQ(table.fieldByName("Class").asString(), "C");
+    table.remove();
+    EXPECT_EQ(table.fieldByName("Class").asString(), "A");
+    EXPECT_FALSE(table.gotoBookmark(mark));
+    table.remove();
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_TRUE(table.eof());
+}
+
+TEST_F(TableTest, EditsWithDefaultsTruncationRequiredFieldsAndKeyViolation)
+{
+    table.append();
+    table.fieldByName("Class").setAsString("A-much-too-long-key");
+    table.post();
+    EXPECT_EQ(table.fieldByName("Class").asString(), "A-much-too-long");
+    EXPECT_FALSE(table.fieldByName("Paid").isNull());
+    EXPECT_FALSE(table.fieldByName("Paid").asBoolean());
+    EXPECT_TRUE(table.fieldByName("Capacity").isNull());
+
+    table.edit();
+    table.fieldByName("Capacity").setAsInteger(12);
+    table.fieldByName("Cost").setAsFloat(9.87654);
+    table.post();
+    EXPECT_EQ(table.fieldByName("Capacity").asInteger(), 12);
+    EXPECT_DOUBLE_EQ(table.fieldByName("Cost").asFloat(), 9.8765);
+    EXPECT_EQ(table.fieldByName("Cost").displayText(), "9.88");
+
+    table.append();
+    EXPECT_THROW(table.post(), err::DataSetError); // Class is required
+    table.fieldByName("Class").setAsString("A-much-too-long-key");
+    try {
+        table.post();
+        ADD_FAILURE() << "duplicate key posted";
+    } catch (const err::EngineError &e) {
+        EXPECT_EQ(e.code(), db::KeyViolation);
+    }
+    table.cancel();
+    EXPECT_EQ(table.recordCount(), 1);
+
+    // Moving on posts a pending edit, as the paste of the data manager relies on.
+    table.append();
+    table.fieldByName("Class").setAsString("B");
+    table.first();
+    EXPECT_EQ(table.recordCount(), 2);
+}
+
+TEST_F(TableTest, ErrorsOfClosedDataSetsAndBrowseMode)
+{
+    addClasses(table, {{"A"}});
+    EXPECT_THROW(table.fieldByName("Class").setAsString("x"), err::DataSetError);
+    EXPECT_THROW(table.fieldByName("NoSuchField"), err::DataSetError);
+    EXPECT_THROW(table.fieldByName("Capacity").setValue("x"), err::DataSetError);
+    table.close();
+    EXPECT_THROW(table.first(), err::DataSetError);
+    EXPECT_THROW(table.fieldByName("Class").asString(), err::DataSetError);
+    db::Table missing(db, QStringLiteral("Nowhere.DAT"));
+    try {
+        missing.open();
+        ADD_FAILURE();
+    } catch (const err::EngineError &e) {
+        EXPECT_EQ(e.code(), db::TableMissing);
+    }
+    EXPECT_FALSE(missing.active());
+}
+
+TEST_F(TableTest, StorageFormsCompareWithTheProgramsSqlLiterals)
+{
+    addClasses(table,
+               {{"A", "", 1, QTime(8, 30), QDate(2024, 3, 15)},
+                {"B", QVariant(), QVariant(), QTime(14, 0, 30)}});
+    db::Query q(db);
+    q.setSql("SELECT Class FROM Classes WHERE StartTime = '08:30' AND StartDate = '2024-03-15'");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.field(0).asString(), "A");
+    q.setSql("SELECT count(*) FROM Classes WHERE Room = '' AND Room IS NOT NULL");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 2);
+    q.setSql("SELECT count(*) FROM Classes WHERE Capacity IS NULL AND StartTime > '14:00'");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+TEST_F(TableTest, UpperAndLowerKnowNonAsciiLetters)
+{
+    addClasses(table, {{"A", "ärzte"}});
+    db::Query q(db);
+    q.setSql("SELECT upper(Room), lower('ÖL') FROM Classes");
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("ÄRZTE"));
+    EXPECT_EQ(q.field(1).asString(), QStringLiteral("öl"));
+}
+
+TEST_F(TableTest, DisconnectClosesEveryTableAndQuery)
+{
+    db::Query q(db);
+    q.setSql("SELECT * FROM Classes");
+    q.open();
+    db.disconnect();
+    EXPECT_FALSE(table.active());
+    EXPECT_FALSE(q.active());
+    db.connect();
+    table.open();
+    EXPECT_TRUE(table.active());
+}
+
+} // namespace
