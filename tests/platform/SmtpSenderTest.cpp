@@ -1,10 +1,8 @@
 #include "platform/mail/SmtpSender.h"
 
-#include <QDir>
+#include "SmtpSink.h"
+
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -19,76 +17,19 @@ namespace {
 const QString kUser = QStringLiteral("office");
 const QString kPassword = QStringLiteral("Secr3t-pw");
 
-// The aiosmtpd server of tests/platform/data/smtp_sink.py, run for one test.
-class SmtpSink
+using testing_support::SmtpSink;
+using testing_support::sortedStrings;
+
+// The settings that reach the sink, with the right login when it asks for one.
+mail::SmtpServer serverOf(const SmtpSink &sink, bool requireLogin)
 {
-public:
-    explicit SmtpSink(bool requireLogin, const QStringList &extraArguments = {})
-        : m_requireLogin(requireLogin)
-    {
-        QStringList arguments {QStringLiteral(KESTROVA_TEST_DATA "/smtp_sink.py"),
-                               QStringLiteral("--out"), m_out.path()};
-        arguments += extraArguments;
-        if (requireLogin)
-            arguments << QStringLiteral("--user") << kUser << QStringLiteral("--password")
-                      << kPassword;
-        const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
-            ? QStringLiteral("/usr/bin/python3")
-            : QStringLiteral("python3");
-        m_process.start(python, arguments);
-        while (m_port == 0 && m_process.waitForReadyRead(10000)) {
-            const QByteArray line = m_process.readLine().trimmed();
-            if (line.startsWith("PORT "))
-                m_port = line.mid(5).toInt();
-        }
-    }
-    ~SmtpSink()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    int port() const { return m_port; }
-    // The settings that reach this server, with the right login when it asks for one.
-    mail::SmtpServer server() const
-    {
-        mail::SmtpServer server;
-        server.host = QStringLiteral("127.0.0.1:%1").arg(m_port);
-        server.authenticate = m_requireLogin;
-        server.user = kUser;
-        server.password = kPassword;
-        server.timeoutSeconds = 10;
-        return server;
-    }
-    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
-
-    QList<QJsonObject> received() const
-    {
-        QList<QJsonObject> mails;
-        const QDir out(m_out.path());
-        for (const QString &name :
-             out.entryList({QStringLiteral("mail-*.json")}, QDir::Files, QDir::Name)) {
-            QFile file(out.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                mails.append(QJsonDocument::fromJson(file.readAll()).object());
-        }
-        return mails;
-    }
-
-private:
-    QTemporaryDir m_out;
-    QProcess m_process;
-    bool m_requireLogin;
-    int m_port = 0;
-};
-
-QStringList strings(const QJsonValue &array)
-{
-    QStringList list;
-    for (const QJsonValue &value : array.toArray())
-        list.append(value.toString());
-    list.sort();
-    return list;
+    mail::SmtpServer server;
+    server.host = sink.host();
+    server.authenticate = requireLogin;
+    server.user = kUser;
+    server.password = kPassword;
+    server.timeoutSeconds = 10;
+    return server;
 }
 
 mail::Message dropNotice()
@@ -120,7 +61,7 @@ protected:
 
 TEST_F(SmtpSenderTest, DeliversHeadersBodyAttachmentAndEveryRecipient)
 {
-    SmtpSink sink(false);
+    SmtpSink sink;
     ASSERT_NE(sink.port(), 0) << sink.errors().toStdString();
     QByteArray zipBytes(30000, Qt::Uninitialized);
     for (char &c : zipBytes)
@@ -133,7 +74,7 @@ TEST_F(SmtpSenderTest, DeliversHeadersBodyAttachmentAndEveryRecipient)
     int waits = 0;
     QStringList status;
     const mail::Result result = mail::sendSmtp(
-        sink.server(), message, [&] { return ++waits > 0; },
+        serverOf(sink, false), message, [&] { return ++waits > 0; },
         [&](const QString &line) { status.append(line); });
 
     ASSERT_TRUE(result.ok()) << result.message.toStdString();
@@ -143,7 +84,7 @@ TEST_F(SmtpSenderTest, DeliversHeadersBodyAttachmentAndEveryRecipient)
     ASSERT_EQ(mails.size(), 1);
     const QJsonObject mail = mails.first();
     EXPECT_EQ(mail["mail_from"].toString(), "office@school.test");
-    EXPECT_EQ(strings(mail["rcpt_tos"]),
+    EXPECT_EQ(sortedStrings(mail["rcpt_tos"]),
               (QStringList {"ann@school.test", "bob@school.test", "carl@school.test",
                             "dana@school.test", "eve@school.test"}));
     const QJsonObject headers = mail["headers"].toObject();
@@ -166,10 +107,10 @@ TEST_F(SmtpSenderTest, DeliversHeadersBodyAttachmentAndEveryRecipient)
 
 TEST_F(SmtpSenderTest, LogsInWhenConfiguredAndNeverReportsThePassword)
 {
-    SmtpSink sink(true);
+    SmtpSink sink(kUser, kPassword);
     ASSERT_NE(sink.port(), 0) << sink.errors().toStdString();
     QStringList status;
-    const mail::Result result = mail::sendSmtp(sink.server(), dropNotice(), {},
+    const mail::Result result = mail::sendSmtp(serverOf(sink, true), dropNotice(), {},
                                                [&](const QString &line) { status.append(line); });
 
     ASSERT_TRUE(result.ok()) << result.message.toStdString();
@@ -202,9 +143,9 @@ class FailingSendTest : public SmtpSenderTest, public ::testing::WithParamInterf
 
 TEST_P(FailingSendTest, GivesAnErrorResultAndDeliversNothing)
 {
-    SmtpSink sink(true);
+    SmtpSink sink(kUser, kPassword);
     ASSERT_NE(sink.port(), 0) << sink.errors().toStdString();
-    mail::SmtpServer server = sink.server();
+    mail::SmtpServer server = serverOf(sink, true);
     mail::Message message = dropNotice();
     GetParam().change(server, message);
 
@@ -308,11 +249,12 @@ TEST_F(SmtpSenderTest, TakesUpOfferedStartTlsAndChecksTheCertificate)
                    "/CN=127.0.0.1", "-keyout", key, "-out", cert});
     ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0)
         << openssl.readAllStandardError().toStdString();
-    SmtpSink sink(true, {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
+    SmtpSink sink(kUser, kPassword,
+                  {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
     ASSERT_NE(sink.port(), 0) << sink.errors().toStdString();
     QStringList status;
 
-    const mail::Result result = mail::sendSmtp(sink.server(), dropNotice(), {},
+    const mail::Result result = mail::sendSmtp(serverOf(sink, true), dropNotice(), {},
                                                [&](const QString &line) { status.append(line); });
 
     EXPECT_EQ(result.code, CURLE_PEER_FAILED_VERIFICATION) << result.message.toStdString();
@@ -323,9 +265,10 @@ TEST_F(SmtpSenderTest, TakesUpOfferedStartTlsAndChecksTheCertificate)
 
 TEST_F(SmtpSenderTest, CancelStopsTheSendBeforeAnythingIsDelivered)
 {
-    SmtpSink sink(false);
+    SmtpSink sink;
     ASSERT_NE(sink.port(), 0) << sink.errors().toStdString();
-    const mail::Result result = mail::sendSmtp(sink.server(), dropNotice(), [] { return false; });
+    const mail::Result result
+        = mail::sendSmtp(serverOf(sink, false), dropNotice(), [] { return false; });
     EXPECT_EQ(result.code, mail::Cancelled);
     EXPECT_TRUE(sink.received().isEmpty());
 }
