@@ -26,5 +26,8 @@ bool IsValidEmail(const QString &address)
     const QStringList labels = domain.split(QLatin1Char('.'));
     if (labels.size() < 2 || labels.contains(QString()) || labels.last().size() < 2)
         return false;
-    return IsValidEmailPart(local) && IsValidEmailPart(domain);
+    // A plus sign is common in the local part ("name+tag@school.org") and never in a domain.
+    QString localWithoutTags = local;
+    localWithoutTags.remove(QLatin1Char('+'));
+    return IsValidEmailPart(localWithoutTags) && IsValidEmailPart(domain);
 }
