@@ -1,0 +1,404 @@
+#include "engine/AssignmentSearch.h"
+
+#include "engine/ClassClash.h"
+
+#include <algorithm>
+#include <bit>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+
+constexpr std::uint32_t kNoLine = UINT32_MAX;
+
+std::uint64_t offerTermKey(std::uint32_t offer, std::uint32_t term)
+{
+    return (std::uint64_t(offer) << 32) | term;
+}
+
+// Forward checking with conflict-directed backjumping over the plan's lines in their order.
+// Every line keeps, per candidate, how many decided lines rule it out and the first of them (the
+// reason); a line whose candidates are all ruled out makes the decision that emptied it fail, and
+// an exhausted line jumps back to the latest line among the reasons it collected.
+class Backjumper
+{
+public:
+    Backjumper(const std::vector<AssignmentClass> &classes, const AssignmentPlan &plan,
+               const AssignmentRules &rules, const SearchControl &control);
+
+    AssignmentResult run();
+
+private:
+    void findClashes(const std::vector<AssignmentClass> &classes, const AssignmentPlan &plan,
+                     const AssignmentRules &rules);
+    bool slotOverbooked() const;
+    bool assign(std::uint32_t line, std::uint32_t pos);
+    void unassign(std::uint32_t line);
+    bool ruleOut(std::uint32_t line, std::uint32_t pos, std::uint32_t reason);
+    void blameEmptied(std::uint32_t line, std::uint32_t emptied);
+    void addReason(std::uint32_t line, std::uint32_t reason);
+    std::uint32_t latestReason(std::uint32_t line) const;
+
+    const SearchControl &m_control;
+    std::uint32_t m_lineCount = 0;
+    std::uint32_t m_offerCount = 0;
+    std::size_t m_words = 0; // 64-bit words of one set of lines
+
+    std::vector<std::vector<std::uint32_t>> m_domain; // per line, distinct offers in order
+    std::vector<std::int32_t> m_posOf; // line * offers + offer -> position in the domain, or -1
+    std::vector<std::vector<std::uint32_t>>
+        m_later; // per line, later clashing lines sharing an offer
+    std::vector<std::uint32_t> m_term;
+    std::vector<ClashTimes> m_times;
+    std::uint32_t m_dayCodeCount = 0;
+    std::vector<std::int32_t> m_limit; // per offer
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_linesWith; // limited offers
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_holders;
+
+    std::vector<std::vector<std::uint32_t>> m_ruledOut; // count per line and position
+    std::vector<std::vector<std::uint32_t>> m_reason; // first reason per line and position
+    std::vector<std::uint32_t> m_open; // candidates not ruled out, per line
+    // A reason below m_lineCount is that line; above it, the set m_reasonSets[reason - lineCount].
+    std::vector<std::vector<std::uint32_t>> m_reasonSets;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_trail;
+    std::vector<std::size_t> m_trailStart;
+    std::vector<std::size_t> m_reasonSetStart;
+    std::vector<std::uint32_t> m_offerOf; // per decided line
+    std::vector<char> m_holds; // per decided line: counted among its offer's holders
+    std::vector<std::uint64_t> m_conflicts; // per line, a set of earlier lines
+    std::vector<std::uint32_t> m_cursor;
+    std::vector<std::uint32_t> m_chosenPos;
+};
+
+Backjumper::Backjumper(const std::vector<AssignmentClass> &classes, const AssignmentPlan &plan,
+                       const AssignmentRules &rules, const SearchControl &control)
+    : m_control(control)
+{
+    m_lineCount = static_cast<std::uint32_t>(plan.lines.size());
+    for (const AssignmentLine &line : plan.lines)
+        for (const std::uint32_t offer : line.candidates)
+            m_offerCount = std::max(m_offerCount, offer + 1);
+    m_words = (m_lineCount + 63) / 64;
+
+    // A candidate listed twice can only repeat what its first try found.
+    m_posOf.assign(std::size_t(m_lineCount) * m_offerCount, -1);
+    m_domain.resize(m_lineCount);
+    for (std::uint32_t i = 0; i < m_lineCount; ++i) {
+        for (const std::uint32_t offer : plan.lines[i].candidates) {
+            std::int32_t &pos = m_posOf[std::size_t(i) * m_offerCount + offer];
+            if (pos < 0) {
+                pos = static_cast<std::int32_t>(m_domain[i].size());
+                m_domain[i].push_back(offer);
+            }
+        }
+    }
+
+    m_limit.assign(m_offerCount, 0);
+    for (std::uint32_t offer = 0; offer < m_offerCount && offer < rules.maxClassesPerTerm.size();
+         ++offer)
+        m_limit[offer] = rules.maxClassesPerTerm[offer];
+
+    findClashes(classes, plan, rules);
+
+    for (std::uint32_t i = 0; i < m_lineCount; ++i)
+        for (const std::uint32_t offer : m_domain[i])
+            if (m_limit[offer] > 0)
+                m_linesWith[offerTermKey(offer, m_term[i])].push_back(i);
+
+    m_ruledOut.resize(m_lineCount);
+    m_reason.resize(m_lineCount);
+    m_open.resize(m_lineCount);
+    for (std::uint32_t i = 0; i < m_lineCount; ++i) {
+        m_ruledOut[i].assign(m_domain[i].size(), 0);
+        m_reason[i].assign(m_domain[i].size(), kNoLine);
+        m_open[i] = static_cast<std::uint32_t>(m_domain[i].size());
+    }
+    m_trailStart.assign(m_lineCount, 0);
+    m_reasonSetStart.assign(m_lineCount, 0);
+    m_offerOf.assign(m_lineCount, 0);
+    m_holds.assign(m_lineCount, 0);
+    m_conflicts.assign(std::size_t(m_lineCount) * m_words, 0);
+    m_cursor.assign(m_lineCount, 0);
+    m_chosenPos.assign(m_lineCount, 0);
+}
+
+void Backjumper::findClashes(const std::vector<AssignmentClass> &classes,
+                             const AssignmentPlan &plan, const AssignmentRules &rules)
+{
+    ClashCoder coder;
+    TextCodes types;
+    std::vector<std::uint32_t> type(m_lineCount);
+    m_term.resize(m_lineCount);
+    m_times.reserve(m_lineCount);
+    std::vector<std::vector<std::uint32_t>> linesOfTerm;
+    for (std::uint32_t i = 0; i < m_lineCount; ++i) {
+        const AssignmentClass &cls = classes[plan.lines[i].classIndex];
+        m_times.push_back(coder.timesOf(cls));
+        m_term[i] = m_times.back().term;
+        type[i] = types.codeOf(cls.classType);
+        if (m_term[i] == linesOfTerm.size())
+            linesOfTerm.emplace_back();
+        linesOfTerm[m_term[i]].push_back(i);
+    }
+    m_dayCodeCount = coder.dayCodeCount();
+
+    m_later.resize(m_lineCount);
+    for (const auto &group : linesOfTerm) {
+        for (std::size_t a = 0; a < group.size(); ++a) {
+            const std::uint32_t i = group[a];
+            for (std::size_t b = a + 1; b < group.size(); ++b) {
+                const std::uint32_t j = group[b];
+                if (!m_times[i].days.intersects(m_times[j].days))
+                    continue;
+                const bool clash = timesOverlap(m_times[i].startMs, m_times[i].endMs,
+                                                m_times[j].startMs, m_times[j].endMs)
+                    || (rules.oneClassOfTypePerDay && type[i] == type[j]);
+                if (!clash)
+                    continue;
+                const bool shareOffer
+                    = std::any_of(m_domain[i].begin(), m_domain[i].end(), [&](std::uint32_t o) {
+                          return m_posOf[std::size_t(j) * m_offerCount + o] >= 0;
+                      });
+                if (shareOffer)
+                    m_later[i].push_back(j);
+            }
+        }
+    }
+}
+
+// Classes of one term that all run at one moment of one day clash pairwise, so they need as many
+// distinct candidates. Checked once before searching, it proves an over-booked slot at once where
+// backtracking would try every order of the lines before it.
+bool Backjumper::slotOverbooked() const
+{
+    std::vector<std::vector<std::uint32_t>> linesOfTerm;
+    for (std::uint32_t i = 0; i < m_lineCount; ++i) {
+        if (m_term[i] >= linesOfTerm.size())
+            linesOfTerm.resize(m_term[i] + 1);
+        linesOfTerm[m_term[i]].push_back(i);
+    }
+    const std::size_t offerWords = (m_offerCount + 63) / 64;
+    std::vector<std::uint64_t> offers(offerWords);
+    for (const auto &group : linesOfTerm) {
+        std::vector<std::int32_t> moments;
+        for (const std::uint32_t i : group)
+            moments.push_back(m_times[i].startMs);
+        std::sort(moments.begin(), moments.end());
+        moments.erase(std::unique(moments.begin(), moments.end()), moments.end());
+        for (std::uint32_t day = 0; day < m_dayCodeCount; ++day) {
+            for (const std::int32_t moment : moments) {
+                std::fill(offers.begin(), offers.end(), 0);
+                std::size_t lines = 0;
+                for (const std::uint32_t i : group) {
+                    const ClashTimes &t = m_times[i];
+                    if (t.startMs > moment || moment >= t.endMs || !t.days.contains(day))
+                        continue;
+                    ++lines;
+                    for (const std::uint32_t offer : m_domain[i])
+                        offers[offer / 64] |= std::uint64_t(1) << (offer % 64);
+                }
+                std::size_t distinct = 0;
+                for (const std::uint64_t word : offers)
+                    distinct += std::popcount(word);
+                if (distinct < lines)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Backjumper::addReason(std::uint32_t line, std::uint32_t reason)
+{
+    std::uint64_t *set = &m_conflicts[std::size_t(line) * m_words];
+    if (reason < m_lineCount) {
+        set[reason / 64] |= std::uint64_t(1) << (reason % 64);
+        return;
+    }
+    for (const std::uint32_t holder : m_reasonSets[reason - m_lineCount])
+        set[holder / 64] |= std::uint64_t(1) << (holder % 64);
+}
+
+std::uint32_t Backjumper::latestReason(std::uint32_t line) const
+{
+    const std::uint64_t *set = &m_conflicts[std::size_t(line) * m_words];
+    for (std::size_t w = m_words; w-- > 0;)
+        if (set[w])
+            return static_cast<std::uint32_t>(w * 64 + 63 - std::countl_zero(set[w]));
+    return kNoLine;
+}
+
+bool Backjumper::ruleOut(std::uint32_t line, std::uint32_t pos, std::uint32_t reason)
+{
+    if (m_ruledOut[line][pos]++ == 0) {
+        m_reason[line][pos] = reason;
+        --m_open[line];
+    }
+    m_trail.emplace_back(line, pos);
+    return m_open[line] > 0;
+}
+
+// `line`'s choice left `emptied` without candidates: whatever ruled those out shares the blame.
+void Backjumper::blameEmptied(std::uint32_t line, std::uint32_t emptied)
+{
+    for (const std::uint32_t reason : m_reason[emptied])
+        addReason(line, reason);
+    std::uint64_t *set = &m_conflicts[std::size_t(line) * m_words];
+    set[line / 64] &= ~(std::uint64_t(1) << (line % 64));
+}
+
+bool Backjumper::assign(std::uint32_t line, std::uint32_t pos)
+{
+    const std::uint32_t offer = m_domain[line][pos];
+    m_offerOf[line] = offer;
+    m_trailStart[line] = m_trail.size();
+    m_reasonSetStart[line] = m_reasonSets.size();
+    for (const std::uint32_t later : m_later[line]) {
+        const std::int32_t at = m_posOf[std::size_t(later) * m_offerCount + offer];
+        if (at >= 0 && !ruleOut(later, static_cast<std::uint32_t>(at), line)) {
+            blameEmptied(line, later);
+            unassign(line);
+            return false;
+        }
+    }
+    if (m_limit[offer] > 0) {
+        const std::uint64_t key = offerTermKey(offer, m_term[line]);
+        std::vector<std::uint32_t> &holders = m_holders[key];
+        holders.push_back(line);
+        m_holds[line] = 1;
+        if (holders.size() >= std::size_t(m_limit[offer])) {
+            m_reasonSets.push_back(holders);
+            const auto reason = static_cast<std::uint32_t>(m_lineCount + m_reasonSets.size() - 1);
+            const std::vector<std::uint32_t> &lines = m_linesWith[key];
+            for (auto it = std::upper_bound(lines.begin(), lines.end(), line); it != lines.end();
+                 ++it) {
+                const auto at
+                    = static_cast<std::uint32_t>(m_posOf[std::size_t(*it) * m_offerCount + offer]);
+                if (!ruleOut(*it, at, reason)) {
+                    blameEmptied(line, *it);
+                    unassign(line);
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void Backjumper::unassign(std::uint32_t line)
+{
+    while (m_trail.size() > m_trailStart[line]) {
+        const auto [later, pos] = m_trail.back();
+        m_trail.pop_back();
+        if (--m_ruledOut[later][pos] == 0)
+            ++m_open[later];
+    }
+    m_reasonSets.resize(m_reasonSetStart[line]);
+    if (m_holds[line]) {
+        m_holders[offerTermKey(m_offerOf[line], m_term[line])].pop_back();
+        m_holds[line] = 0;
+    }
+}
+
+AssignmentResult Backjumper::run()
+{
+    AssignmentResult result;
+    const auto report = [&](std::uint32_t line) {
+        return !m_control.progress || m_control.progress(line, m_lineCount);
+    };
+    if (!report(0)) {
+        result.outcome = AssignmentOutcome::Cancelled;
+        return result;
+    }
+    if (slotOverbooked()) {
+        result.outcome = AssignmentOutcome::Impossible;
+        return result;
+    }
+
+    std::uint32_t line = 0;
+    while (line < m_lineCount) {
+        bool placed = false;
+        while (m_cursor[line] < m_domain[line].size()) {
+            const std::uint32_t pos = m_cursor[line]++;
+            if (m_ruledOut[line][pos] > 0) {
+                addReason(line, m_reason[line][pos]);
+                continue;
+            }
+            if (++result.steps > m_control.stepBudget) {
+                result.outcome = AssignmentOutcome::BudgetSpent;
+                return result;
+            }
+            if (m_control.progressInterval && result.steps % m_control.progressInterval == 0
+                && !report(line)) {
+                result.outcome = AssignmentOutcome::Cancelled;
+                return result;
+            }
+            if (assign(line, pos)) {
+                m_chosenPos[line] = pos;
+                placed = true;
+                break;
+            }
+        }
+        if (placed) {
+            if (++line < m_lineCount) {
+                m_cursor[line] = 0;
+                std::fill_n(m_conflicts.begin() + std::size_t(line) * m_words, m_words, 0);
+            }
+            continue;
+        }
+        const std::uint32_t back = latestReason(line);
+        if (back == kNoLine) {
+            result.outcome = AssignmentOutcome::Impossible;
+            return result;
+        }
+        const std::size_t from = std::size_t(line) * m_words;
+        const std::size_t to = std::size_t(back) * m_words;
+        for (std::size_t w = 0; w < m_words; ++w)
+            m_conflicts[to + w] |= m_conflicts[from + w];
+        m_conflicts[to + back / 64] &= ~(std::uint64_t(1) << (back % 64));
+        for (std::uint32_t undo = line; undo-- > back;)
+            unassign(undo);
+        line = back;
+    }
+
+    result.outcome = AssignmentOutcome::Assigned;
+    result.chosen.resize(m_lineCount);
+    for (std::uint32_t i = 0; i < m_lineCount; ++i)
+        result.chosen[i] = m_domain[i][m_chosenPos[i]];
+    return result;
+}
+
+} // namespace
+
+AssignmentResult searchAssignment(const std::vector<AssignmentClass> &classes,
+                                  const AssignmentPlan &plan, const AssignmentRules &rules,
+                                  const SearchControl &control)
+{
+    return Backjumper(classes, plan, rules, control).run();
+}
+
+AssignmentRun assignInstructors(const std::vector<AssignmentClass> &classes,
+                                const std::vector<InstructorOffer> &instructors,
+                                bool teachClassMoreThanOnceADay, const SearchControl &control)
+{
+    AssignmentRun run;
+    run.plan = planInstructorLines(classes, instructors);
+    AssignmentRules rules;
+    rules.oneClassOfTypePerDay = !teachClassMoreThanOnceADay;
+    for (const InstructorOffer &instructor : instructors)
+        rules.maxClassesPerTerm.push_back(instructor.maxClasses);
+    run.result = searchAssignment(classes, run.plan, rules, control);
+    return run;
+}
+
+AssignmentRun assignRooms(const std::vector<AssignmentClass> &classes,
+                          const std::vector<RoomOffer> &rooms, const SearchControl &control)
+{
+    AssignmentRun run;
+    run.plan = planRoomLines(classes, rooms);
+    run.result = searchAssignment(classes, run.plan, AssignmentRules {}, control);
+    return run;
+}
+
+} // namespace engine
