@@ -1,5 +1,7 @@
 #include "platform/mail/MailClient.h"
 
+#include "ScopedEnvironment.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -8,35 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 
 namespace {
 
-// Sets an environment variable for one test and puts the old value back afterwards.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char *name, const QByteArray &value)
-        : m_name(name),
-          m_old(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
-                                                : std::nullopt)
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_old)
-            qputenv(m_name, *m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    std::optional<QByteArray> m_old;
-};
-
-const QByteArray kRecordingMailer = "/bin/sh " KESTROVA_TEST_DATA "/record_mailto.sh";
+using testing_support::kRecordingMailer;
+using testing_support::ScopedEnvironment;
 
 class MailClientTest : public ::testing::Test
 {
