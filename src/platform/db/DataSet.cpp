@@ -49,6 +49,7 @@ void DataSet::open()
         close();
         throw;
     }
+    changed();
 }
 
 void DataSet::close()
@@ -62,6 +63,7 @@ void DataSet::close()
     m_modified = false;
     doClose();
     m_db.detach(this);
+    changed();
 }
 
 void DataSet::setActive(bool on)
@@ -145,6 +147,7 @@ void DataSet::resync()
         positionOn(row->rowid);
     else
         reload();
+    changed();
 }
 
 void DataSet::first()
@@ -295,6 +298,7 @@ void DataSet::setFilter(const QString &text)
         throw;
     }
     reload();
+    changed();
 }
 
 void DataSet::setFiltered(bool on)
@@ -313,6 +317,7 @@ void DataSet::setFiltered(bool on)
         throw;
     }
     reload();
+    changed();
 }
 
 void DataSet::startNew(bool)
@@ -379,6 +384,7 @@ void DataSet::post()
     m_state = DataSetState::Browse;
     m_modified = false;
     positionOn(rowid);
+    changed();
 }
 
 void DataSet::cancel()
@@ -403,13 +409,14 @@ void DataSet::remove()
     std::vector<Row> rows = readPage(true, &row, kPageSize);
     if (!rows.empty()) {
         loadWindow(std::move(rows), 0);
-        return;
+    } else {
+        rows = readPage(false, &row, kPageSize);
+        std::reverse(rows.begin(), rows.end());
+        const int lastIndex = int(rows.size()) - 1;
+        loadWindow(std::move(rows), lastIndex);
+        m_eof = true;
     }
-    rows = readPage(false, &row, kPageSize);
-    std::reverse(rows.begin(), rows.end());
-    const int lastIndex = int(rows.size()) - 1;
-    loadWindow(std::move(rows), lastIndex);
-    m_eof = true;
+    changed();
 }
 
 void DataSet::appendRecord(const QVariantList &values)
@@ -433,6 +440,58 @@ void DataSet::insertRecord(const QVariantList &values)
 void DataSet::flushBuffers()
 {
     checkActive();
+}
+
+void DataSet::addObserver(DataSetObserver *observer)
+{
+    m_observers.push_back(observer);
+}
+
+void DataSet::removeObserver(DataSetObserver *observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
+                      m_observers.end());
+}
+
+void DataSet::disableControls()
+{
+    ++m_controlsDisabled;
+}
+
+void DataSet::enableControls()
+{
+    if (m_controlsDisabled > 0 && --m_controlsDisabled == 0 && m_changedWhileDisabled) {
+        m_changedWhileDisabled = false;
+        changed();
+    }
+}
+
+void DataSet::changed()
+{
+    if (m_controlsDisabled > 0) {
+        m_changedWhileDisabled = true;
+        return;
+    }
+    const std::vector<DataSetObserver *> observers = m_observers;
+    for (DataSetObserver *o : observers)
+        o->dataSetChanged(*this);
+}
+
+std::vector<DataSet::Row> DataSet::rowsAfter(const Row *after, int limit)
+{
+    checkActive();
+    return readPage(true, after, limit);
+}
+
+QVariant DataSet::rowValue(const Row &row, int index) const
+{
+    return plainValue(index, row, false);
+}
+
+bool DataSet::readBookmark(Bookmark bookmark, Row &row)
+{
+    checkActive();
+    return readRow(bookmark, row);
 }
 
 Field DataSet::field(int index)

@@ -19,6 +19,17 @@ class Database;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
+class DataSet;
+
+// Told when a data set's rows or shape change (opened, closed, posted, deleted, refreshed,
+// filtered, ranged or reordered), not when it only moves.
+class DataSetObserver
+{
+public:
+    virtual ~DataSetObserver() = default;
+    virtual void dataSetChanged(DataSet &set) = 0;
+};
+
 struct LocateOptions
 {
     bool caseInsensitive = false;
@@ -98,18 +109,32 @@ public:
     QStringList fieldNames() const;
     const FieldDef &fieldDef(int index) const;
 
+    void addObserver(DataSetObserver *observer);
+    void removeObserver(DataSetObserver *observer);
+    // While disabled (calls nest), observers hear nothing; enabling tells them once of any
+    // change made meanwhile.
+    void disableControls();
+    void enableControls();
+
+    struct Row
+    {
+        qint64 rowid = 0;
+        std::vector<SqlValue> values;
+    };
+    // Up to `limit` rows after `after` (from the first row when null), in the data set's order,
+    // without moving the current row: for views that page through a data set.
+    std::vector<Row> rowsAfter(const Row *after, int limit);
+    // The value of field `index` of a row read by rowsAfter().
+    QVariant rowValue(const Row &row, int index) const;
+    // The row with this bookmark, read again; false when it left the data set.
+    bool readBookmark(Bookmark bookmark, Row &row);
+
     // Field access (see Field).
     QVariant value(int index) const;
     void setValue(int index, const QVariant &value);
     bool isModified() const { return m_modified; }
 
 protected:
-    struct Row
-    {
-        qint64 rowid = 0;
-        std::vector<SqlValue> values;
-    };
-
     // The concrete data set's part.
     virtual void doOpen() = 0;
     virtual void doClose() { }
@@ -132,6 +157,8 @@ protected:
     void checkActive() const;
     void checkBrowseMode();
     void reload();
+    // Tells the observers (or remembers it while controls are disabled).
+    void changed();
     const Row *currentRow() const;
     // Stored form of field `index` of an edit buffer: a changed protected value is encrypted or
     // hashed here, an unchanged one is written back as it was read.
@@ -165,6 +192,9 @@ private:
     Row m_original;
     std::vector<bool> m_changed;
     bool m_modified = false;
+    std::vector<DataSetObserver *> m_observers;
+    int m_controlsDisabled = 0;
+    bool m_changedWhileDisabled = false;
 };
 
 } // namespace db

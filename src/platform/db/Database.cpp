@@ -53,14 +53,31 @@ void Database::connect()
         throw err::EngineError(
             EngineCode::CannotOpen,
             QStringLiteral("The data folder '%1' does not exist").arg(m_directory));
+    FolderLock lock;
+    lock.acquireShared(QDir(m_directory).filePath(kLockFileName), kLockTimeoutMs);
+    openConnection(lock);
+}
+
+void Database::openConnection(FolderLock &lock)
+{
     auto conn = std::make_unique<detail::Connection>(filePath());
-    conn->lock.acquireShared(QDir(m_directory).filePath(kLockFileName), kLockTimeoutMs);
     conn->directory = m_directory;
     conn->tablesPassword = m_password;
-    conn->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS %1").arg(kMemorySchema));
-    detail::ensureMetaTables(*conn, kMemorySchema);
+    conn->lock.takeOver(lock);
     m_conn = std::move(conn);
+    int attachDamage = 0;
+    try {
+        m_conn->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS %1").arg(kMemorySchema));
+        detail::ensureMetaTables(*m_conn, kMemorySchema);
+    } catch (const err::EngineError &e) {
+        // A damaged main file can refuse the attachment; the repair opens the connection again.
+        if (e.code() == EngineCode::Locked || e.code() == EngineCode::CannotOpen)
+            throw;
+        attachDamage = e.code();
+    }
     readFormat();
+    if (m_damageCode == 0)
+        m_damageCode = attachDamage;
 }
 
 void Database::readFormat()
@@ -74,6 +91,11 @@ void Database::readFormat()
         if (m_formatVersion == kFormatVersion)
             detail::ensureMetaTables(conn, QString());
         detail::refreshSecretTables(conn);
+        // Once per connection: damage anywhere in the file shows when the first table opens,
+        // where the opening routine can repair it, rather than in the middle of later work.
+        detail::Stmt check = conn.prepare(QStringLiteral("PRAGMA main.quick_check"));
+        if (!check.step() || check.columnText(0) != QLatin1String("ok"))
+            m_damageCode = EngineCode::FileCorrupt;
     } catch (const err::EngineError &e) {
         if (e.code() == EngineCode::Locked || e.code() == EngineCode::CannotOpen)
             throw;
@@ -99,19 +121,22 @@ void Database::closeDataSets()
     m_conn->openDataSets.clear();
 }
 
-void Database::reopen()
+void Database::reopen(const QString &replacement)
 {
-    const QString password = m_conn->tablesPassword;
-    m_conn->clearCache();
-    auto fresh = std::make_unique<detail::Connection>(filePath());
-    fresh->directory = m_directory;
-    fresh->tablesPassword = password;
-    fresh->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS %1").arg(kMemorySchema));
-    detail::ensureMetaTables(*fresh, kMemorySchema);
-    // The folder lock moves over unchanged: the same open file keeps its flock.
-    fresh->lock.takeOver(m_conn->lock);
-    m_conn = std::move(fresh);
-    readFormat();
+    closeDataSets();
+    FolderLock lock;
+    lock.takeOver(m_conn->lock);
+    m_conn.reset();
+    if (!replacement.isEmpty()) {
+        // The old file's journal belongs to the file being replaced.
+        QFile::remove(filePath() + QStringLiteral("-journal"));
+        QFile::remove(filePath());
+        if (!QFile::rename(replacement, filePath()))
+            throw err::EngineError(
+                EngineCode::WriteError,
+                QStringLiteral("Cannot put the repaired file in place of '%1'").arg(filePath()));
+    }
+    openConnection(lock);
 }
 
 void Database::setTablesPassword(const QString &password)
@@ -151,6 +176,13 @@ bool Database::inTransaction() const
 void Database::execute(const QString &sql)
 {
     connection().exec(sql);
+}
+
+int Database::damageCode() const
+{
+    if (m_damageCode != 0 || !m_conn)
+        return m_damageCode;
+    return m_conn->damage;
 }
 
 int Database::currentFormatVersion()

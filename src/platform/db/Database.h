@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/FolderLock.h"
+
 #include <QString>
 
 #include <memory>
@@ -58,7 +60,7 @@ public:
     static int currentFormatVersion();
     void upgradeFormat();
     // The engine code that made the connection see the file as damaged, 0 when sound.
-    int damageCode() const { return m_damageCode; }
+    int damageCode() const;
 
     // A consistent copy of the live database into `path` (which must not exist yet).
     void snapshotTo(const QString &path) const;
@@ -77,9 +79,12 @@ public:
 private:
     friend class ExclusiveAccess;
     friend void repairDatabase(Database &db);
+    void openConnection(FolderLock &lock);
     void readFormat();
     void closeDataSets();
-    void reopen();
+    // Closes the connection, puts `replacement` (when given) in place of the database file and
+    // connects again, keeping the folder lock held throughout.
+    void reopen(const QString &replacement = {});
 
     QString m_directory;
     std::unique_ptr<detail::Connection> m_conn;

@@ -38,29 +38,12 @@ FieldType typeFromDeclared(const QString &declared)
     return FieldType::String;
 }
 
-QString literal(const SqlValue &value)
-{
-    switch (value.kind) {
-    case SqlValue::Null:
-        return QStringLiteral("NULL");
-    case SqlValue::Int:
-        return QString::number(value.i);
-    case SqlValue::Real:
-        return QString::number(value.d, 'g', 17);
-    default: {
-        QString text = QString::fromUtf8(value.bytes);
-        text.replace(QLatin1Char('\''), QLatin1String("''"));
-        return QLatin1Char('\'') + text + QLatin1Char('\'');
-    }
-    }
-}
-
 QString columnSql(const FieldDef &field)
 {
     QString sql = detail::quoted(field.name) + QLatin1Char(' ') + sqlTypeOf(field.type);
     if (isTextType(field.type) || !field.defaultValue.isEmpty())
         sql += QStringLiteral(" DEFAULT ")
-            + literal(toStorage(field.type, field.size, field.defaultValue, field.name));
+            + detail::sqlLiteral(toStorage(field.type, field.size, field.defaultValue, field.name));
     return sql;
 }
 
@@ -158,6 +141,23 @@ QString tableNameOf(const QString &name)
 }
 
 namespace detail {
+
+QString sqlLiteral(const SqlValue &value)
+{
+    switch (value.kind) {
+    case SqlValue::Null:
+        return QStringLiteral("NULL");
+    case SqlValue::Int:
+        return QString::number(value.i);
+    case SqlValue::Real:
+        return QString::number(value.d, 'g', 17);
+    default: {
+        QString text = QString::fromUtf8(value.bytes);
+        text.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    }
+    }
+}
 
 QString schemaOf(const QString &schema)
 {

@@ -373,6 +373,7 @@ void Table::setRange(const QVariantList &start, const QVariantList &end)
     m_rangeSql = terms.isEmpty() ? QString() : terms.join(QStringLiteral(" AND "));
     m_rangeParams = params;
     reload();
+    changed();
 }
 
 void Table::cancelRange()

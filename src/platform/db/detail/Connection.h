@@ -85,6 +85,7 @@ public:
     QString directory;
     FolderLock lock;
     std::vector<DataSet *> openDataSets;
+    int damage = 0; // the engine code of damage met while reading, 0 while none
     QString tablesPassword;
     QByteArray columnKey; // derived from tablesPassword on first use
 

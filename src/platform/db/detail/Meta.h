@@ -8,6 +8,8 @@
 
 namespace db::detail {
 
+// A value as an SQL literal (text single-quoted, embedded quotes doubled).
+QString sqlLiteral(const SqlValue &value);
 // "main" for an empty name, else the schema as given.
 QString schemaOf(const QString &schema);
 // Creates the metadata tables of `schema` when they are missing.

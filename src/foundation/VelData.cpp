@@ -1,0 +1,18 @@
+#include "foundation/VelData.h"
+
+#include "platform/db/DataSet.h"
+
+bool DeleteAllRecords(db::DataSet &dataSet)
+{
+    dataSet.disableControls();
+    try {
+        dataSet.first();
+        while (!dataSet.eof())
+            dataSet.remove();
+    } catch (...) {
+        dataSet.enableControls();
+        throw;
+    }
+    dataSet.enableControls();
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/db/Schema.h"
+
+namespace db {
+
+class Database;
+
+// Alters table `name` to the fields, indexes, version and description of `def`, holding the data
+// folder exclusively, in one transaction: a new table is made, every row copied into it by
+// field name (FieldDef::copyFrom for renamed fields), the old table dropped and the new one
+// renamed. Strings are cut to their new sizes; a field that is new, or empty where the new
+// structure gives a default, takes the default. Raises the "in use" engine error when another
+// copy of the program is connected, or when a table of this connection has the table open.
+void restructureTable(Database &db, const QString &name, const TableDef &def);
+
+} // namespace db
