@@ -376,14 +376,18 @@ void DataSet::post()
     for (size_t i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].required && isEmptyValue(m_buffer.values[i]))
             dataSetError(QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name));
-    qint64 rowid = m_buffer.rowid;
-    if (m_state == DataSetState::Insert)
-        rowid = writeInsert(m_buffer);
+    const bool inserting = m_state == DataSetState::Insert;
+    Row written = m_buffer;
+    if (inserting)
+        written = writeInsert(m_buffer);
     else if (m_modified)
         writeUpdate(m_original, m_buffer, m_changed);
     m_state = DataSetState::Browse;
     m_modified = false;
-    positionOn(rowid);
+    if (inserting && !narrowed())
+        positionAt(written);
+    else
+        positionOn(written.rowid);
     changed();
 }
 
@@ -575,8 +579,8 @@ SqlValue DataSet::storedForWrite(int index, const Row &row, bool changed) const
     return detail::encryptColumn(m_db.connection(), m_cryptoTable, f.name, plain);
 }
 
-qint64 DataSet::insertRow(const QString &schema, const QString &table, const QStringList &columns,
-                          const Row &row)
+DataSet::Row DataSet::insertRow(const QString &schema, const QString &table,
+                                const QStringList &columns, const Row &row)
 {
     detail::Connection &conn = m_db.connection();
     QStringList names, marks;
@@ -588,10 +592,15 @@ qint64 DataSet::insertRow(const QString &schema, const QString &table, const QSt
         = conn.prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
                            .arg(detail::quoted(schema), detail::quoted(table),
                                 names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (int i = 0; i < columns.size(); ++i)
-        stmt.bind(i + 1, storedForWrite(i, row, true));
+    Row stored;
+    stored.values.reserve(size_t(columns.size()));
+    for (int i = 0; i < columns.size(); ++i) {
+        stored.values.push_back(storedForWrite(i, row, true));
+        stmt.bind(i + 1, stored.values.back());
+    }
     stmt.step();
-    return conn.lastRowid();
+    stored.rowid = conn.lastRowid();
+    return stored;
 }
 
 void DataSet::updateRow(const QString &schema, const QString &table, const QStringList &columns,

@@ -144,8 +144,10 @@ protected:
     // The row with this rowid when it is inside the data set's current range and filter.
     virtual bool readRow(qint64 rowid, Row &row) = 0;
     virtual void filterChanged() = 0;
-    // Writes of the edit buffer; return the rowid written.
-    virtual qint64 writeInsert(const Row &row) = 0;
+    // Writes of the edit buffer. writeInsert returns the row as stored (with its rowid).
+    virtual Row writeInsert(const Row &row) = 0;
+    // True while a range or filter may leave a posted row outside the data set.
+    virtual bool narrowed() const { return false; }
     virtual void writeUpdate(const Row &original, const Row &row, const std::vector<bool> &modified)
         = 0;
     virtual void writeDelete(const Row &row) = 0;
@@ -164,8 +166,8 @@ protected:
     // hashed here, an unchanged one is written back as it was read.
     SqlValue storedForWrite(int index, const Row &row, bool changed) const;
     // The writes of a table or a live query on base table `table` whose columns are `columns`.
-    qint64 insertRow(const QString &schema, const QString &table, const QStringList &columns,
-                     const Row &row);
+    Row insertRow(const QString &schema, const QString &table, const QStringList &columns,
+                  const Row &row);
     void updateRow(const QString &schema, const QString &table, const QStringList &columns,
                    const Row &original, const Row &row, const std::vector<bool> &modified);
     void deleteRow(const QString &schema, const QString &table, qint64 rowid);

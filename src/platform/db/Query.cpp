@@ -271,11 +271,11 @@ DataSet::Row Query::readBase(qint64 rowid)
     return row;
 }
 
-qint64 Query::writeInsert(const Row &row)
+DataSet::Row Query::writeInsert(const Row &row)
 {
-    const qint64 rowid = insertRow(m_baseSchema, m_baseTable, m_baseColumns, row);
-    m_rows.push_back(readBase(rowid));
-    return rowid;
+    const Row stored = insertRow(m_baseSchema, m_baseTable, m_baseColumns, row);
+    m_rows.push_back(stored);
+    return stored;
 }
 
 void Query::writeUpdate(const Row &original, const Row &row, const std::vector<bool> &modified)

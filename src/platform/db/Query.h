@@ -45,7 +45,7 @@ protected:
     std::vector<Row> readPage(bool forward, const Row *from, int limit) override;
     bool readRow(qint64 rowid, Row &row) override;
     void filterChanged() override;
-    qint64 writeInsert(const Row &row) override;
+    Row writeInsert(const Row &row) override;
     void writeUpdate(const Row &original, const Row &row,
                      const std::vector<bool> &modified) override;
     void writeDelete(const Row &row) override;

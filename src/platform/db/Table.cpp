@@ -412,7 +412,7 @@ bool Table::locateRow(const QStringList &fields, const std::vector<SqlValue> &va
     return true;
 }
 
-qint64 Table::writeInsert(const Row &row)
+DataSet::Row Table::writeInsert(const Row &row)
 {
     return insertRow(detail::schemaOf(m_schema), m_stored, fieldNames(), row);
 }

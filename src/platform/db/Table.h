@@ -51,7 +51,8 @@ protected:
     std::vector<Row> readPage(bool forward, const Row *from, int limit) override;
     bool readRow(qint64 rowid, Row &row) override;
     void filterChanged() override;
-    qint64 writeInsert(const Row &row) override;
+    Row writeInsert(const Row &row) override;
+    bool narrowed() const override { return hasRange() || !m_filterSql.isEmpty(); }
     void writeUpdate(const Row &original, const Row &row,
                      const std::vector<bool> &modified) override;
     void writeDelete(const Row &row) override;

@@ -1,0 +1,243 @@
+#include "platform/db/DelimitedText.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/EngineCode.h"
+#include "platform/db/Table.h"
+#include "platform/errors/Exceptions.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <optional>
+
+namespace db {
+
+namespace {
+
+// The program's format letters as Qt's.
+QString qtFormat(const QString &format, bool time)
+{
+    QString f = format;
+    f.replace(QLatin1String("am/pm"), QLatin1String("AP"), Qt::CaseInsensitive);
+    QString out;
+    for (qsizetype i = 0; i < f.size();) {
+        qsizetype run = 1;
+        while (i + run < f.size() && f[i + run] == f[i])
+            ++run;
+        const QChar c = f[i];
+        const QString letters = f.mid(i, run);
+        if (c == QLatin1Char('m') && !time)
+            out += QString(run, QLatin1Char('M'));
+        else if (c == QLatin1Char('n'))
+            out += QString(run, QLatin1Char('m'));
+        else if (c == QLatin1Char('y'))
+            out += run >= 3 ? QStringLiteral("yyyy") : QStringLiteral("yy");
+        else
+            out += letters;
+        i += run;
+    }
+    return out;
+}
+
+struct Formats
+{
+    QString date, time;
+    QChar decimal;
+};
+
+QString exportValue(const Field &field, const Formats &f, QChar delimiter)
+{
+    if (field.isNull())
+        return {};
+    switch (field.type()) {
+    case FieldType::Date:
+        return field.asDate().toString(f.date);
+    case FieldType::Time:
+        return field.asTime().toString(f.time);
+    case FieldType::DateTime:
+        return field.asDateTime().toString(f.date + QLatin1Char(' ') + f.time);
+    case FieldType::Float:
+    case FieldType::Currency:
+        return field.asString().replace(QLatin1Char('.'), f.decimal);
+    case FieldType::String:
+    case FieldType::Memo: {
+        QString text = field.asString();
+        if (text.contains(delimiter) || text.contains(QLatin1Char('"'))
+            || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+            text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            text = QLatin1Char('"') + text + QLatin1Char('"');
+        }
+        return text;
+    }
+    default:
+        return field.asString();
+    }
+}
+
+// The next record of `text` from `pos`: its values, or nothing at the end.
+std::optional<QStringList> nextRecord(const QString &text, qsizetype &pos, QChar delimiter)
+{
+    if (pos >= text.size())
+        return std::nullopt;
+    QStringList values;
+    QString value;
+    bool quoted = false;
+    while (pos < text.size()) {
+        const QChar c = text[pos++];
+        if (quoted) {
+            if (c == QLatin1Char('"') && pos < text.size() && text[pos] == QLatin1Char('"')) {
+                value += c;
+                ++pos;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                value += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == delimiter) {
+            values << value;
+            value.clear();
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && pos < text.size() && text[pos] == QLatin1Char('\n'))
+                ++pos;
+            break;
+        } else {
+            value += c;
+        }
+    }
+    values << value;
+    return values;
+}
+
+QVariant importValue(FieldType type, const QString &raw, const Formats &f)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        return {};
+    switch (type) {
+    case FieldType::Date: {
+        QDate d = QDate::fromString(text, f.date);
+        if (d.isValid() && !f.date.contains(QLatin1String("yyyy")) && d.year() < 1950)
+            d = d.addYears(100);
+        return d.isValid() ? QVariant(d) : QVariant(text);
+    }
+    case FieldType::Time: {
+        const QTime t = QTime::fromString(text, f.time);
+        return t.isValid() ? QVariant(t) : QVariant(text);
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = QDateTime::fromString(text, f.date + QLatin1Char(' ') + f.time);
+        return dt.isValid() ? QVariant(dt) : QVariant(text);
+    }
+    case FieldType::Float:
+    case FieldType::Currency:
+        return QString(text).replace(f.decimal, QLatin1Char('.'));
+    default:
+        return raw;
+    }
+}
+
+std::vector<int> fieldPositions(DataSet &set, const QStringList &fields)
+{
+    std::vector<int> positions;
+    if (fields.isEmpty()) {
+        for (int i = 0; i < set.fieldCount(); ++i)
+            positions.push_back(i);
+    } else {
+        for (const QString &name : fields)
+            positions.push_back(set.fieldByName(name.trimmed()).index());
+    }
+    return positions;
+}
+
+} // namespace
+
+void exportDelimited(DataSet &set, const QString &path, const DelimitedFormat &format)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw err::FileCreateError(QStringLiteral("Cannot create file \"%1\"").arg(path));
+    QTextStream out(&file);
+    const Formats f {qtFormat(format.dateFormat, false), qtFormat(format.timeFormat, true),
+                     format.decimal};
+    const std::vector<int> positions = fieldPositions(set, format.fields);
+    if (format.header) {
+        QStringList names;
+        for (int p : positions)
+            names << set.fieldDef(p).name;
+        out << names.join(format.delimiter) << '\n';
+    }
+    set.disableControls();
+    try {
+        QStringList values;
+        for (set.first(); !set.eof(); set.next()) {
+            values.clear();
+            for (int p : positions)
+                values << exportValue(set.field(p), f, format.delimiter);
+            out << values.join(format.delimiter) << '\n';
+        }
+    } catch (...) {
+        set.enableControls();
+        throw;
+    }
+    set.enableControls();
+    out.flush();
+    if (file.error() != QFile::NoError)
+        throw err::FileCreateError(QStringLiteral("Cannot write file \"%1\"").arg(path));
+}
+
+int importDelimited(Table &table, const QString &path, const DelimitedFormat &format)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw err::FileOpenError(QStringLiteral("Cannot open file \"%1\"").arg(path));
+    const QString text = QString::fromUtf8(file.readAll());
+    if (!table.active())
+        table.open();
+    const Formats f {qtFormat(format.dateFormat, false), qtFormat(format.timeFormat, true),
+                     format.decimal};
+    const std::vector<int> positions = fieldPositions(table, format.fields);
+    Database &db = table.database();
+    const bool own = !db.inTransaction();
+    if (own)
+        db.startTransaction();
+    int line = 0;
+    int count = 0;
+    table.disableControls();
+    try {
+        qsizetype pos = 0;
+        if (format.header)
+            nextRecord(text, pos, format.delimiter);
+        line = format.header ? 1 : 0;
+        while (const auto values = nextRecord(text, pos, format.delimiter)) {
+            ++line;
+            if (values->size() == 1 && values->first().trimmed().isEmpty())
+                continue;
+            table.append();
+            for (size_t k = 0; k < positions.size() && qsizetype(k) < values->size(); ++k)
+                table.field(positions[k])
+                    .setValue(importValue(table.fieldDef(positions[k]).type,
+                                          values->at(qsizetype(k)), f));
+            table.post();
+            ++count;
+        }
+        if (own)
+            db.commit();
+    } catch (const err::KesError &e) {
+        table.cancel();
+        table.enableControls();
+        if (own)
+            db.rollback();
+        const QString message = QStringLiteral("Line %1: %2").arg(line).arg(e.message());
+        if (e.kind() == err::Kind::Engine)
+            throw err::EngineError(static_cast<const err::EngineError &>(e).code(), message);
+        if (e.kind() == err::Kind::DataSet)
+            throw err::DataSetError(message);
+        throw err::ConversionError(message);
+    }
+    table.enableControls();
+    return count;
+}
+
+} // namespace db

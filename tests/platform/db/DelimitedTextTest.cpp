@@ -1,0 +1,94 @@
+#include "db/DbFixture.h"
+
+#include "platform/db/DelimitedText.h"
+#include "platform/db/EngineCode.h"
+#include "platform/errors/Exceptions.h"
+
+#include <QFile>
+
+namespace {
+
+using dbtest::DbFixture;
+
+class DelimitedText : public DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        db::createTable(db, classesDef());
+        table.open();
+    }
+
+    QString read(const QString &path)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f.readAll());
+    }
+
+    void write(const QString &path, const QString &text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+
+    db::Table table {db, "Classes"};
+};
+
+TEST_F(DelimitedText, ExportsInTheGivenFormatsAndReadsItBack)
+{
+    addClasses(table, {{"A", "Room, \"1\"", 5, QTime(8, 5), QDate(2024, 3, 9)}, {"B"}});
+    table.first();
+    table.edit();
+    table.fieldByName("Cost").setAsFloat(12.5);
+    table.post();
+    const QString path = dir.filePath("out.csv");
+    db::DelimitedFormat format;
+    format.fields = {"Class", "Room", "Capacity", "StartTime", "StartDate", "Cost"};
+    format.dateFormat = "dd.mm.yyyy";
+    format.timeFormat = "h:nn am/pm";
+    format.decimal = QLatin1Char(',');
+    format.delimiter = QLatin1Char(';');
+    db::exportDelimited(table, path, format);
+    EXPECT_EQ(read(path), "A;\"Room, \"\"1\"\"\";5;8:05 AM;09.03.2024;12,5\nB;;;;;\n");
+
+    table.close();
+    db.execute("DELETE FROM Classes");
+    EXPECT_EQ(db::importDelimited(table, path, format), 2);
+    ASSERT_TRUE(table.findKey({"A"}));
+    EXPECT_EQ(table.fieldByName("Room").asString(), "Room, \"1\"");
+    EXPECT_EQ(table.fieldByName("StartTime").asString(), "08:05");
+    EXPECT_EQ(table.fieldByName("StartDate").asString(), "2024-03-09");
+    EXPECT_DOUBLE_EQ(table.fieldByName("Cost").asFloat(), 12.5);
+}
+
+TEST_F(DelimitedText, ImportSkipsTheHeaderAndIsAllOrNothing)
+{
+    const QString path = dir.filePath("in.txt");
+    write(path, "Class\tCapacity\nX\t1\nY\t2\n\nZ\tmany\n");
+    db::DelimitedFormat format;
+    format.delimiter = QLatin1Char('\t');
+    format.header = true;
+    format.fields = {"Class", "Capacity"};
+    try {
+        db::importDelimited(table, path, format);
+        ADD_FAILURE();
+    } catch (const err::ConversionError &e) {
+        EXPECT_TRUE(e.message().startsWith("Line 5:")) << e.message().toStdString();
+    }
+    EXPECT_EQ(table.recordCount(), 0);
+    write(path, "Class\tCapacity\nX\t1\nX\t2\n");
+    try {
+        db::importDelimited(table, path, format);
+        ADD_FAILURE();
+    } catch (const err::EngineError &e) {
+        EXPECT_EQ(e.code(), db::KeyViolation);
+    }
+    EXPECT_EQ(table.recordCount(), 0);
+    write(path, "Class\tCapacity\r\nX\t1\r\n\"Y\"\t2\r\n");
+    EXPECT_EQ(db::importDelimited(table, path, format), 2);
+}
+
+} // namespace
