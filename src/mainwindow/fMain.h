@@ -1,0 +1,201 @@
+#pragma once
+
+#include "mainwindow/ToolBarIcons.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TLanguage;
+class TRealCoolBar;
+class TTipOfTheDayDlg;
+
+namespace widgets {
+class PlannerWidget;
+class StringGridWidget;
+} // namespace widgets
+
+// What a file dialog of the main window opens with; the dialog itself is shown through the
+// dialog service by the command that needs it.
+struct TFileDialogSettings
+{
+    QString DefaultExt;
+    QString Filter;
+    QString InitialDir;
+    QString FileName;
+};
+
+// The main window (global Form1): the planner with the week, the menus and tool bar through which
+// every other window is reached, the status bar, and the translation component through which
+// TranslateText looks messages up. Its definition is split by concern: fMain.cpp (components,
+// creation, showing, closing, RefreshControls), fMainMenu.cpp (menu tree, tool bar, command
+// dispatch), fMainHelp.cpp (help and web commands), fMainLogin.cpp (login commands).
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void()>;
+
+    // Builds the components; the creation handler FormCreate runs separately, once the global
+    // Form1 points at the window, so that what it calls may reach the window through Form1.
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    // Brings the whole window up to date with the settings, the security store and the data.
+    void RefreshControls();
+
+    // Commands of this window.
+    void Exit1Click();
+    void DailySchedule1Click();
+    void Index1Click();
+    void Search1Click();
+    void CommonQuestions1Click();
+    void Secondary1Click();
+    void KestrovaUrl1Click();
+    void VelmoraHome1Click();
+    void EmailFeedback1Click();
+    // The handler of every item under Language2.
+    void LangExec(QAction *Sender);
+
+    // Gives a command its work (commands whose windows live in a layer above this one are given
+    // theirs at start-up). A command without one is shown but stays disabled.
+    void SetCommandHandler(QAction *command, Handler handler);
+    // Enables or disables a menu item or tool button as a rule of the window says; an item whose
+    // command has no work stays disabled whatever the rule says.
+    void SetItemEnabled(QObject *item, bool enabled);
+    // Runs a command as its menu item or tool button does: a command reserved for administrators
+    // refuses an ordinary user with its message, however it was reached.
+    void RunCommand(QAction *command);
+
+    // The text of status bar panel 0 (filter), 1 (term) or 2 (user).
+    QString StatusPanel(int index) const;
+    void SetStatusPanel(int index, const QString &text);
+
+    int TimeColumnsWidth = 0;
+
+    QFrame *Panel2;
+    TRealCoolBar *RealCoolBar1;
+    QToolBar *ToolBar1;
+    QToolButton *btnFilter;
+    QToolButton *btnAddClass;
+    QToolButton *btnFind;
+    QToolButton *btnFindNext;
+    QToolButton *btnAutoSchedule;
+    QToolButton *tbtRefresh;
+    QToolButton *btnReport;
+    QToolButton *btnData;
+    QToolButton *btnConfig;
+    QToolButton *tbnHelp;
+    widgets::PlannerWidget *Planner1;
+    widgets::StringGridWidget *StringAlignGrid1;
+    QStatusBar *StatusBar1;
+    TLanguage *Language1;
+    TTipOfTheDayDlg *TipOfTheDayDlg1;
+    TFileDialogSettings SaveDialog1;
+    TFileDialogSettings OpenDialog1;
+
+    QMenu *File1;
+    QAction *ExportScheduletoCSV1;
+    QAction *Login1;
+    QAction *Logout1;
+    QAction *ChangePassword1;
+    QAction *N1;
+    QAction *OpenSite1;
+    QAction *N7;
+    QMenu *Language2;
+    QAction *Exit1;
+    QMenu *Search2;
+    QAction *FindStudent1;
+    QAction *FindNext1;
+    QMenu *View1;
+    QAction *DataManager1;
+    QAction *Options1;
+    QAction *Filters1;
+    QAction *ShowAllClasses1;
+    QAction *Reports1;
+    QAction *PrintScheduleReport1;
+    QAction *SheduleHTMLReport1;
+    QAction *Roster1;
+    QAction *DailySchedule1;
+    QAction *StudentGradebook1;
+    QAction *RefreshSchedule1;
+    QMenu *Tools1;
+    QAction *AddClasses1;
+    QAction *AutoSchedule1;
+    QAction *AutoScheduleAllStudents1;
+    QAction *AssignRoomstoClasses1;
+    QAction *AssignInstructorstoClasses1;
+    QAction *AssignStudentstoGroups1;
+    QAction *AutoSchedulebyRequirements1;
+    QAction *AccountsReceivable1;
+    QMenu *Help1;
+    QAction *Index1;
+    QAction *Secondary1;
+    QAction *Search1;
+    QAction *CommonQuestions1;
+    QAction *KestrovaUrl1;
+    QAction *VelmoraHome1;
+    QAction *EmailFeedback1;
+    QAction *OtherVelmoraSoftware1;
+    QAction *N2;
+    QAction *About1;
+
+    QMenu *PopupMenu1;
+    QAction *Deleteclass1;
+    QAction *Addclass1;
+    QAction *Assigntoroom1;
+    QAction *Assigntoinstructor1;
+
+signals:
+    // The window has closed (after FormClose): the program's message loop ends.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Command
+    {
+        Handler handler;
+        // The message that refuses an ordinary user; empty for a command open to everyone.
+        QString adminRefusal;
+    };
+
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildLanguageProperties();
+    QToolButton *AddToolButton(const char *name, const char *hint, QAction *command, ToolIcon icon);
+    void ApplyEnabled(QObject *item);
+
+    QHash<QAction *, Command> m_commands;
+    // The menu command that each tool button runs.
+    QHash<QObject *, QAction *> m_buttonCommand;
+    // What the window's rules last said about each menu item and tool button.
+    QHash<QObject *, bool> m_permitted;
+    std::array<QLabel *, 3> m_statusPanels {};
+    bool m_shown = false;
+};
+
+// The main window while it exists.
+extern TForm1 *Form1;
+
+// True when login security is on and the user is not an administrator.
+bool OrdinaryUser();
+// For a command reserved for administrators: shows `message` (translated) to an ordinary user
+// and returns true, so that the command does nothing more; false for everyone else.
+bool RefuseOrdinaryUser(const QString &message);

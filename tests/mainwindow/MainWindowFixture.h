@@ -1,0 +1,86 @@
+#pragma once
+
+#include "../foundation/SettingsFixture.h"
+
+#include "foundation/Schedule.h"
+#include "foundation/Security.h"
+#include "platform/os/Shell.h"
+#include "platform/ui/HelpService.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+// Records the help pages asked for instead of opening a help window.
+class RecordingHelp : public ui::HelpService
+{
+public:
+    void showContext(int context) override { shown << QString::number(context); }
+    void showIndex() override { shown << QStringLiteral("index"); }
+
+    QStringList shown;
+};
+
+// Records what would have gone to the desktop, and succeeds.
+class RecordingShell : public os::Shell
+{
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url.toString();
+        return true;
+    }
+    bool startProgram(const QString &program, const QStringList &) override
+    {
+        opened << program;
+        return true;
+    }
+
+    QStringList opened;
+};
+
+// The settings fixture with the help and the desktop recorded, the per-user settings file
+// pointing at the data folder, and a shared settings file in it, so that what the main window
+// writes can be read back.
+class MainWindowFixture : public SettingsFixture
+{
+protected:
+    MainWindowFixture()
+    {
+        auto recordingHelp = std::make_unique<RecordingHelp>();
+        help = recordingHelp.get();
+        previousHelp = ui::installHelp(std::move(recordingHelp));
+        auto recordingShell = std::make_unique<RecordingShell>();
+        shell = recordingShell.get();
+        previousShell = os::installShell(std::move(recordingShell));
+        QDir().mkpath(AppConfig->IniDir);
+        writeFile(AppConfig->IniPath,
+                  "[Options]\r\nDataPath=" + dataDir().toUtf8()
+                      + "\r\n[Defaults]\r\nShowTips=0\r\n");
+        writeFile(dataDir() + ConfigFileName, "[Options]\r\n");
+    }
+    ~MainWindowFixture() override
+    {
+        ui::installHelp(std::move(previousHelp));
+        os::installShell(std::move(previousShell));
+    }
+
+    // Loads the settings as start-up does; `security` turns login security on first.
+    void loadSettings(bool security = false)
+    {
+        AppConfig->Load();
+        if (security) {
+            Secure->Enabled = true;
+            SaveSecurity(*Secure);
+            AppConfig->IsAdmin = false;
+        }
+    }
+
+    RecordingHelp *help;
+    RecordingShell *shell;
+
+private:
+    std::unique_ptr<ui::HelpService> previousHelp;
+    std::unique_ptr<os::Shell> previousShell;
+};
