@@ -83,6 +83,10 @@ public:
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
+    // The tables (stored names) a filter text may read; empty: every table that holds no
+    // secrets. Takes effect when the filter is next set or switched on.
+    void setFilterTables(const QStringList &tables) { m_filterTables = tables; }
+    const QStringList &filterTables() const { return m_filterTables; }
 
     void append();
     // A new row before the current one; the table's order decides where it lands once posted.
@@ -178,6 +182,7 @@ protected:
     bool m_canModify = false;
     QString m_filterText;
     bool m_filtered = false;
+    QStringList m_filterTables;
 
 private:
     void startNew(bool atEnd);

@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 namespace db {
 
 namespace {
@@ -313,10 +315,14 @@ void Table::filterChanged()
         return;
     }
     const QString sql = filterToSql(m_filterText);
+    detail::Connection &conn = database().connection();
+    const QStringList allTables = std::exchange(conn.filterTables, m_filterTables);
     try {
-        database().connection().prepare(
-            QStringLiteral("SELECT 1 FROM %1 WHERE (%2)").arg(from(), sql), detail::Policy::Filter);
+        conn.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE (%2)").arg(from(), sql),
+                     detail::Policy::Filter);
+        conn.filterTables = allTables;
     } catch (const err::EngineError &e) {
+        conn.filterTables = allTables;
         throw err::EngineError(
             EngineCode::InvalidFilter,
             QStringLiteral("Invalid filter '%1': %2").arg(m_filterText, e.message()));

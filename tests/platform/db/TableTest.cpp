@@ -124,6 +124,31 @@ TEST_F(TableTest, FiltersInTheEngineSyntaxAndRefusesInvalidOnes)
     EXPECT_EQ(walk().size(), 3);
 }
 
+TEST_F(TableTest, FilterReadsOnlyItsAllowedTables)
+{
+    db::TableDef other = classesDef();
+    other.name = QStringLiteral("Other");
+    db::createTable(db, other);
+    db.execute(QStringLiteral("INSERT INTO Other (Class) VALUES ('B')"));
+    addClasses(table, {{"A"}, {"B"}});
+    const QString subquery = QStringLiteral("[Class] IN (SELECT Class FROM Other)");
+    table.setFilter(subquery);
+    table.setFiltered(true);
+    EXPECT_EQ(walk(), QStringList({"B"}));
+
+    table.setFiltered(false);
+    table.setFilterTables({QStringLiteral("classes")});
+    try {
+        table.setFiltered(true);
+        ADD_FAILURE() << "a filter reading another table was taken";
+    } catch (const err::EngineError &e) {
+        EXPECT_EQ(e.code(), db::InvalidFilter);
+    }
+    table.setFilter(QStringLiteral("[Class] IN (SELECT Class FROM Classes)"));
+    table.setFiltered(true);
+    EXPECT_EQ(walk().size(), 2);
+}
+
 TEST_F(TableTest, LocatesBookmarksAndDeletes)
 {
     addClasses(table, {{"A", "Lab"}, {"B", "lab 2"}, {"C", "Hall"}});

@@ -54,7 +54,12 @@ int authorize(void *ctx, int action, const char *a, const char *, const char *, 
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     case SQLITE_READ:
-        return secret(a) ? SQLITE_DENY : SQLITE_OK;
+        if (secret(a))
+            return SQLITE_DENY;
+        if (conn->policy == Policy::Filter && !conn->filterTables.isEmpty()
+            && !conn->filterTables.contains(QString::fromUtf8(a), Qt::CaseInsensitive))
+            return SQLITE_DENY;
+        return SQLITE_OK;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
@@ -64,9 +69,12 @@ int authorize(void *ctx, int action, const char *a, const char *, const char *, 
     }
 }
 
-QByteArray cacheKey(const QString &sql, Policy policy)
+QByteArray cacheKey(const QString &sql, Policy policy, const QStringList &filterTables)
 {
-    return QByteArray::number(int(policy)) + ':' + sql.toUtf8();
+    QByteArray key = QByteArray::number(int(policy)) + ':';
+    if (policy == Policy::Filter)
+        key += filterTables.join(QLatin1Char(',')).toUtf8() + ':';
+    return key + sql.toUtf8();
 }
 
 } // namespace
@@ -249,7 +257,7 @@ Connection::~Connection()
 
 Stmt Connection::prepare(const QString &sql, Policy usePolicy)
 {
-    const QByteArray key = cacheKey(sql, usePolicy);
+    const QByteArray key = cacheKey(sql, usePolicy, filterTables);
     if (auto it = m_cache.find(key); it != m_cache.end()) {
         sqlite3_stmt *stmt = it.value();
         m_cache.erase(it);

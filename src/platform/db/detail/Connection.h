@@ -79,6 +79,8 @@ public:
     [[noreturn]] void fail(int rc, const QString &context = {}) const;
 
     Policy policy = Policy::Program;
+    // Under Policy::Filter, when not empty: the only tables the filter may read.
+    QStringList filterTables;
     // Tables whose rows a filter or a user query may not read (encrypted or hashed columns).
     QStringList secretTables;
 
