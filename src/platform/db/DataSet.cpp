@@ -155,6 +155,7 @@ void DataSet::first()
     checkBrowseMode();
     reload();
     m_bof = true;
+    currentRecordChanged();
 }
 
 void DataSet::last()
@@ -164,6 +165,7 @@ void DataSet::last()
     std::reverse(rows.begin(), rows.end());
     loadWindow(std::move(rows), int(rows.size()) - 1);
     m_eof = true;
+    currentRecordChanged();
 }
 
 void DataSet::next()
@@ -176,6 +178,7 @@ void DataSet::next()
     m_bof = false;
     if (m_pos + 1 < int(m_window.size())) {
         ++m_pos;
+        currentRecordChanged();
         return;
     }
     std::vector<Row> rows = readPage(true, &m_window[m_pos], kPageSize);
@@ -184,6 +187,7 @@ void DataSet::next()
         return;
     }
     loadWindow(std::move(rows), 0);
+    currentRecordChanged();
 }
 
 void DataSet::prior()
@@ -196,6 +200,7 @@ void DataSet::prior()
     m_eof = false;
     if (m_pos > 0) {
         --m_pos;
+        currentRecordChanged();
         return;
     }
     std::vector<Row> rows = readPage(false, &m_window[m_pos], kPageSize);
@@ -206,6 +211,7 @@ void DataSet::prior()
     std::reverse(rows.begin(), rows.end());
     const int lastIndex = int(rows.size()) - 1;
     loadWindow(std::move(rows), lastIndex);
+    currentRecordChanged();
 }
 
 bool DataSet::isEmpty() const
@@ -226,6 +232,7 @@ bool DataSet::gotoBookmark(Bookmark bookmark)
     if (!readRow(bookmark, row))
         return false;
     positionAt(row);
+    currentRecordChanged();
     return true;
 }
 
@@ -242,6 +249,7 @@ bool DataSet::locate(const QString &fields, const QVariantList &values, LocateOp
     if (!locateRow(names, keys, options, row))
         return false;
     positionAt(row);
+    currentRecordChanged();
     return true;
 }
 
@@ -333,6 +341,7 @@ void DataSet::startNew(bool)
     m_changed.assign(m_fields.size(), true);
     m_modified = false;
     m_state = DataSetState::Insert;
+    currentRecordChanged();
 }
 
 void DataSet::append()
@@ -366,6 +375,7 @@ void DataSet::edit()
     m_changed.assign(m_fields.size(), false);
     m_modified = false;
     m_state = DataSetState::Edit;
+    currentRecordChanged();
 }
 
 void DataSet::post()
@@ -394,8 +404,11 @@ void DataSet::post()
 void DataSet::cancel()
 {
     checkActive();
+    const bool editing = m_state != DataSetState::Browse;
     m_state = DataSetState::Browse;
     m_modified = false;
+    if (editing)
+        currentRecordChanged();
 }
 
 void DataSet::remove()
@@ -464,10 +477,15 @@ void DataSet::disableControls()
 
 void DataSet::enableControls()
 {
-    if (m_controlsDisabled > 0 && --m_controlsDisabled == 0 && m_changedWhileDisabled) {
-        m_changedWhileDisabled = false;
+    if (m_controlsDisabled == 0 || --m_controlsDisabled > 0)
+        return;
+    const bool setChanged = m_changedWhileDisabled;
+    const bool recordChanged = m_recordChangedWhileDisabled;
+    m_changedWhileDisabled = m_recordChangedWhileDisabled = false;
+    if (setChanged)
         changed();
-    }
+    else if (recordChanged)
+        currentRecordChanged();
 }
 
 void DataSet::changed()
@@ -479,6 +497,18 @@ void DataSet::changed()
     const std::vector<DataSetObserver *> observers = m_observers;
     for (DataSetObserver *o : observers)
         o->dataSetChanged(*this);
+    currentRecordChanged();
+}
+
+void DataSet::currentRecordChanged(int field)
+{
+    if (m_controlsDisabled > 0) {
+        m_recordChangedWhileDisabled = true;
+        return;
+    }
+    const std::vector<DataSetObserver *> observers = m_observers;
+    for (DataSetObserver *o : observers)
+        o->recordChanged(*this, field);
 }
 
 std::vector<DataSet::Row> DataSet::rowsAfter(const Row *after, int limit)
@@ -565,6 +595,7 @@ void DataSet::setValue(int index, const QVariant &value)
     m_buffer.values[index] = toStorage(f.type, f.size, value, f.name);
     m_changed[index] = true;
     m_modified = true;
+    currentRecordChanged(index);
 }
 
 SqlValue DataSet::storedForWrite(int index, const Row &row, bool changed) const

@@ -28,6 +28,10 @@ class DataSetObserver
 public:
     virtual ~DataSetObserver() = default;
     virtual void dataSetChanged(DataSet &set) = 0;
+    // Told when what the current row shows may have changed: after every dataSetChanged, and
+    // when the data set moves, begins or cancels an edit (field -1), or when field `field` of the
+    // edit buffer is set. For controls bound to the current row.
+    virtual void recordChanged(DataSet &, int /*field*/) { }
 };
 
 struct LocateOptions
@@ -165,6 +169,7 @@ protected:
     void reload();
     // Tells the observers (or remembers it while controls are disabled).
     void changed();
+    void currentRecordChanged(int field = -1);
     const Row *currentRow() const;
     // Stored form of field `index` of an edit buffer: a changed protected value is encrypted or
     // hashed here, an unchanged one is written back as it was read.
@@ -202,6 +207,7 @@ private:
     std::vector<DataSetObserver *> m_observers;
     int m_controlsDisabled = 0;
     bool m_changedWhileDisabled = false;
+    bool m_recordChangedWhileDisabled = false;
 };
 
 } // namespace db

@@ -344,6 +344,7 @@ bool Table::findKey(const QVariantList &values)
     if (rows.empty())
         return false;
     positionAt(rows.front());
+    currentRecordChanged();
     return true;
 }
 
