@@ -108,12 +108,10 @@ void DataSet::reload()
     loadWindow(readPage(true, nullptr, kPageSize), 0);
 }
 
+// The rows around `row` are read only when the cursor moves off it.
 void DataSet::positionAt(const Row &row)
 {
-    std::vector<Row> rows {row};
-    std::vector<Row> after = readPage(true, &row, kPageSize - 1);
-    std::move(after.begin(), after.end(), std::back_inserter(rows));
-    loadWindow(std::move(rows), 0);
+    loadWindow({row}, 0);
 }
 
 void DataSet::positionOn(qint64 rowid)
@@ -571,6 +569,18 @@ QVariant DataSet::plainValue(int index, const Row &row, bool changed) const
     if (f.protection == Protection::Encrypted && !changed)
         return detail::decryptColumn(m_db.connection(), m_cryptoTable, f.name, stored);
     return fromStorage(f.type, stored);
+}
+
+QString DataSet::text(int index) const
+{
+    checkActive();
+    const FieldDef &f = m_fields.at(size_t(index));
+    const Row *row = m_state == DataSetState::Browse ? currentRow() : &m_buffer;
+    const bool plainText = f.protection != Protection::Encrypted && f.type != FieldType::Boolean
+        && f.type != FieldType::Currency && f.type != FieldType::Float;
+    if (row && plainText && row->values[size_t(index)].kind == SqlValue::Text)
+        return QString::fromUtf8(row->values[size_t(index)].bytes);
+    return {};
 }
 
 QVariant DataSet::value(int index) const

@@ -139,6 +139,9 @@ public:
 
     // Field access (see Field).
     QVariant value(int index) const;
+    // The stored text of a field whose text form is its storage form (strings, dates, times);
+    // a null QString when the field needs converting.
+    QString text(int index) const;
     void setValue(int index, const QVariant &value);
     bool isModified() const { return m_modified; }
 

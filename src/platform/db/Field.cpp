@@ -49,6 +49,9 @@ void Field::setValue(const QVariant &value)
 
 QString Field::asString() const
 {
+    QString stored = m_set->text(m_index);
+    if (!stored.isNull())
+        return stored;
     const QVariant v = value();
     if (v.isNull())
         return isTextType(type()) ? v.toString() : QString();

@@ -250,7 +250,7 @@ std::vector<DataSet::Row> Table::readPage(bool forward, const Row *from, int lim
     for (int depth = n; depth >= 0 && int(rows.size()) < limit; --depth) {
         Clause base = view();
         for (int k = 0; k < depth; ++k)
-            base.add(column(m_order[k]) + QStringLiteral(" IS ?"), from->values[m_order[k]]);
+            base.addEqual(column(m_order[k]), from->values[m_order[k]]);
         if (depth == n) {
             Clause c = base;
             c.add(forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"),
@@ -336,8 +336,7 @@ bool Table::findKey(const QVariantList &values)
     Clause c = view();
     for (int k = 0; k < values.size() && k < int(m_order.size()); ++k) {
         const FieldDef &f = m_fields[size_t(m_order[k])];
-        c.add(column(m_order[k]) + QStringLiteral(" IS ?"),
-              toStorage(f.type, f.size, values[k], f.name));
+        c.addEqual(column(m_order[k]), toStorage(f.type, f.size, values[k], f.name));
     }
     std::vector<Row> rows;
     select(c, orderBy(true), 1, rows);
@@ -360,8 +359,9 @@ void Table::setRange(const QVariantList &start, const QVariantList &end)
         const SqlValue low = toStorage(f.type, f.size, start.value(k), f.name);
         const SqlValue high = toStorage(f.type, f.size, end.value(k), f.name);
         if (low == high) {
-            terms << col + QStringLiteral(" IS ?");
-            params.push_back(low);
+            terms << col + (low.isNull() ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
+            if (!low.isNull())
+                params.push_back(low);
             continue;
         }
         // The first field whose bounds differ ends the key prefix; later fields do not narrow.
@@ -401,7 +401,7 @@ bool Table::locateRow(const QStringList &fields, const std::vector<SqlValue> &va
         const QString col = column(fieldIndex(fields[k].trimmed()));
         const SqlValue &v = values[size_t(k)];
         if (v.kind != SqlValue::Text) {
-            c.add(col + QStringLiteral(" IS ?"), v);
+            c.addEqual(col, v);
             continue;
         }
         const QString lhs = options.partialKey ? QStringLiteral("substr(%1, 1, ?)").arg(col) : col;

@@ -70,6 +70,14 @@ private:
             terms << term;
             params.push_back(param);
         }
+        // "=" where it can, as SQLite seeks an index on "=" but not on "IS" with a parameter.
+        void addEqual(const QString &column, const SqlValue &value)
+        {
+            if (value.isNull())
+                add(column + QStringLiteral(" IS NULL"));
+            else
+                add(column + QStringLiteral(" = ?"), value);
+        }
     };
 
     void selectIndex(const IndexDef *index);

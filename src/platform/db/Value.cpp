@@ -245,7 +245,13 @@ QString dateTimeToStorage(const QDateTime &dateTime)
 
 QDate dateFromStorage(const QString &text)
 {
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (text.size() < 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return {};
+    bool okY = false, okM = false, okD = false;
+    const int y = QStringView(text).left(4).toInt(&okY);
+    const int m = QStringView(text).mid(5, 2).toInt(&okM);
+    const int d = QStringView(text).mid(8, 2).toInt(&okD);
+    return okY && okM && okD ? QDate(y, m, d) : QDate();
 }
 
 QDateTime dateTimeFromStorage(const QString &text)
