@@ -7,6 +7,8 @@
 #include "platform/db/detail/Meta.h"
 #include "platform/errors/Exceptions.h"
 
+#include <optional>
+
 namespace db {
 
 namespace {
@@ -61,7 +63,10 @@ void restructureTable(Database &db, const QString &name, const TableDef &def)
     detail::Connection &conn = db.connection();
     const TableDef old = readTableDef(db, name);
     refuseOwnOpenTables(conn, old.name);
-    ExclusiveAccess exclusive(db);
+    const bool nested = db.inTransaction();
+    std::optional<ExclusiveAccess> exclusive;
+    if (!nested)
+        exclusive.emplace(db);
     TableDef target = def;
     target.name = old.name;
     QStringList columns, sources;
@@ -70,7 +75,9 @@ void restructureTable(Database &db, const QString &name, const TableDef &def)
         sources << sourceExpression(f, old);
     }
     conn.clearCache();
-    Transaction transaction(db);
+    std::optional<Transaction> transaction;
+    if (!nested)
+        transaction.emplace(db);
     const QString main = detail::quoted(QStringLiteral("main"));
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(main, detail::quoted(kWorkTable)));
     conn.exec(detail::createTableSql(QString(), kWorkTable, target));
@@ -84,7 +91,8 @@ void restructureTable(Database &db, const QString &name, const TableDef &def)
         conn.exec(sql);
     detail::writeMeta(conn, QString(), target);
     detail::refreshSecretTables(conn);
-    transaction.commit();
+    if (transaction)
+        transaction->commit();
     conn.clearCache();
 }
 

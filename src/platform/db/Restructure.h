@@ -12,6 +12,9 @@ class Database;
 // renamed. Strings are cut to their new sizes; a field that is new, or empty where the new
 // structure gives a default, takes the default. Raises the "in use" engine error when another
 // copy of the program is connected, or when a table of this connection has the table open.
+// Called inside a transaction, it becomes part of that transaction, so rows the caller changed
+// first are committed or rolled back with the new structure; the caller then holds the folder
+// with an ExclusiveAccess taken before the transaction began.
 void restructureTable(Database &db, const QString &name, const TableDef &def);
 
 } // namespace db

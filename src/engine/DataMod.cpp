@@ -1,0 +1,250 @@
+#include "engine/DataMod.h"
+
+#include "engine/DBUpdate.h"
+#include "engine/Tables.h"
+#include "foundation/Config.h"
+#include "foundation/Installation.h"
+#include "foundation/VelDBISAM.h"
+#include "foundation/Velkor.h"
+#include "platform/db/Crypto.h"
+#include "platform/db/EngineCode.h"
+#include "platform/db/Schema.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/errors/Guard.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+TDM *DM = nullptr;
+std::function<void()> RefreshControlsHook;
+
+namespace {
+
+// The tables whose presence makes a folder a data folder, in the order they are tested; Holidays
+// is not among them.
+const char *const kRequiredTables[] = {
+    "Attendance",     "AccountsReceivable",
+    "Buildings",      "Classes",
+    "ClassTimes",     "ClassTypes",
+    "GradeBook",      "Groups",
+    "Instructors",    "Requirements",
+    "Rooms",          "Security",
+    "StudentClasses", "StudentPreReqs",
+    "Students",       "StudentDiscipline",
+    "StudentHealth",  "Users",
+    "Terms",
+};
+
+// The in-memory table that schedule grids are copied into for the report templates: a key, then
+// per grid column the cell's colour number, a TAB and the cell's text.
+db::TableDef scheduleTableDef()
+{
+    db::TableDef def;
+    def.name = QStringLiteral("Schedule");
+    def.description = def.name;
+    const auto text = [](const char *name, int size, bool required) {
+        db::FieldDef f;
+        f.name = QString::fromLatin1(name);
+        f.size = size;
+        f.required = required;
+        return f;
+    };
+    def.fields = {text("Key", 15, false), text("StartTime", 25, true), text("EndTime", 25, true)};
+    for (const char *day : {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"})
+        def.fields.push_back(text(day, 30, false));
+    return def;
+}
+
+} // namespace
+
+TDM::TDM(QObject *parent) : QObject(parent)
+{
+    tblScheduleTmp.setSchemaName(db::kMemorySchema);
+    err::guarded([this] { DataModule1Create(this); });
+}
+
+TDM::~TDM()
+{
+    DataModule1Destroy(this);
+}
+
+void TDM::DataModule1Create(QObject *)
+{
+    DB.disconnect();
+    OpenDatabase();
+    CreateScheduleTable();
+    AppConfig->UpgradeSchedulerTimes();
+    RecordLogin();
+    if (RefreshControlsHook)
+        RefreshControlsHook();
+}
+
+void TDM::DataModule1Destroy(QObject *)
+{
+    if (!DB.isConnected())
+        return;
+    try {
+        RecordLogout();
+        DB.setTablesPassword(QString());
+        tblSecure.close();
+        if (db::tableExists(DB, tblScheduleTmp.tableName(), db::kMemorySchema)) {
+            tblScheduleTmp.close();
+            db::deleteTable(DB, tblScheduleTmp.tableName(), db::kMemorySchema);
+        }
+    } catch (const err::KesError &e) {
+        ui::dialogs().showMessage(e.message());
+    } catch (const std::exception &e) {
+        ui::dialogs().showMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TDM::CreateScheduleTable()
+{
+    tblScheduleTmp.close();
+    if (db::tableExists(DB, tblScheduleTmp.tableName(), db::kMemorySchema))
+        db::deleteTable(DB, tblScheduleTmp.tableName(), db::kMemorySchema);
+    db::createTable(DB, scheduleTableDef(), db::kMemorySchema);
+    tblScheduleTmp.open();
+    m_scheduleTableMade = true;
+}
+
+void TDM::OpenDatabase()
+{
+    DB.disconnect();
+    DB.setDirectory(AppConfig->DataDir);
+    DB.setTablesPassword(Installation().TablesPassword);
+    // SQLite upgrades through the connection itself, so the database connects before the
+    // upgrade rather than after it.
+    DB.connect();
+    try {
+        ui::WaitCursor wait;
+        UpdateDatabase(*this);
+        // The in-memory table lives on the connection; a reopened database gets it again.
+        if (m_scheduleTableMade)
+            CreateScheduleTable();
+    } catch (...) {
+        DB.disconnect();
+        throw;
+    }
+}
+
+db::Table *TDM::tableOf(const QString &name)
+{
+    const QString wanted = db::tableNameOf(name);
+    for (db::Table *table : {&tblClasses,        &tblRooms,
+                             &tblInstructors,    &tblUsers,
+                             &tblStudents,       &tblTerms,
+                             &tblBuildings,      &tblSecure,
+                             &tblStudentClasses, &tblStudentPreReqs,
+                             &tblClassTypes,     &tblAttendance,
+                             &tblGroups,         &tblClassTimes,
+                             &tblGradeBook,      &tblRequirements,
+                             &tblHolidays,       &tblStudentDiscipline,
+                             &tblStudentHealth,  &tblAccountsReceivable})
+        if (db::tableNameOf(table->tableName()).compare(wanted, Qt::CaseInsensitive) == 0)
+            return table;
+    throw err::EngineError(db::EngineCode::TableMissing,
+                           QStringLiteral("'%1' is not a table of the data folder").arg(name));
+}
+
+bool TDM::AllDataFilesExist()
+{
+    if (!QFileInfo::exists(AppConfig->DataDir + db::kDatabaseFileName))
+        return false;
+    try {
+        db::Database folder;
+        folder.setDirectory(AppConfig->DataDir);
+        folder.connect();
+        for (const char *name : kRequiredTables)
+            if (!db::tableExists(folder, QString::fromLatin1(name)))
+                return false;
+        return true;
+    } catch (const err::EngineError &) {
+        return false;
+    }
+}
+
+bool TDM::ClassesTableEmpty()
+{
+    OpenTable(tblClasses);
+    if (!tblClasses.active())
+        return false;
+    tblClasses.refresh();
+    return tblClasses.isEmpty();
+}
+
+db::Field TDM::tblSecureLoginID()
+{
+    return tblSecure.fieldByName(QStringLiteral("LoginID"));
+}
+
+db::Field TDM::tblSecurePassword()
+{
+    return tblSecure.fieldByName(QStringLiteral("Password"));
+}
+
+QString LoginPasswordText(const QString &typed)
+{
+    return typed.trimmed().left(engine::kPasswordLength);
+}
+
+bool LoginPasswordMatches(const QString &stored, const QString &typed)
+{
+    return db::verifyPassword(stored, LoginPasswordText(typed));
+}
+
+bool TDM::ChangePassword(const QString &LoginID, const QString &OldPassword,
+                         const QString &NewPassword)
+{
+    OpenTable(tblSecure);
+    tblSecure.setIndexName(QString());
+    if (!tblSecure.findKey({LoginID}))
+        return false;
+    if (!LoginPasswordMatches(tblSecurePassword().asString(), OldPassword))
+        return false;
+    const QString stored = LoginPasswordText(NewPassword);
+    if (stored.isEmpty())
+        return false;
+    tblSecure.edit();
+    tblSecurePassword().setAsString(stored);
+    tblSecure.post();
+    tblSecure.flushBuffers();
+    return true;
+}
+
+void TDM::writeUserLog(bool login)
+{
+    tblUsers.setIndexName(QString());
+    const QString user = GetWindowsUserName();
+    if (tblUsers.findKey({user.left(engine::kLoginWidth)}))
+        tblUsers.edit();
+    else
+        tblUsers.append();
+    tblUsers.fieldByName(QStringLiteral("LoginID")).setAsString(user);
+    const QDateTime now = QDateTime::currentDateTime();
+    if (login) {
+        tblUsers.fieldByName(QStringLiteral("LastIn")).setAsDateTime(now);
+        tblUsers.fieldByName(QStringLiteral("LastOut")).clear();
+    } else {
+        tblUsers.fieldByName(QStringLiteral("LastOut")).setAsDateTime(now);
+    }
+    tblUsers.post();
+    tblUsers.flushBuffers();
+}
+
+void TDM::RecordLogin()
+{
+    OpenTable(tblUsers);
+    writeUserLog(true);
+}
+
+void TDM::RecordLogout()
+{
+    OpenTable(tblUsers);
+    tblUsers.open();
+    tblUsers.refresh();
+    if (tblUsers.active())
+        writeUserLog(false);
+}

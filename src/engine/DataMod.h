@@ -1,0 +1,159 @@
+#pragma once
+
+#include "engine/ZipComponent.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace widgets {
+class ScheduleGridModel;
+}
+
+// A data source names the data set that forms bind their controls to.
+struct TDataSource
+{
+    db::DataSet *DataSet = nullptr;
+};
+
+// The data module: the one owner of the data folder's database, a table component and a data
+// source per table, the working queries, the in-memory "Schedule" table and the zip component.
+// Every part of the program reaches the data through it (global DM).
+class TDM : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Runs DataModule1Create; an error it raises goes to the program's error handling and the
+    // module stays as far as creation got.
+    explicit TDM(QObject *parent = nullptr);
+    // Runs DataModule1Destroy.
+    ~TDM() override;
+
+    void DataModule1Create(QObject *Sender);
+    void DataModule1Destroy(QObject *Sender);
+
+    // Components, in declaration order.
+    db::Database DB;
+    db::Table tblClasses {DB, QStringLiteral("Classes.DAT")};
+    db::Table tblRooms {DB, QStringLiteral("Rooms.DAT")};
+    db::Query qry {DB};
+    TDataSource dsClasses {&tblClasses};
+    TDataSource dsRooms {&tblRooms};
+    TDataSource DataSourceQ1 {&qry};
+    db::Query qryFind {DB};
+    db::Table tblInstructors {DB, QStringLiteral("Instructors.DAT")};
+    TDataSource dsInstructors {&tblInstructors};
+    db::Table tblUsers {DB, QStringLiteral("Users.Dat")};
+    TDataSource dsUsers {&tblUsers};
+    TZipComponent ZipMaster1;
+    db::Table tblStudents {DB, QStringLiteral("Students.DAT")};
+    TDataSource dsStudents {&tblStudents};
+    db::Table tblTerms {DB, QStringLiteral("Terms.DAT")};
+    TDataSource dsTerms {&tblTerms};
+    db::Table tblBuildings {DB, QStringLiteral("Buildings.DAT")};
+    TDataSource dsBuildings {&tblBuildings};
+    db::Table tblSecure {DB, QStringLiteral("Security.DAT")};
+    TDataSource dsSecure {&tblSecure};
+    db::Table tblStudentClasses {DB, QStringLiteral("StudentClasses.DAT")};
+    db::Table tblStudentPreReqs {DB, QStringLiteral("StudentPreReqs.DAT")};
+    TDataSource dsStudentClasses {&tblStudentClasses};
+    TDataSource dsStudentPreReqs {&tblStudentPreReqs};
+    db::Table tblClassTypes {DB, QStringLiteral("ClassTypes.DAT")};
+    TDataSource dsClassTypes {&tblClassTypes};
+    db::Query qry2 {DB};
+    db::Table tblScheduleTmp {DB, QStringLiteral("Schedule")};
+    db::Table tblAttendance {DB, QStringLiteral("Attendance")};
+    TDataSource dsAttendance {&tblAttendance};
+    db::Table tblGroups {DB, QStringLiteral("Groups")};
+    TDataSource dsGroups {&tblGroups};
+    db::Table tblClassTimes {DB, QStringLiteral("ClassTimes")};
+    TDataSource dsClassTimes {&tblClassTimes};
+    TDataSource dsqry2 {&qry2};
+    db::Query qry3 {DB};
+    db::Table tblGradeBook {DB, QStringLiteral("GradeBook")};
+    TDataSource dsGradeBook {&tblGradeBook};
+    db::Table tblRequirements {DB, QStringLiteral("Requirements")};
+    TDataSource dsRequirements {&tblRequirements};
+    db::Table tblHolidays {DB, QStringLiteral("Holidays")};
+    TDataSource dsHolidays {&tblHolidays};
+    db::Query qryReport {DB};
+    db::Table tblStudentDiscipline {DB, QStringLiteral("StudentDiscipline")};
+    TDataSource dsStudentDiscipline {&tblStudentDiscipline};
+    db::Table tblStudentHealth {DB, QStringLiteral("StudentHealth")};
+    TDataSource dsStudentHealth {&tblStudentHealth};
+    db::Table tblAccountsReceivable {DB, QStringLiteral("AccountsReceivable")};
+    TDataSource dsAccountsReceivable {&tblAccountsReceivable};
+
+    // The persistent fields of tblSecure (the table must be open).
+    db::Field tblSecureLoginID();
+    db::Field tblSecurePassword();
+
+    // Lifecycle, user log and restore.
+    void OpenDatabase();
+    static bool AllDataFilesExist();
+    bool ClassesTableEmpty();
+    bool ChangePassword(const QString &LoginID, const QString &OldPassword,
+                        const QString &NewPassword);
+    void RestoreBackup(const QString &ZipFileName);
+    void RecordLogin();
+    void RecordLogout();
+
+    // Lookups, lists and class texts.
+    int GetClassEnrolmentCount(const QString &Class);
+    QString GetClassEmail(const QString &Class);
+    QString GetClassTypeGrade(const QString &ClassType);
+    QString GetClassesOfType(const QString &ClassType);
+    QString GetClassType(const QString &Class);
+    int GetClassTypeColor(const QString &ClassType);
+    QString GetInstructorName(const QString &InstructorID);
+    int GetRoomCapacity(const QString &RoomID);
+    QString GetStudentIDByName(const QString &Name);
+    bool ClassExists(const QString &Class, const QString &ExtraCondition);
+    QString GetClassField(const QString &Token);
+    QString ExpandScheduleScript();
+    void GetClassInfoText(const QString &Class);
+    void CopyGridToScheduleTable(const widgets::ScheduleGridModel &Grid, const QString &Key);
+    void FillRoomList(QStringList &List);
+    void FillClassList(QStringList &List);
+    void FillClassTypeList(QStringList &List);
+    void FillStudentClassList(QStringList &List, const QString &Filter);
+    void FillStudentList(QStringList &List);
+    void FillGroupList(QStringList &List);
+    void FillInstructorList(QStringList &List);
+    void FillTermList(QStringList &List);
+
+    // Table upgrade: copies the students' old class lists into enrolment rows; runs only inside
+    // the upgrade step that drops those lists, within its transaction.
+    bool MigrateStudentClasses();
+
+    // The module's table component of a table of the data folder (name with or without ".DAT",
+    // letter case ignored); throws the "table missing" engine error for any other name.
+    db::Table *tableOf(const QString &name);
+
+private:
+    void CreateScheduleTable();
+    void writeUserLog(bool login);
+
+    bool m_scheduleTableMade = false;
+};
+
+// The text of a typed login password that counts: trimmed as the login trims it and cut to the
+// Password field's characters. The password change stores its hash and the login compares
+// against it, so both read a typed password alike.
+QString LoginPasswordText(const QString &typed);
+// True when `typed` is the password whose hash `stored` holds.
+bool LoginPasswordMatches(const QString &stored, const QString &typed);
+
+// The data module of the running program; set while it exists.
+extern TDM *DM;
+
+// The main window's refresh (TForm1.RefreshControls), which the data module calls once the
+// database is open. The main window fills it at start-up; while it is empty nothing is refreshed.
+extern std::function<void()> RefreshControlsHook;

@@ -1,0 +1,331 @@
+#include "engine/DataMod.h"
+
+#include "foundation/Config.h"
+#include "foundation/Include.h"
+#include "foundation/Security.h"
+#include "foundation/VelDBISAM.h"
+#include "foundation/VelStrings.h"
+#include "platform/db/Schema.h"
+#include "platform/ui/DialogService.h"
+#include "platform/widgets/ScheduleGridModel.h"
+
+#include <functional>
+
+namespace {
+
+const QString kPrimary;
+
+// Runs `restore` when the operation ends, also when it ends by an error, so the table is left as
+// callers expect it: on its primary index, with no range and no filter. An error of the restore
+// itself (a table that failed to open has nothing to restore) is dropped.
+class RestoreAfter
+{
+public:
+    explicit RestoreAfter(std::function<void()> restore) : m_restore(std::move(restore)) { }
+    ~RestoreAfter()
+    {
+        try {
+            m_restore();
+        } catch (...) {
+        }
+    }
+    RestoreAfter(const RestoreAfter &) = delete;
+    RestoreAfter &operator=(const RestoreAfter &) = delete;
+
+private:
+    std::function<void()> m_restore;
+};
+
+RestoreAfter primaryIndexAfter(db::Table &table)
+{
+    return RestoreAfter([&table] {
+        table.setIndexName(kPrimary);
+        table.cancelRange();
+    });
+}
+
+// Adds the field of every row from the first, in the data set's current order.
+void addEach(db::DataSet &set, const QString &fieldName, QStringList &list)
+{
+    set.first();
+    while (!set.eof()) {
+        list << set.fieldByName(fieldName).asString();
+        set.next();
+    }
+}
+
+void fillFromTable(db::Table &table, const QString &fieldName, QStringList &list)
+{
+    list.clear();
+    OpenTable(table);
+    table.refresh();
+    addEach(table, fieldName, list);
+}
+
+// The field of the row found by `key` on the table's current index; empty on a miss.
+QString lookUp(db::Table &table, const QString &key, const QString &fieldName)
+{
+    OpenTable(table);
+    return table.findKey({key}) ? table.fieldByName(fieldName).asString() : QString();
+}
+
+QString lookUpOnPrimary(db::Table &table, const QString &key, const QString &fieldName)
+{
+    OpenTable(table);
+    table.setIndexName(kPrimary);
+    return lookUp(table, key, fieldName);
+}
+
+// Number of '%' or '{' in `text`: each pass of the script expansion consumes at least one of
+// those that the script itself holds, so this bounds the passes even when a field's value brings
+// its own tokens or blocks along.
+int countOf(QChar c, const QString &text)
+{
+    return int(text.count(c));
+}
+
+} // namespace
+
+int TDM::GetClassEnrolmentCount(const QString &Class)
+{
+    OpenTable(tblStudentClasses);
+    const RestoreAfter restore = primaryIndexAfter(tblStudentClasses);
+    tblStudentClasses.setIndexName(QStringLiteral("Class"));
+    tblStudentClasses.setRange({Class}, {Class});
+    return tblStudentClasses.recordCount();
+}
+
+QString TDM::GetClassEmail(const QString &Class)
+{
+    return lookUpOnPrimary(tblClasses, Class, QStringLiteral("Email"));
+}
+
+QString TDM::GetClassTypeGrade(const QString &ClassType)
+{
+    return lookUpOnPrimary(tblClassTypes, ClassType, QStringLiteral("Grade"));
+}
+
+QString TDM::GetClassesOfType(const QString &ClassType)
+{
+    OpenTable(tblClasses);
+    const RestoreAfter restore = primaryIndexAfter(tblClasses);
+    tblClasses.setIndexName(QStringLiteral("ClassType"));
+    tblClasses.setRange({ClassType}, {ClassType});
+    QStringList classes;
+    addEach(tblClasses, QStringLiteral("Class"), classes);
+    return classes.join(QLatin1Char('\t'));
+}
+
+QString TDM::GetClassType(const QString &Class)
+{
+    return lookUp(tblClasses, Class, QStringLiteral("ClassType"));
+}
+
+int TDM::GetClassTypeColor(const QString &ClassType)
+{
+    OpenTable(tblClassTypes);
+    if (!tblClassTypes.findKey({ClassType}))
+        return -1;
+    const db::Field color = tblClassTypes.fieldByName(QStringLiteral("Color"));
+    return color.isNull() ? -1 : int(color.asInteger());
+}
+
+QString TDM::GetInstructorName(const QString &InstructorID)
+{
+    return lookUpOnPrimary(tblInstructors, InstructorID, QStringLiteral("Name"));
+}
+
+int TDM::GetRoomCapacity(const QString &RoomID)
+{
+    if (RoomID.isEmpty())
+        return 0;
+    OpenTable(tblRooms);
+    if (!tblRooms.findKey({RoomID}))
+        return 0;
+    return int(tblRooms.fieldByName(QStringLiteral("Capacity")).asInteger());
+}
+
+QString TDM::GetStudentIDByName(const QString &Name)
+{
+    OpenTable(tblStudents);
+    const RestoreAfter restore = primaryIndexAfter(tblStudents);
+    tblStudents.setIndexName(QStringLiteral("Name"));
+    return tblStudents.findKey({Name})
+        ? tblStudents.fieldByName(QStringLiteral("StudentID")).asString()
+        : QString();
+}
+
+bool TDM::ClassExists(const QString &Class, const QString &ExtraCondition)
+{
+    qry.close();
+    // The extra condition comes from the user's view filter: it may read, never change.
+    qry.setAccess(db::SqlAccess::ReadOnly);
+    qry.setSql(QStringLiteral("SELECT Class FROM Classes WHERE Class = :Class"));
+    qry.addSql(ExtraCondition);
+    qry.clearParams();
+    qry.setParam(QStringLiteral("Class"), Class);
+    bool found = false;
+    try {
+        qry.open();
+        found = !qry.isEmpty();
+    } catch (...) {
+        qry.close();
+        qry.setAccess(db::SqlAccess::Program);
+        throw;
+    }
+    qry.close();
+    qry.setAccess(db::SqlAccess::Program);
+    return found;
+}
+
+QString TDM::GetClassField(const QString &Token)
+{
+    static const std::pair<const char *, const char *> kTokens[] = {
+        {"Class", "Description"},
+        {"Room", "Room"},
+        {"Instructor", "Instructor"},
+        {"Notes", "Notes"},
+    };
+    for (const auto &[token, field] : kTokens)
+        if (Token == QLatin1String(token))
+            return tblClasses.fieldByName(QLatin1String(field)).asString();
+    return {};
+}
+
+QString TDM::ExpandScheduleScript()
+{
+    QString S = AppConfig->ScheduleScript;
+    const QString open = QStringLiteral("{");
+    const QString close = QStringLiteral("}");
+    const QString percent = QStringLiteral("%");
+    for (int passes = countOf(QLatin1Char('{'), S) + 1; passes > 0; --passes) {
+        const QString Block = ExtractBetween(QLatin1Char('{'), QLatin1Char('}'), S);
+        const QString Token = ExtractBetween(QLatin1Char('%'), QLatin1Char('%'), Block);
+        const QString Value = GetClassField(Token);
+        QString NewBlock;
+        if (!Value.isEmpty()) {
+            NewBlock = Block;
+            const QString tokenText = percent + Token + percent;
+            const int at = int(NewBlock.indexOf(tokenText));
+            if (at >= 0)
+                NewBlock.replace(at, tokenText.size(), Value);
+        }
+        const QString blockText = open + Block + close;
+        const int at = int(S.indexOf(blockText));
+        if (at >= 0)
+            S.replace(at, blockText.size(), NewBlock);
+        if (Block.isEmpty())
+            break;
+    }
+    for (int passes = countOf(QLatin1Char('%'), S); passes > 0; --passes) {
+        const QString Token = ExtractBetween(QLatin1Char('%'), QLatin1Char('%'), S);
+        if (Token.isEmpty())
+            break;
+        const QString tokenText = percent + Token + percent;
+        const int at = int(S.indexOf(tokenText));
+        if (at >= 0)
+            S.replace(at, tokenText.size(), GetClassField(Token));
+    }
+    return S;
+}
+
+void TDM::GetClassInfoText(const QString &Class)
+{
+    OpenTable(tblClasses);
+    tblClasses.setIndexName(kPrimary);
+    tblClasses.findKey({Class});
+    const auto text = [this](const char *field) {
+        return tblClasses.fieldByName(QLatin1String(field)).displayText();
+    };
+    const QString colon = QStringLiteral(": ");
+    const QStringList lines = {
+        AppConfig->ClassTerm + colon + Class + QLatin1Char(' ') + text("Description"),
+        AppConfig->RoomTerm + colon + text("Room"),
+        TranslateText(QStringLiteral("Start time")) + colon + text("StartTime"),
+        TranslateText(QStringLiteral("End time")) + QLatin1Char(' ') + text("EndTime"),
+        TranslateText(QStringLiteral("Days")) + colon + text("Days"),
+        AppConfig->InstructorTerm + colon + text("Instructor"),
+        AppConfig->TermTerm + colon + text("Term"),
+        TranslateText(QStringLiteral("Capacity")) + colon + text("Capacity"),
+        TranslateText(QStringLiteral("Notes")) + colon + text("Notes"),
+    };
+    ui::dialogs().showMessage(lines.join(QStringLiteral("\r\n")));
+}
+
+void TDM::CopyGridToScheduleTable(const widgets::ScheduleGridModel &Grid, const QString &Key)
+{
+    for (int r = 0; r < Grid.rowCount(); ++r) {
+        tblScheduleTmp.append();
+        tblScheduleTmp.field(0).setAsString(Key);
+        for (int c = 0; c < Grid.columnCount(); ++c)
+            tblScheduleTmp.field(c + 1).setAsString(QString::number(Grid.effectiveColor(c, r))
+                                                    + QLatin1Char('\t') + Grid.cell(c, r));
+        tblScheduleTmp.post();
+    }
+}
+
+void TDM::FillRoomList(QStringList &List)
+{
+    fillFromTable(tblRooms, QStringLiteral("RoomID"), List);
+}
+
+void TDM::FillClassList(QStringList &List)
+{
+    List.clear();
+    qry.close();
+    qry.setSql(QStringLiteral("SELECT Class FROM Classes ORDER BY Class"));
+    qry.open();
+    addEach(qry, QStringLiteral("Class"), List);
+    qry.close();
+}
+
+void TDM::FillClassTypeList(QStringList &List)
+{
+    List.clear();
+    OpenTable(tblClassTypes);
+    const db::DataSet::Bookmark here = tblClassTypes.bookmark();
+    tblClassTypes.refresh();
+    addEach(tblClassTypes, QStringLiteral("ClassType"), List);
+    tblClassTypes.gotoBookmark(here);
+}
+
+void TDM::FillStudentClassList(QStringList &List, const QString &Filter)
+{
+    List.clear();
+    OpenTable(tblStudentClasses);
+    const RestoreAfter lift([this] {
+        tblStudentClasses.setFiltered(false);
+        tblStudentClasses.refresh();
+    });
+    tblStudentClasses.setFilter(Filter);
+    tblStudentClasses.setFiltered(true);
+    tblStudentClasses.refresh();
+    addEach(tblStudentClasses, QStringLiteral("Class"), List);
+}
+
+void TDM::FillStudentList(QStringList &List)
+{
+    List.clear();
+    OpenTable(tblStudents);
+    const RestoreAfter restore = primaryIndexAfter(tblStudents);
+    tblStudents.setIndexName(kPrimary);
+    if (Secure && Secure->Enabled && !AppConfig->IsAdmin)
+        tblStudents.setRange({Secure->UserName}, {Secure->UserName});
+    tblStudents.refresh();
+    addEach(tblStudents, QStringLiteral("StudentID"), List);
+}
+
+void TDM::FillGroupList(QStringList &List)
+{
+    fillFromTable(tblGroups, QStringLiteral("Group"), List);
+}
+
+void TDM::FillInstructorList(QStringList &List)
+{
+    fillFromTable(tblInstructors, QStringLiteral("InstructorID"), List);
+}
+
+void TDM::FillTermList(QStringList &List)
+{
+    fillFromTable(tblTerms, QStringLiteral("TermID"), List);
+}

@@ -1,0 +1,176 @@
+#include "DataFolderFixture.h"
+
+#include "engine/Tables.h"
+#include "foundation/Config.h"
+#include "foundation/Velkor.h"
+#include "platform/db/Crypto.h"
+#include "platform/db/Schema.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// LoginID|LastIn|LastOut of the user's own row.
+QStringList userLog(DataFolderFixture &folder)
+{
+    return folder.rowsOf(QStringLiteral("Users"), QStringLiteral("LoginID"));
+}
+
+TEST(UserLog, StartWritesLastInAndClearsLastOutWhichTheEndWrites)
+{
+    DataFolderFixture folder;
+    folder.createCurrentTables();
+    const QString user = GetWindowsUserName();
+    folder.addRows(QStringLiteral("Users"),
+                   {{user, QDateTime(QDate(2020, 1, 1), QTime(8, 0)),
+                     QDateTime(QDate(2020, 1, 1), QTime(17, 0))},
+                    {"someone else", QDateTime(QDate(2020, 1, 2), QTime(9, 0))}});
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+
+    folder.openDataModule();
+    QStringList rows = userLog(folder);
+    ASSERT_EQ(rows.size(), 2);
+    const QStringList own = rows.filter(user + QLatin1Char('|'));
+    ASSERT_EQ(own.size(), 1);
+    const QStringList fields = own.first().split(QLatin1Char('|'));
+    EXPECT_GE(QDateTime::fromString(fields[1], QStringLiteral("yyyy-MM-dd HH:mm:ss")), before);
+    EXPECT_EQ(fields[2], QString());
+
+    folder.closeDataModule();
+    db::Database check;
+    check.setDirectory(folder.dataDir());
+    check.connect();
+    db::Table users(check, QStringLiteral("Users"));
+    users.open();
+    ASSERT_TRUE(users.findKey({user}));
+    EXPECT_GE(users.fieldByName(QStringLiteral("LastOut")).asDateTime(),
+              users.fieldByName(QStringLiteral("LastIn")).asDateTime());
+    EXPECT_TRUE(folder.dialogs->texts().isEmpty());
+}
+
+TEST(UserLog, DestructionWithoutConnectionWritesNothing)
+{
+    DataFolderFixture folder;
+    // No data folder at all: creation fails at the opening and the error goes to the error
+    // handling; destruction then has nothing to record.
+    AppConfig->DataDir = folder.root.filePath(QStringLiteral("missing/"));
+    TDM &dm = folder.openDataModule();
+    EXPECT_FALSE(dm.DB.isConnected());
+    EXPECT_EQ(folder.dialogs->captions(), QStringList({"Error..."}));
+    folder.closeDataModule();
+    EXPECT_FALSE(QFile::exists(AppConfig->DataDir + db::kDatabaseFileName));
+}
+
+struct PasswordCase
+{
+    const char *name;
+    const char *login;
+    const char *oldPassword;
+    const char *newPassword;
+    bool changed;
+    // After the call: a password that logs in, and one that does not.
+    const char *accepted;
+    const char *refused;
+};
+
+class ChangePassword : public ::testing::TestWithParam<PasswordCase>
+{
+};
+
+TEST_P(ChangePassword, ComparesAndStoresAsTheLoginReadsIt)
+{
+    const PasswordCase &c = GetParam();
+    DataFolderFixture folder;
+    folder.createCurrentTables();
+    folder.addRows(QStringLiteral("Security"), {{"Administrator", "secret"}, {"Anna", "anna1"}});
+    TDM &dm = folder.openDataModule();
+
+    EXPECT_EQ(dm.ChangePassword(QString::fromUtf8(c.login), QString::fromUtf8(c.oldPassword),
+                                QString::fromUtf8(c.newPassword)),
+              c.changed);
+
+    ASSERT_TRUE(dm.tblSecure.findKey({QStringLiteral("Administrator")}));
+    const QString stored = dm.tblSecurePassword().asString();
+    EXPECT_NE(stored, QString::fromUtf8(c.accepted)) << "stored in the clear";
+    EXPECT_TRUE(LoginPasswordMatches(stored, QString::fromUtf8(c.accepted)));
+    EXPECT_FALSE(LoginPasswordMatches(stored, QString::fromUtf8(c.refused)));
+}
+
+const PasswordCase kPasswordCases[] = {
+    {"Changed", "Administrator", "secret", "newpass", true, "newpass", "secret"},
+    {"OldTypedWithBlanks", "Administrator", "  secret ", "newpass", true, "newpass", "secret"},
+    {"NewTrimmedAsTheLoginTrims", "Administrator", "secret", " new pass ", true, "new pass",
+     "secret"},
+    {"NewCutToTenCharacters", "Administrator", "secret", "abcdefghijKLM", true, "abcdefghij",
+     "abcdefghi"},
+    {"WrongOld", "Administrator", "Secret", "newpass", false, "secret", "newpass"},
+    {"UnknownLogin", "Nobody", "secret", "newpass", false, "secret", "newpass"},
+    {"BlankNewRefused", "Administrator", "secret", "   ", false, "secret", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangePassword, ::testing::ValuesIn(kPasswordCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct FolderCase
+{
+    const char *name;
+    const char *missingTable; // "" = none; "*" = no database file at all
+    bool complete;
+};
+
+class AllDataFilesExist : public ::testing::TestWithParam<FolderCase>
+{
+};
+
+TEST_P(AllDataFilesExist, NeedsTheNineteenTablesButNotHolidays)
+{
+    const FolderCase &c = GetParam();
+    DataFolderFixture folder;
+    const QString missing = QString::fromLatin1(c.missingTable);
+    if (missing != QLatin1String("*")) {
+        for (const db::TableDef &def : engine::CurrentTables())
+            if (def.name.compare(missing, Qt::CaseInsensitive) != 0)
+                folder.createTable(def);
+        folder.closeSetupDatabase();
+    }
+    EXPECT_EQ(TDM::AllDataFilesExist(), c.complete);
+    EXPECT_EQ(QFile::exists(folder.dataDir() + db::kDatabaseFileName),
+              missing != QLatin1String("*"));
+}
+
+const FolderCase kFolderCases[] = {
+    {"Complete", "", true},           {"WithoutHolidays", "Holidays", true},
+    {"WithoutTerms", "Terms", false}, {"WithoutAttendance", "Attendance", false},
+    {"WithoutUsers", "Users", false}, {"NoDatabase", "*", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AllDataFilesExist, ::testing::ValuesIn(kFolderCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DataModule, ClassesTableEmptyUntilAClassIsStored)
+{
+    DataFolderFixture folder;
+    folder.createCurrentTables();
+    TDM &dm = folder.openDataModule();
+    EXPECT_TRUE(dm.ClassesTableEmpty());
+    dm.tblClasses.appendRecord({"MATH1"});
+    EXPECT_FALSE(dm.ClassesTableEmpty());
+}
+
+TEST(DataModule, CreationCallsTheRefreshHookOnceTheDatabaseIsOpen)
+{
+    DataFolderFixture folder;
+    folder.createCurrentTables();
+    int refreshed = 0;
+    RefreshControlsHook = [&] { ++refreshed; };
+    TDM &dm = folder.openDataModule();
+    RefreshControlsHook = nullptr;
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(dm.DB.isConnected());
+    EXPECT_TRUE(dm.tblScheduleTmp.active());
+}
+
+} // namespace
