@@ -167,9 +167,10 @@ void Backjumper::findClashes(const std::vector<AssignmentClass> &classes,
     }
 }
 
-// Classes of one term that all run at one moment of one day clash pairwise, so they need as many
-// distinct candidates. Checked once before searching, it proves an over-booked slot at once where
-// backtracking would try every order of the lines before it.
+// Classes of one term that all run at one moment of one day clash pairwise, so any k of them
+// whose candidates all lie within k-1 offers cannot all be served. Checked once before searching
+// (taking each class's candidates in turn as the bound), it proves an over-booked slot at once
+// where backtracking would try every order of the lines before it.
 bool Backjumper::slotOverbooked() const
 {
     std::vector<std::vector<std::uint32_t>> linesOfTerm;
@@ -178,8 +179,22 @@ bool Backjumper::slotOverbooked() const
             linesOfTerm.resize(m_term[i] + 1);
         linesOfTerm[m_term[i]].push_back(i);
     }
-    const std::size_t offerWords = (m_offerCount + 63) / 64;
-    std::vector<std::uint64_t> offers(offerWords);
+    const std::size_t words = (m_offerCount + 63) / 64;
+    std::vector<std::uint64_t> offers(std::size_t(m_lineCount) * words, 0);
+    std::vector<std::uint32_t> offerCount(m_lineCount);
+    for (std::uint32_t i = 0; i < m_lineCount; ++i) {
+        for (const std::uint32_t offer : m_domain[i])
+            offers[i * words + offer / 64] |= std::uint64_t(1) << (offer % 64);
+        offerCount[i] = static_cast<std::uint32_t>(m_domain[i].size());
+    }
+    const auto within = [&](std::uint32_t inner, std::uint32_t outer) {
+        for (std::size_t w = 0; w < words; ++w)
+            if (offers[inner * words + w] & ~offers[outer * words + w])
+                return false;
+        return true;
+    };
+
+    std::vector<std::uint32_t> clique;
     for (const auto &group : linesOfTerm) {
         std::vector<std::int32_t> moments;
         for (const std::uint32_t i : group)
@@ -188,21 +203,21 @@ bool Backjumper::slotOverbooked() const
         moments.erase(std::unique(moments.begin(), moments.end()), moments.end());
         for (std::uint32_t day = 0; day < m_dayCodeCount; ++day) {
             for (const std::int32_t moment : moments) {
-                std::fill(offers.begin(), offers.end(), 0);
-                std::size_t lines = 0;
+                clique.clear();
                 for (const std::uint32_t i : group) {
                     const ClashTimes &t = m_times[i];
-                    if (t.startMs > moment || moment >= t.endMs || !t.days.contains(day))
-                        continue;
-                    ++lines;
-                    for (const std::uint32_t offer : m_domain[i])
-                        offers[offer / 64] |= std::uint64_t(1) << (offer % 64);
+                    if (t.startMs <= moment && moment < t.endMs && t.days.contains(day))
+                        clique.push_back(i);
                 }
-                std::size_t distinct = 0;
-                for (const std::uint64_t word : offers)
-                    distinct += std::popcount(word);
-                if (distinct < lines)
-                    return true;
+                for (const std::uint32_t bound : clique) {
+                    if (offerCount[bound] >= clique.size())
+                        continue;
+                    const auto inside
+                        = std::count_if(clique.begin(), clique.end(),
+                                        [&](std::uint32_t i) { return within(i, bound); });
+                    if (std::size_t(inside) > offerCount[bound])
+                        return true;
+                }
             }
         }
     }

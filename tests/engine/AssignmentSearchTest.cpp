@@ -246,6 +246,20 @@ TEST(RoomRun, OverbookedSlotIsProvenImpossible)
     EXPECT_EQ(run.result.steps, 0u);
 }
 
+std::vector<AssignmentClass> busyWeek();
+
+// Two clashing sections only one instructor teaches, at a moment when many others are free.
+TEST(InstructorRunProof, ClashingPairForOneInstructorIsProvenImpossible)
+{
+    auto classes = busyWeek();
+    classes.push_back(cls("Y1", "X", "Tu,Th", at(13), at(14)));
+    classes.push_back(cls("Y2", "X", "Th", at(13, 30), at(14)));
+    const auto run = engine::assignInstructors(
+        classes, {teacher("I1", "M"), teacher("I2", "M,X"), teacher("I3", "M")}, true);
+    EXPECT_EQ(run.result.outcome, AssignmentOutcome::Impossible);
+    EXPECT_EQ(run.result.steps, 0u);
+}
+
 std::vector<AssignmentClass> busyWeek()
 {
     std::vector<AssignmentClass> classes;
