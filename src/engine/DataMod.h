@@ -129,6 +129,20 @@ public:
     void FillInstructorList(QStringList &List);
     void FillTermList(QStringList &List);
 
+    // Conflict tests and enrolment rules (DataModConflicts.cpp).
+    bool ListsIntersect(const QString &ListA, const QString &ListB);
+    bool ClassesConflict(const QString &ClassA, const QString &ClassB);
+    bool FindClassConflict(const QString &Class, const QString &Room);
+    bool ClassIsFull(const QString &Class);
+    bool GradeMatches(const QString &ID, const QString &Grade);
+    bool CanEditClass(const QString &Class);
+    bool CheckPreReqs(const QString &StudentID, const QString &ClassOrType, bool IsClassType);
+    bool IsEnrolled(const QString &StudentID, const QString &Class);
+    void FillAvailableClasses(QStringList &List, const QStringList &Enrolled,
+                              const QString &StudentID, bool IgnorePreReqs);
+    // Times of day in milliseconds.
+    bool InstructorAvailable(const QString &InstructorID, int StartTime, int EndTime);
+
     // Table upgrade: copies the students' old class lists into enrolment rows; runs only inside
     // the upgrade step that drops those lists, within its transaction.
     bool MigrateStudentClasses();

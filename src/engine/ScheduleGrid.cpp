@@ -1,5 +1,6 @@
 #include "engine/ScheduleGrid.h"
 
+#include "engine/SqlValues.h"
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelStrings.h"
 #include "foundation/VelTime.h"
@@ -13,11 +14,6 @@
 namespace engine {
 
 namespace {
-
-int msOf(const QTime &time)
-{
-    return time.isValid() ? time.msecsSinceStartOfDay() : 0;
-}
 
 struct CellTime
 {
@@ -76,8 +72,8 @@ std::vector<ClassPeriod> ReadEveryDayPeriods(db::Table &classTimes)
         classTimes.setIndexName(QStringLiteral("Day"));
         classTimes.setRange({QString(), QTime(0, 0)}, {QString(), QTime(23, 59, 59, 999)});
         for (classTimes.first(); !classTimes.eof(); classTimes.next()) {
-            periods.push_back({msOf(classTimes.fieldByName(QStringLiteral("StartTime")).asTime()),
-                               msOf(classTimes.fieldByName(QStringLiteral("EndTime")).asTime()),
+            periods.push_back({FieldTimeMs(classTimes.fieldByName(QStringLiteral("StartTime"))),
+                               FieldTimeMs(classTimes.fieldByName(QStringLiteral("EndTime"))),
                                classTimes.fieldByName(QStringLiteral("Description")).asString(),
                                classTimes.fieldByName(QStringLiteral("Break")).asBoolean()});
         }

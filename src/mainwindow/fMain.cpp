@@ -1,5 +1,6 @@
 #include "mainwindow/fMain.h"
 
+#include "engine/DataMod.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
 #include "foundation/Lang.h"
@@ -92,6 +93,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Planner1 = new widgets::PlannerWidget(client);
     Planner1->setObjectName(QStringLiteral("Planner1"));
     Planner1->defaultItem().setPopupMenu(PopupMenu1);
+    SetUpPlanner();
     layout->addWidget(Planner1, 1);
 
     StringAlignGrid1 = new widgets::StringGridWidget(client);
@@ -223,7 +225,18 @@ void TForm1::RefreshControls()
         Secondary1->setVisible(true);
     }
 
+    // The week's layout and contents come from the tables, once the data module has them open.
+    if (DM) {
+        FillTimeGrid(StringAlignGrid1->grid());
+        SetupDayColumns(StringAlignGrid1->grid());
+    }
     StringAlignGrid1->grid().setDefaultRowHeight(config.MinRowHeight);
+    Planner1->setRowHeight(config.MinRowHeight);
+    if (DM) {
+        RefreshGrid();
+        UpdateTimes();
+        RefreshSchedule();
+    }
 
     OtherVelmoraSoftware1->setVisible(false);
     N2->setVisible(false);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -20,8 +21,13 @@ class TLanguage;
 class TRealCoolBar;
 class TTipOfTheDayDlg;
 
+namespace engine {
+struct PlannerEntry;
+}
 namespace widgets {
+class PlannerItem;
 class PlannerWidget;
+class ScheduleGridModel;
 class StringGridWidget;
 } // namespace widgets
 
@@ -70,6 +76,32 @@ public:
     void EmailFeedback1Click();
     // The handler of every item under Language2.
     void LangExec(QAction *Sender);
+
+    // The week's layout (fMainLayout.cpp): the schedule grids and the planner take their rows
+    // from the every-day class-time periods and their columns from the configured days.
+    void FillTimeGrid(widgets::ScheduleGridModel &Grid);
+    void SetupDayColumns(widgets::ScheduleGridModel &Grid);
+    void RefreshGrid();
+    void UpdateTimes();
+    // The planner's items rebuilt from the tables through the view filter (fMainPlanner.cpp).
+    void RefreshSchedule();
+    // Schedule grids (fMainGrid.cpp): one day column filled with the classes of a condition.
+    void FillScheduleGrid(widgets::ScheduleGridModel &Grid, int Column, const QString &Condition,
+                          const QString &ExtraCondition, const QString &ClassList);
+    int TimeToGridRow(bool IsEnd, int Time);
+    void RefreshScheduleGrid();
+    // Planner editing (fMainPlannerEdit.cpp).
+    void Planner1ItemMove(widgets::PlannerItem *Item, int FromBegin, int FromEnd, int FromPos,
+                          int ToBegin, int ToEnd, int ToPos);
+    void Planner1ItemSize(widgets::PlannerItem *Item, int Position, int FromBegin, int FromEnd,
+                          int ToBegin, int ToEnd);
+    void Planner1ItemMoving(widgets::PlannerItem *Item, int ToBegin, int ToEnd, int ToPos);
+    void Planner1ItemRightClick(widgets::PlannerItem *Item);
+    void PopupMenu1Popup();
+    void Deleteclass1Click();
+    void Addclass1Click();
+    void Assigntoroom1Click();
+    void Assigntoinstructor1Click();
 
     // Gives a command its work (commands whose windows live in a layer above this one are given
     // theirs at start-up). A command without one is shown but stays disabled.
@@ -181,6 +213,18 @@ private:
     void BuildLanguageProperties();
     QToolButton *AddToolButton(const char *name, const char *hint, QAction *command, ToolIcon icon);
     void ApplyEnabled(QObject *item);
+    // The planner as designed: its default item and the handlers of its events and pop-up menu.
+    void SetUpPlanner();
+    void FillPlanner(const QString &Filter, const QString &TermCondition);
+    void AddPlannerItems(const std::vector<engine::PlannerEntry> &Entries);
+    void ShowFilterStatus();
+    void ReportRefusedCondition(const QString &Condition);
+    void ApplyItemMove(widgets::PlannerItem *Item, int FromPos, int ToPos, int FromBegin,
+                       int FromEnd, int ToBegin, int ToEnd);
+    // The common start of the pop-up commands: a selected item, the user's right, the question;
+    // false when the command goes no further. Class is then the selected item's class.
+    bool StartPlannerCommand(bool Allowed, const char *Refusal, const QString &Question,
+                             QString &Class);
 
     QHash<QAction *, Command> m_commands;
     // The menu command that each tool button runs.

@@ -1,0 +1,267 @@
+#include "engine/PlannerContents.h"
+
+#include "engine/DataMod.h"
+#include "engine/SqlValues.h"
+#include "foundation/Schedule.h"
+#include "foundation/VelDBISAM.h"
+#include "platform/db/EngineCode.h"
+#include "platform/errors/Exceptions.h"
+
+#include <QSet>
+
+namespace engine {
+
+namespace {
+
+// The view filter's condition is typed by a user (or read from the settings file): it may read
+// the classes and the enrolments, nothing else.
+const QStringList kFilterTables {QStringLiteral("Classes"), QStringLiteral("StudentClasses")};
+
+// Gives a table's filter the view filter's narrow access for the lifetime of the scope.
+class FilterTablesScope
+{
+public:
+    explicit FilterTablesScope(db::Table &table) : m_table(table), m_previous(table.filterTables())
+    {
+        m_table.setFilterTables(kFilterTables);
+    }
+    ~FilterTablesScope() { m_table.setFilterTables(m_previous); }
+    FilterTablesScope(const FilterTablesScope &) = delete;
+    FilterTablesScope &operator=(const FilterTablesScope &) = delete;
+
+private:
+    db::Table &m_table;
+    QStringList m_previous;
+};
+
+void clearRefused(TSchedule &filter, const QString &condition)
+{
+    filter.SQLFilter.clear();
+    if (filter.Filter == condition)
+        filter.Filter.clear();
+}
+
+class ClassEntryBuilder
+{
+public:
+    ClassEntryBuilder(TDM &dm, TSchedule &filter, const QString &condition, const QStringList &days,
+                      bool showAll)
+        : m_dm(dm), m_filter(filter), m_condition(condition), m_days(days), m_showAll(showAll)
+    {
+    }
+
+    PlannerClasses build(const QString &termCondition)
+    {
+        readClassesInTerm(termCondition);
+        OpenTable(m_dm.tblClasses);
+        OpenTable(m_dm.tblStudents);
+        if (m_condition.contains(QLatin1String("[StudentID] = ")))
+            addStudentClasses();
+        else
+            addFilteredClasses();
+        return std::move(m_result);
+    }
+
+private:
+    // One query for the term condition of every class, in place of one per class.
+    void readClassesInTerm(const QString &termCondition)
+    {
+        db::Query &qry = m_dm.qry;
+        qry.close();
+        qry.clearParams();
+        qry.setSql(QStringLiteral("SELECT Class FROM Classes WHERE Class = Class") + termCondition);
+        qry.open();
+        for (qry.first(); !qry.eof(); qry.next())
+            m_inTerm.insert(qry.field(0).asString());
+        qry.close();
+    }
+
+    void addStudentClasses()
+    {
+        QStringList enrolled;
+        if (!StudentClassesBy(m_dm, m_condition, m_filter, enrolled))
+            m_result.refusedCondition = m_condition;
+        addByKey(enrolled);
+        if (m_showAll) {
+            QStringList available;
+            m_dm.FillAvailableClasses(available, enrolled, m_filter.StudentFilter, false);
+            addByKey(available);
+        }
+    }
+
+    void addByKey(const QStringList &classes)
+    {
+        db::Table &tbl = m_dm.tblClasses;
+        tbl.setIndexName(QString());
+        for (const QString &cls : classes)
+            if (m_inTerm.contains(cls) && tbl.findKey({cls}))
+                addCurrentRow();
+    }
+
+    void addFilteredClasses()
+    {
+        db::Table &tbl = m_dm.tblClasses;
+        const bool filtering = !(m_showAll && m_filter.StudentFilter.isEmpty());
+        if (filtering && !FilterClassesBy(tbl, m_condition, m_filter))
+            m_result.refusedCondition = m_condition;
+        try {
+            for (tbl.first(); !tbl.eof(); tbl.next())
+                if (m_inTerm.contains(tbl.fieldByName(QStringLiteral("Class")).asString()))
+                    addCurrentRow();
+        } catch (...) {
+            liftFilter(filtering);
+            throw;
+        }
+        liftFilter(filtering);
+    }
+
+    void liftFilter(bool filtering)
+    {
+        if (!filtering)
+            return;
+        m_dm.tblClasses.setFiltered(false);
+        m_dm.tblClasses.refresh();
+    }
+
+    std::optional<widgets::ColorNumber> colorOfCurrentRow()
+    {
+        db::Table &tbl = m_dm.tblClasses;
+        if (!m_showAll)
+            return ClassColor(m_dm);
+        const auto text = [&tbl](const char *field) {
+            return tbl.fieldByName(QLatin1String(field)).asString();
+        };
+        const QString cls = text("Class");
+        const bool chosen = (!m_filter.RoomFilter.isEmpty() && m_filter.RoomFilter == text("Room"))
+            || (!m_filter.ClassFilter.isEmpty() && m_filter.ClassFilter == cls)
+            || (!m_filter.InstructorFilter.isEmpty()
+                && m_filter.InstructorFilter == text("Instructor"))
+            || (!m_filter.StudentFilter.isEmpty() && m_dm.IsEnrolled(m_filter.StudentFilter, cls));
+        return chosen ? kChosenClassColor : kOfferedClassColor;
+    }
+
+    void addCurrentRow()
+    {
+        db::Table &tbl = m_dm.tblClasses;
+        const QString days = tbl.fieldByName(QStringLiteral("Days")).asString();
+        std::optional<PlannerEntry> entry;
+        for (int p = 0; p < m_days.size(); ++p) {
+            if (!days.contains(m_days.at(p)))
+                continue;
+            if (!entry) {
+                entry = PlannerEntry {tbl.fieldByName(QStringLiteral("Class")).asString(),
+                                      0,
+                                      FieldTimeMs(tbl.fieldByName(QStringLiteral("StartTime"))),
+                                      FieldTimeMs(tbl.fieldByName(QStringLiteral("EndTime"))),
+                                      colorOfCurrentRow(),
+                                      {m_dm.ExpandScheduleScript()},
+                                      false};
+            }
+            entry->position = p;
+            m_result.entries.push_back(*entry);
+        }
+    }
+
+    TDM &m_dm;
+    TSchedule &m_filter;
+    const QString m_condition;
+    const QStringList &m_days;
+    bool m_showAll;
+    QSet<QString> m_inTerm;
+    PlannerClasses m_result;
+};
+
+} // namespace
+
+bool FilterClassesBy(db::Table &classes, const QString &condition, TSchedule &filter)
+{
+    FilterTablesScope scope(classes);
+    try {
+        classes.setFilter(condition);
+        classes.setFiltered(true);
+        return true;
+    } catch (const err::EngineError &e) {
+        if (e.code() != db::InvalidFilter)
+            throw;
+    }
+    classes.setFilter(QString());
+    clearRefused(filter, condition);
+    return false;
+}
+
+bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStringList &list)
+{
+    FilterTablesScope scope(dm.tblStudentClasses);
+    try {
+        dm.FillStudentClassList(list, condition);
+        return true;
+    } catch (const err::EngineError &e) {
+        if (e.code() != db::InvalidFilter)
+            throw;
+    }
+    list.clear();
+    clearRefused(filter, condition);
+    return false;
+}
+
+std::optional<widgets::ColorNumber> ClassColor(TDM &dm)
+{
+    db::Table &tbl = dm.tblClasses;
+    const int typeColor
+        = dm.GetClassTypeColor(tbl.fieldByName(QStringLiteral("ClassType")).asString());
+    if (typeColor != -1)
+        return typeColor;
+    const db::Field own = tbl.fieldByName(QStringLiteral("Color"));
+    if (!own.isNull())
+        return widgets::ColorNumber(own.asInteger());
+    return std::nullopt;
+}
+
+QString TermCondition(const TSchedule &filter)
+{
+    if (filter.DateFilterType == 0 && !filter.TermFilter.isEmpty())
+        return QStringLiteral(" AND UPPER([Term]) = ") + QuotedSql(filter.TermFilter.toUpper());
+    if (filter.DateFilterType == 1 && !filter.DateFilter.isEmpty())
+        return QStringLiteral(" AND StartDate <= ") + QuotedSql(filter.DateFilter)
+            + QStringLiteral(" AND EndDate >= ") + QuotedSql(filter.DateFilter);
+    return {};
+}
+
+std::vector<PlannerEntry> BreakEntries(db::Table &classTimes, int positions)
+{
+    std::vector<PlannerEntry> entries;
+    OpenTable(classTimes);
+    try {
+        classTimes.setIndexName(QStringLiteral("Break"));
+        classTimes.setRange({true}, {true});
+        for (classTimes.first(); !classTimes.eof(); classTimes.next()) {
+            PlannerEntry bar {{},
+                              0,
+                              FieldTimeMs(classTimes.fieldByName(QStringLiteral("StartTime"))),
+                              FieldTimeMs(classTimes.fieldByName(QStringLiteral("EndTime"))),
+                              widgets::colorSilver,
+                              {},
+                              true};
+            for (int p = 0; p < positions; ++p) {
+                bar.position = p;
+                bar.text = p == 0
+                    ? QStringList {classTimes.fieldByName(QStringLiteral("Description")).asString()}
+                    : QStringList {};
+                entries.push_back(bar);
+            }
+        }
+    } catch (...) {
+        classTimes.setIndexName(QString());
+        throw;
+    }
+    classTimes.setIndexName(QString());
+    return entries;
+}
+
+PlannerClasses ClassEntries(TDM &dm, TSchedule &filter, const QString &condition,
+                            const QString &termCondition, const QStringList &days, bool showAll)
+{
+    return ClassEntryBuilder(dm, filter, condition, days, showAll).build(termCondition);
+}
+
+} // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/widgets/ColorNumber.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class TDM;
+class TSchedule;
+namespace db {
+class Table;
+}
+
+// What the planner shows: the break periods as grey bars and the classes that the schedule view
+// filter chooses, one entry per class and day. The main window turns the entries into planner
+// items; nothing is kept between two builds.
+namespace engine {
+
+struct PlannerEntry
+{
+    QString key; // Classes.Class; empty for a break bar
+    int position = 0; // day column, 0-based
+    int startMs = 0;
+    int endMs = 0;
+    std::optional<widgets::ColorNumber> color; // none: the planner's default colours
+    QStringList text;
+    bool background = false;
+};
+
+inline constexpr widgets::ColorNumber kChosenClassColor = widgets::colorWhite;
+inline constexpr widgets::ColorNumber kOfferedClassColor = widgets::colorSilver;
+
+// The condition on Classes that keeps the view filter's term or date, to be appended to a
+// statement: " AND UPPER([Term]) = 'FALL'", " AND StartDate <= '2025-01-13' AND EndDate >=
+// '2025-01-13'", or empty when the filter chooses neither.
+QString TermCondition(const TSchedule &filter);
+
+// The table filters that the view filter's condition runs as may read Classes and StudentClasses
+// and nothing else. When the table engine refuses the condition, the filter stays off and the
+// condition is cleared from the view filter (its SQL condition, and Filter when that is the
+// condition), so that it is not tried again; the caller reports it.
+
+// Filters `classes` by `condition`; false when the condition was refused.
+bool FilterClassesBy(db::Table &classes, const QString &condition, TSchedule &filter);
+// The enrolled classes of the student that `condition` (a filter on StudentClasses) names;
+// false when the condition was refused (the list is then empty).
+bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStringList &list);
+
+// The colour of the current row of the data module's Classes table: its class type's colour,
+// else its own Color, else none.
+std::optional<widgets::ColorNumber> ClassColor(TDM &dm);
+
+// One background bar per break period (of any day) in each of `positions` positions; the bar in
+// position 0 carries the period's description.
+std::vector<PlannerEntry> BreakEntries(db::Table &classTimes, int positions);
+
+struct PlannerClasses
+{
+    std::vector<PlannerEntry> entries;
+    // The view filter's condition when the table engine refused it (then the condition has been
+    // cleared from the filter and every class of the term is shown); empty otherwise.
+    QString refusedCondition;
+};
+
+// The class entries for the week of `days` (one abbreviation per position, matched as a part of
+// a class's Days), for the view filter's `condition`. A condition that names a student
+// ("[StudentID] = ...") shows the student's enrolled classes, and in show-all mode also, in silver,
+// those the filter's student could still take; any other condition is a filter on Classes. In
+// show-all mode without a student every class is shown, white when it is the filter's room, class
+// or instructor, silver otherwise; outside it a class takes ClassColor. Only classes that pass
+// `termCondition` (TermCondition) appear.
+PlannerClasses ClassEntries(TDM &dm, TSchedule &filter, const QString &condition,
+                            const QString &termCondition, const QStringList &days, bool showAll);
+
+} // namespace engine

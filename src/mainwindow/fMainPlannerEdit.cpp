@@ -1,0 +1,292 @@
+// Editing the timetable in the planner: dragging and stretching class items, and the items'
+// pop-up commands.
+#include "mainwindow/fMain.h"
+
+#include "engine/DataMod.h"
+#include "engine/PlannerMove.h"
+#include "engine/SqlValues.h"
+#include "foundation/Config.h"
+#include "foundation/Include.h"
+#include "foundation/Schedule.h"
+#include "foundation/Security.h"
+#include "foundation/VelDBISAM.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/errors/Guard.h"
+#include "platform/ui/DialogService.h"
+#include "platform/widgets/PlannerWidget.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPalette>
+
+namespace {
+
+// May the current user add or drop an enrolment of the view filter's student? An ordinary user
+// only for the student that is the user's own record, and only while users may edit.
+bool MayEditFilteredEnrolment()
+{
+    return !OrdinaryUser()
+        || (!AppConfig->UsersReadOnly && !ScheduleFilter->StudentFilter.isEmpty()
+            && ScheduleFilter->StudentFilter == Secure->UserName);
+}
+
+} // namespace
+
+void TForm1::SetUpPlanner()
+{
+    widgets::PlannerItem &item = Planner1->defaultItem();
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    item.setFont(arial);
+    item.setSelectColor(widgets::toColorNumber(QPalette().color(QPalette::ToolTipBase)));
+    item.setSelectFontColor(widgets::colorRed);
+    item.setTrackColor(widgets::colorBlue);
+    Planner1->setItemGap(11);
+    Planner1->setHeaderHeight(16);
+    connect(Planner1, &widgets::PlannerWidget::itemMove, this,
+            err::guard([this](widgets::PlannerItem *item, int fromBegin, int fromEnd, int fromPos,
+                              int toBegin, int toEnd, int toPos) {
+                Planner1ItemMove(item, fromBegin, fromEnd, fromPos, toBegin, toEnd, toPos);
+            }));
+    connect(Planner1, &widgets::PlannerWidget::itemSize, this,
+            err::guard([this](widgets::PlannerItem *item, int position, int fromBegin, int fromEnd,
+                              int toBegin, int toEnd) {
+                Planner1ItemSize(item, position, fromBegin, fromEnd, toBegin, toEnd);
+            }));
+    connect(Planner1, &widgets::PlannerWidget::itemMoving, this,
+            err::guard([this](widgets::PlannerItem *item, int toBegin, int toEnd, int toPos) {
+                Planner1ItemMoving(item, toBegin, toEnd, toPos);
+            }));
+    connect(Planner1, &widgets::PlannerWidget::itemRightClick, this,
+            err::guard([this](widgets::PlannerItem *item) { Planner1ItemRightClick(item); }));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, err::guard([this] { PopupMenu1Popup(); }));
+    SetCommandHandler(Deleteclass1, [this] { Deleteclass1Click(); });
+    SetCommandHandler(Addclass1, [this] { Addclass1Click(); });
+    SetCommandHandler(Assigntoroom1, [this] { Assigntoroom1Click(); });
+    SetCommandHandler(Assigntoinstructor1, [this] { Assigntoinstructor1Click(); });
+    SetCommandHandler(RefreshSchedule1, [this] { RefreshSchedule(); });
+}
+
+void TForm1::Planner1ItemMove(widgets::PlannerItem *Item, int FromBegin, int FromEnd, int FromPos,
+                              int ToBegin, int ToEnd, int ToPos)
+{
+    ApplyItemMove(Item, FromPos, ToPos, FromBegin, FromEnd, ToBegin, ToEnd);
+}
+
+void TForm1::Planner1ItemSize(widgets::PlannerItem *Item, int Position, int FromBegin, int FromEnd,
+                              int ToBegin, int ToEnd)
+{
+    ApplyItemMove(Item, Position, Position, FromBegin, FromEnd, ToBegin, ToEnd);
+}
+
+void TForm1::Planner1ItemMoving(widgets::PlannerItem *, int, int, int) { }
+
+void TForm1::Planner1ItemRightClick(widgets::PlannerItem *Item)
+{
+    Item->setSelected(true);
+    Planner1->setSelectedItem(Item);
+}
+
+void TForm1::ApplyItemMove(widgets::PlannerItem *Item, int FromPos, int ToPos, int FromBegin,
+                           int FromEnd, int ToBegin, int ToEnd)
+{
+    const auto putBack = [&] {
+        try {
+            Item->setStartTime(Planner1->cellToTime(FromPos, FromBegin));
+            Item->setEndTime(Planner1->cellToTime(FromPos, FromEnd));
+            Item->setPosition(FromPos);
+        } catch (const err::GeneralError &) {
+            // The item's old cells are gone with a changed layout: show the tables' times.
+            RefreshSchedule();
+        }
+    };
+    if (!AppConfig->IsAdmin || ToPos != FromPos) {
+        putBack();
+        return;
+    }
+    const QString cls = Item->key();
+    int s = 0;
+    int e = 0;
+    try {
+        s = Planner1->cellToTime(ToPos, ToBegin);
+        e = Planner1->cellToTime(ToPos, ToEnd);
+    } catch (const err::GeneralError &) {
+        putBack();
+        return;
+    }
+    const engine::MoveConflict conflict
+        = engine::FindMoveConflict(DM->tblClasses, DM->qry, cls, s, e);
+    if (conflict != engine::MoveConflict::None) {
+        ui::dialogs().showMessage(engine::MoveConflictMessage(conflict));
+        putBack();
+        return;
+    }
+    engine::StoreClassTimes(DM->tblClasses, cls, s, e);
+    RefreshSchedule();
+}
+
+void TForm1::PopupMenu1Popup()
+{
+    widgets::PlannerItem *item = Planner1->selectedItem();
+    if (!item) {
+        ui::dialogs().showMessage(TranslateText(QStringLiteral("An item must be selected first.")));
+        return;
+    }
+    const bool offered = ShowAllClasses1->isChecked() && item->color() != widgets::colorWhite;
+    SetItemEnabled(Assigntoroom1, offered && !ScheduleFilter->RoomFilter.isEmpty());
+    SetItemEnabled(Assigntoinstructor1, offered && !ScheduleFilter->InstructorFilter.isEmpty());
+    SetItemEnabled(Addclass1, offered && !ScheduleFilter->StudentFilter.isEmpty());
+}
+
+bool TForm1::StartPlannerCommand(bool Allowed, const char *Refusal, const QString &Question,
+                                 QString &Class)
+{
+    widgets::PlannerItem *item = Planner1->selectedItem();
+    if (!item) {
+        ui::dialogs().showMessage(TranslateText(QStringLiteral("An item must be selected first.")));
+        return false;
+    }
+    if (!Allowed) {
+        ui::dialogs().showMessage(TranslateText(QString::fromUtf8(Refusal)));
+        return false;
+    }
+    if (ui::dialogs().question(TranslateText(Question), ui::Buttons::YesNo,
+                               TranslateText(QStringLiteral("Confirmation")))
+        == ui::Answer::No)
+        return false;
+    Class = item->key();
+    return true;
+}
+
+void TForm1::Deleteclass1Click()
+{
+    TSchedule &filter = *ScheduleFilter;
+    // What the command takes away decides who may run it.
+    bool allowed = !OrdinaryUser();
+    const char *refusal = "Only Administrators may delete classes.";
+    if (!filter.InstructorFilter.isEmpty()) {
+        refusal = "Only Administrators may assign instructors.";
+    } else if (!filter.RoomFilter.isEmpty()) {
+        refusal = "Only Administrators may assign rooms.";
+    } else if (!filter.StudentFilter.isEmpty()) {
+        allowed = MayEditFilteredEnrolment();
+        refusal = "Only Administrators may edit class enrollment.";
+    }
+    QString cls;
+    if (!StartPlannerCommand(allowed, refusal,
+                             QStringLiteral("Are you sure you want to delete this class?"), cls))
+        return;
+    db::Table &classes = DM->tblClasses;
+    OpenTable(classes);
+    classes.setIndexName(QString());
+    if (!classes.findKey({cls}))
+        return;
+    const auto clearField = [&classes](const char *field) {
+        classes.edit();
+        classes.fieldByName(QLatin1String(field)).setAsString(QString());
+        classes.post();
+    };
+    if (!filter.InstructorFilter.isEmpty()) {
+        clearField("Instructor");
+    } else if (!filter.RoomFilter.isEmpty()) {
+        clearField("Room");
+    } else if (!filter.StudentFilter.isEmpty()) {
+        db::Table &enrolments = DM->tblStudentClasses;
+        OpenTable(enrolments);
+        enrolments.setIndexName(QString());
+        if (enrolments.findKey({filter.StudentFilter, cls})) {
+            enrolments.remove();
+            enrolments.flushBuffers();
+        }
+    } else {
+        classes.remove();
+    }
+    classes.flushBuffers();
+    RefreshSchedule();
+}
+
+void TForm1::Addclass1Click()
+{
+    QString cls;
+    if (!StartPlannerCommand(MayEditFilteredEnrolment(),
+                             "Only Administrators may edit class enrollment.",
+                             QStringLiteral("Are you sure you want to add this class?"), cls))
+        return;
+    db::Table &enrolments = DM->tblStudentClasses;
+    OpenTable(enrolments);
+    enrolments.append();
+    enrolments.fieldByName(QStringLiteral("StudentID")).setAsString(ScheduleFilter->StudentFilter);
+    enrolments.fieldByName(QStringLiteral("Class")).setAsString(cls);
+    enrolments.post();
+    RefreshSchedule();
+}
+
+void TForm1::Assigntoroom1Click()
+{
+    QString cls;
+    if (!StartPlannerCommand(
+            !OrdinaryUser(), "Only Administrators may assign rooms.",
+            QStringLiteral("Are you sure you want to assign this class to the current room?"), cls))
+        return;
+    const QString room = ScheduleFilter->RoomFilter;
+    if (DM->FindClassConflict(cls, room)) {
+        ui::dialogs().showMessage(
+            QStringLiteral("This room cannot be assigned to the current room due to a conflict."));
+    } else {
+        db::Table &classes = DM->tblClasses;
+        OpenTable(classes);
+        classes.setIndexName(QString());
+        if (classes.findKey({cls})) {
+            classes.edit();
+            classes.fieldByName(QStringLiteral("Room")).setAsString(room);
+            classes.post();
+            classes.flushBuffers();
+        }
+    }
+    RefreshSchedule();
+}
+
+void TForm1::Assigntoinstructor1Click()
+{
+    QString cls;
+    if (!StartPlannerCommand(
+            !OrdinaryUser(), "Only Administrators may assign instructors.",
+            QStringLiteral("Are you sure you want to assign this class to the current instructor?"),
+            cls))
+        return;
+    const QString instructor = ScheduleFilter->InstructorFilter;
+    db::Table &classes = DM->tblClasses;
+    OpenTable(classes);
+    classes.setIndexName(QString());
+    if (classes.findKey({cls})
+        && !DM->InstructorAvailable(
+            instructor, engine::FieldTimeMs(classes.fieldByName(QStringLiteral("StartTime"))),
+            engine::FieldTimeMs(classes.fieldByName(QStringLiteral("EndTime"))))) {
+        ui::dialogs().showMessage(QStringLiteral("The instructor is not available at this time."));
+        return;
+    }
+    db::Query &qry = DM->qry;
+    qry.close();
+    qry.clearParams();
+    qry.setSql(QStringLiteral("SELECT * FROM Classes WHERE Instructor = :Instructor"));
+    qry.setParam(QStringLiteral("Instructor"), instructor);
+    qry.open();
+    QStringList taught;
+    for (qry.first(); !qry.eof(); qry.next())
+        taught << qry.fieldByName(QStringLiteral("Class")).asString();
+    qry.close();
+    qry.clearParams();
+    bool conflict = false;
+    for (const QString &other : taught)
+        conflict = conflict || DM->ClassesConflict(cls, other);
+    if (conflict) {
+        ui::dialogs().showMessage(
+            QStringLiteral("The instructor is already teaching a class at this time."));
+    } else if (classes.findKey({cls})) {
+        classes.edit();
+        classes.fieldByName(QStringLiteral("Instructor")).setAsString(instructor);
+        classes.post();
+        classes.flushBuffers();
+    }
+    RefreshSchedule();
+}

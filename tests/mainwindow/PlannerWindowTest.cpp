@@ -1,0 +1,291 @@
+#include "mainwindow/fMain.h"
+
+#include "engine/DataMod.h"
+#include "engine/Tables.h"
+#include "foundation/Config.h"
+#include "foundation/Schedule.h"
+#include "foundation/Security.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/widgets/PlannerWidget.h"
+#include "platform/widgets/StringGridWidget.h"
+
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <QTest>
+
+namespace {
+
+constexpr int kSidebar = 60;
+constexpr int kHeader = 16;
+constexpr int kPositionWidth = 100;
+constexpr int kRowHeight = 24;
+
+// Five every-day periods (the third a break) and three classes: C1 Mo 08:00-08:50 in room R1 with
+// S1 enrolled, C2 Tu 10:00-10:50 in room R1, C3 We 10:50-11:40 (the day's last period) in R2.
+class PlannerWindowTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        loadSettings();
+        AppConfig->DaysOfWeek = QStringLiteral("Su,Mo,Tu,We,Th,Fr,Sa");
+        AppConfig->MinRowHeight = kRowHeight;
+        AppConfig->ScheduleScript = QStringLiteral("%Class%\r\n%Room%");
+        AppConfig->IsAdmin = true;
+        {
+            db::Database setup;
+            setup.setDirectory(dataDir());
+            setup.connect();
+            engine::CreateDataTables(setup);
+            setup.execute(R"(
+INSERT INTO ClassTimes (StartTime, EndTime, Day, Description, Break) VALUES
+  ('08:00', '08:50', '', '', 0), ('08:50', '09:40', '', '', 0), ('09:40', '10:00', '', 'Recess', 1),
+  ('10:00', '10:50', '', '', 0), ('10:50', '11:40', '', '', 0);
+INSERT INTO Classes (Class, Description, Room, Instructor, Days, StartTime, EndTime, Capacity) VALUES
+  ('C1', 'C1', 'R1', 'I1', 'Mo', '08:00', '08:50', 5),
+  ('C2', 'C2', 'R1', 'I2', 'Tu', '10:00', '10:50', 5),
+  ('C3', 'C3', 'R2', 'I3', 'We', '10:50', '11:40', 5);
+INSERT INTO Students (StudentID, Name) VALUES ('S1', 'Ann'), ('S2', 'Bo');
+INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'C1');
+)");
+        }
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        form = std::make_unique<TForm1>();
+        Form1 = form.get();
+        form->FormCreate();
+        form->Planner1->setFrameShape(QFrame::NoFrame);
+        form->RefreshControls();
+        form->Planner1->setSidebarWidth(kSidebar);
+        form->Planner1->setFixedSize(kSidebar + 7 * kPositionWidth, kHeader + 5 * kRowHeight);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        DM = nullptr;
+        dm.reset();
+    }
+
+    static QPoint at(int position, int cell, int down = kRowHeight / 2)
+    {
+        return QPoint(kSidebar + position * kPositionWidth + kPositionWidth / 5,
+                      kHeader + cell * kRowHeight + down);
+    }
+    void drag(QPoint from, QPoint to)
+    {
+        QWidget *viewport = form->Planner1->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    }
+    widgets::PlannerItem *item(const QString &key) const
+    {
+        const widgets::PlannerItems &items = form->Planner1->items();
+        for (int i = 0; i < items.count(); ++i)
+            if (items.at(i)->key() == key)
+                return items.at(i);
+        return nullptr;
+    }
+    QString storedTimes(const QString &cls)
+    {
+        db::Query q(DM->DB);
+        q.setSql(
+            QStringLiteral("SELECT StartTime || '-' || EndTime FROM Classes WHERE Class = '%1'")
+                .arg(cls));
+        q.open();
+        return q.field(0).asString();
+    }
+    QStringList column(int col) const
+    {
+        QStringList cells;
+        const widgets::ScheduleGridModel &grid = form->StringAlignGrid1->grid();
+        for (int r = 1; r < grid.rowCount(); ++r)
+            cells << grid.cell(col, r);
+        return cells;
+    }
+
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(PlannerWindowTest, LaysOutTheWeekAndShowsEveryClassWithoutAFilter)
+{
+    widgets::PlannerWidget &planner = *form->Planner1;
+    EXPECT_EQ(planner.positions(), 7);
+    EXPECT_EQ(planner.headerCaptions(),
+              QStringList({"", "Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"}));
+    EXPECT_EQ(planner.cellCount(), 5);
+    EXPECT_EQ(planner.timeList().back(), (11 * 60 + 40) * 60000);
+    // Seven break bars and one item per class.
+    ASSERT_EQ(planner.items().count(), 10);
+    ASSERT_TRUE(item("C3"));
+    EXPECT_EQ(item("C3")->position(), 3);
+    EXPECT_EQ(item("C3")->text(), QStringList {"C3\r\nR2"});
+    EXPECT_FALSE(item("C1")->fixedPos());
+    EXPECT_EQ(form->StatusPanel(1), "Term: ");
+}
+
+TEST_F(PlannerWindowTest, AMoveIntoAConflictPutsTheItemBack)
+{
+    // C2 uses R1 at 10:00 on another day: days are not compared.
+    drag(at(1, 0), at(1, 3));
+    EXPECT_EQ(dialogs->texts(), QStringList {"This room already has a class at this time."});
+    ASSERT_TRUE(item("C1"));
+    EXPECT_EQ(item("C1")->startTime(), 8 * 3600000);
+    EXPECT_EQ(item("C1")->endTime(), (8 * 60 + 50) * 60000);
+    EXPECT_EQ(storedTimes("C1"), "08:00-08:50");
+
+    // Another day: back without a word.
+    dialogs->clear();
+    drag(at(1, 0), at(4, 1));
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+    EXPECT_EQ(item("C1")->position(), 1);
+    EXPECT_EQ(item("C1")->startTime(), 8 * 3600000);
+}
+
+TEST_F(PlannerWindowTest, AnAllowedMoveIsStoredAndRebuildsThePlannerInsideTheEvent)
+{
+    drag(at(1, 0), at(1, 1));
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+    EXPECT_EQ(storedTimes("C1"), "08:50-09:40");
+    ASSERT_TRUE(item("C1"));
+    EXPECT_EQ(item("C1")->startTime(), (8 * 60 + 50) * 60000);
+    EXPECT_EQ(form->Planner1->items().count(), 10);
+}
+
+TEST_F(PlannerWindowTest, OrdinaryUsersCannotMove)
+{
+    AppConfig->IsAdmin = false;
+    Secure->Enabled = true;
+    form->RefreshSchedule();
+    EXPECT_TRUE(item("C1")->fixedPos());
+    form->Planner1ItemSize(item("C1"), 1, 0, 1, 0, 2);
+    EXPECT_EQ(storedTimes("C1"), "08:00-08:50");
+    EXPECT_EQ(item("C1")->endTime(), (8 * 60 + 50) * 60000);
+}
+
+TEST_F(PlannerWindowTest, ScheduleGridPlacesClassesAndClearsBreakRowsBetweenFills)
+{
+    form->RefreshScheduleGrid();
+    EXPECT_EQ(column(2), QStringList({"", "", "Recess", "", ""}));
+    EXPECT_EQ(column(3), QStringList({"C1 R1", "", "", "", ""}));
+    EXPECT_EQ(column(5), QStringList({"", "", "", "", "C3 R2"}));
+
+    // C2 runs over the break into the next fill; a room filter then leaves it out.
+    {
+        db::Query q(DM->DB);
+        q.setSql("UPDATE Classes SET StartTime = '08:50', Days = 'Mo' WHERE Class = 'C2'");
+        q.execSql();
+    }
+    ScheduleFilter->Filter = QStringLiteral("[Room] = 'R1'");
+    form->RefreshScheduleGrid();
+    EXPECT_EQ(column(3), QStringList({"C1 R1", "C2", "R1", "", ""}));
+    ScheduleFilter->Filter = QStringLiteral("[Room] = 'R2'");
+    form->RefreshScheduleGrid();
+    EXPECT_EQ(column(3), QStringList({"", "", "", "", ""}));
+    EXPECT_EQ(column(2), QStringList({"", "", "Recess", "", ""}));
+    EXPECT_EQ(form->StringAlignGrid1->grid().effectiveColor(3, 3), widgets::colorSilver);
+}
+
+TEST_F(PlannerWindowTest, ARefusedConditionIsReportedAndCleared)
+{
+    ScheduleFilter->SQLFilter = QStringLiteral("[Class] IN (SELECT LoginID FROM Users)");
+    ScheduleFilter->Filter = ScheduleFilter->SQLFilter;
+    form->RefreshSchedule();
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_TRUE(dialogs->texts().front().startsWith("The filter condition cannot be used"));
+    EXPECT_TRUE(ScheduleFilter->SQLFilter.isEmpty());
+    EXPECT_TRUE(ScheduleFilter->Filter.isEmpty());
+    EXPECT_EQ(form->Planner1->items().count(), 10);
+}
+
+struct RightsCase
+{
+    const char *name;
+    const char *login; // empty: security off
+    bool readOnly;
+    void (TForm1::*command)();
+    const char *studentFilter;
+    const char *roomFilter;
+    const char *refusal; // empty: the command asks its question
+};
+
+void PrintTo(const RightsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class PlannerCommandRights : public PlannerWindowTest,
+                             public testing::WithParamInterface<RightsCase>
+{
+};
+
+TEST_P(PlannerCommandRights, AreCheckedInsideTheCommand)
+{
+    const RightsCase &c = GetParam();
+    if (*c.login) {
+        Secure->Enabled = true;
+        Secure->UserName = QString::fromUtf8(c.login);
+        AppConfig->IsAdmin = false;
+    }
+    AppConfig->UsersReadOnly = c.readOnly;
+    ScheduleFilter->StudentFilter = QString::fromUtf8(c.studentFilter);
+    ScheduleFilter->RoomFilter = QString::fromUtf8(c.roomFilter);
+    form->Planner1->setSelectedItem(item("C1"));
+    dialogs->answer(ui::Answer::No);
+    (form.get()->*c.command)();
+    if (*c.refusal) {
+        EXPECT_EQ(dialogs->texts(), QStringList {QString::fromUtf8(c.refusal)});
+    } else {
+        ASSERT_EQ(dialogs->captions(), QStringList {"Confirmation"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlannerCommandRights,
+    testing::Values(
+        RightsCase {"security off: everyone assigns rooms", "", false, &TForm1::Assigntoroom1Click,
+                    "", "R2", ""},
+        RightsCase {"ordinary user: no room", "S1", false, &TForm1::Assigntoroom1Click, "", "R2",
+                    "Only Administrators may assign rooms."},
+        RightsCase {"ordinary user: no instructor", "S1", false, &TForm1::Assigntoinstructor1Click,
+                    "", "", "Only Administrators may assign instructors."},
+        RightsCase {"ordinary user: no class deleted", "S1", false, &TForm1::Deleteclass1Click, "",
+                    "", "Only Administrators may delete classes."},
+        RightsCase {"ordinary user: no room taken away", "S1", false, &TForm1::Deleteclass1Click,
+                    "", "R1", "Only Administrators may assign rooms."},
+        RightsCase {"ordinary user: own enrolment dropped", "S1", false, &TForm1::Deleteclass1Click,
+                    "S1", "", ""},
+        RightsCase {"ordinary user: own enrolment added", "S1", false, &TForm1::Addclass1Click,
+                    "S1", "", ""},
+        RightsCase {"ordinary user: another student's enrolment", "S1", false,
+                    &TForm1::Addclass1Click, "S2", "",
+                    "Only Administrators may edit class enrollment."},
+        RightsCase {"read-only users: not even their own", "S1", true, &TForm1::Deleteclass1Click,
+                    "S1", "", "Only Administrators may edit class enrollment."}));
+
+TEST_F(PlannerWindowTest, DeleteWithAStudentFilterDropsTheEnrolment)
+{
+    ScheduleFilter->StudentFilter = QStringLiteral("S1");
+    ScheduleFilter->Filter = QStringLiteral("[StudentID] = 'S1'");
+    form->RefreshSchedule();
+    ASSERT_TRUE(item("C1"));
+    form->Planner1->setSelectedItem(item("C1"));
+    dialogs->answer(ui::Answer::Yes);
+    form->Deleteclass1Click();
+    EXPECT_FALSE(item("C1"));
+    db::Query q(DM->DB);
+    q.setSql("SELECT count(*) FROM StudentClasses");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 0);
+    q.close();
+    q.setSql("SELECT count(*) FROM Classes");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 3);
+}
+
+} // namespace
