@@ -1,8 +1,7 @@
 #include "foundation/ExceptionFilterUnit.h"
+#include "mainwindow/Kestrova.h"
 #include "platform/errors/Guard.h"
 #include "platform/os/Folders.h"
-
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
@@ -10,9 +9,5 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     err::installTerminateHandler(os::tempDir());
     RegisterExceptionFilter();
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kestrova"));
-    window.show();
-    return QApplication::exec();
+    return RunKestrova();
 }

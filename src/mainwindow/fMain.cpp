@@ -20,13 +20,16 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -84,6 +87,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
     ToolBar1->setIconSize(QSize(32, 32));
+    ToolBar1->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->layout()->setSpacing(0);
     ToolBar1->setAttribute(Qt::WA_TranslucentBackground);
     ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; }"));
     BuildToolBar();
@@ -120,7 +125,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     }
 
     BuildLanguageProperties();
-    resize(478, 434 + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
+    // The designed client size, widened when this style's tool bar needs more room.
+    resize(std::max(478, Panel2->sizeHint().width()),
+           434 + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
     SetMainWindowLanguage(Language1);
 }
 
@@ -269,7 +276,8 @@ void TForm1::showEvent(QShowEvent *event)
     m_shown = true;
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    FormShow();
+    // Once the window is on the screen, so that the tip of the day opens over a painted window.
+    QTimer::singleShot(0, this, [this] { FormShow(); });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

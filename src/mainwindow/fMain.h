@@ -74,6 +74,9 @@ public:
     void KestrovaUrl1Click();
     void VelmoraHome1Click();
     void EmailFeedback1Click();
+    void Login1Click();
+    void Logout1Click();
+    void ChangePassword1Click();
     // The handler of every item under Language2.
     void LangExec(QAction *Sender);
 
@@ -112,6 +115,11 @@ public:
     // Runs a command as its menu item or tool button does: a command reserved for administrators
     // refuses an ordinary user with its message, however it was reached.
     void RunCommand(QAction *command);
+
+    // Sets what depends on the login: Login against Logout and Change Password by `loggedIn`,
+    // the administrators' commands by TConfig.IsAdmin, and the planner's Delete class as the
+    // planner's own refresh would.
+    void UpdateLoginCommands(bool loggedIn);
 
     // The text of status bar panel 0 (filter), 1 (term) or 2 (user).
     QString StatusPanel(int index) const;
@@ -237,6 +245,10 @@ private:
 
 // The main window while it exists.
 extern TForm1 *Form1;
+
+// Shows the login dialog (when the data folder holds the security file) and sets the main
+// window's commands by its result; QDialog::Accepted when somebody logged in.
+int Login();
 
 // True when login security is on and the user is not an administrator.
 bool OrdinaryUser();

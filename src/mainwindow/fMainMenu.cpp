@@ -121,9 +121,10 @@ void TForm1::BuildMenus()
     item(File1, ExportScheduletoCSV1, "ExportScheduletoCSV1", "&Export Schedule to CSV", nullptr,
          nullptr);
     separator(File1);
-    item(File1, Login1, "Login1", "L&ogin", nullptr, nullptr);
-    item(File1, Logout1, "Logout1", "Logo&ut", nullptr, nullptr);
-    item(File1, ChangePassword1, "ChangePassword1", "&Change Password", nullptr, nullptr);
+    item(File1, Login1, "Login1", "L&ogin", nullptr, &TForm1::Login1Click);
+    item(File1, Logout1, "Logout1", "Logo&ut", nullptr, &TForm1::Logout1Click);
+    item(File1, ChangePassword1, "ChangePassword1", "&Change Password", nullptr,
+         &TForm1::ChangePassword1Click);
     separator(File1, &N1, "N1");
     item(File1, OpenSite1, "OpenSite1", "&Open Site", nullptr, nullptr);
     separator(File1, &N7, "N7");

@@ -1,0 +1,3 @@
+#include "mainwindow/VelWin.h"
+
+void CreateRunningMutexes(const QString &) { }
