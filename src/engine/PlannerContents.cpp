@@ -52,7 +52,7 @@ public:
 
     PlannerClasses build(const QString &termCondition)
     {
-        readClassesInTerm(termCondition);
+        m_inTerm = ClassesPassing(m_dm, termCondition);
         OpenTable(m_dm.tblClasses);
         OpenTable(m_dm.tblStudents);
         if (m_condition.contains(QLatin1String("[StudentID] = ")))
@@ -63,19 +63,6 @@ public:
     }
 
 private:
-    // One query for the term condition of every class, in place of one per class.
-    void readClassesInTerm(const QString &termCondition)
-    {
-        db::Query &qry = m_dm.qry;
-        qry.close();
-        qry.clearParams();
-        qry.setSql(QStringLiteral("SELECT Class FROM Classes WHERE Class = Class") + termCondition);
-        qry.open();
-        for (qry.first(); !qry.eof(); qry.next())
-            m_inTerm.insert(qry.field(0).asString());
-        qry.close();
-    }
-
     void addStudentClasses()
     {
         QStringList enrolled;
@@ -202,6 +189,29 @@ bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStr
     list.clear();
     clearRefused(filter, condition);
     return false;
+}
+
+QSet<QString> ClassesPassing(TDM &dm, const QString &extraCondition)
+{
+    QSet<QString> classes;
+    db::Query &qry = dm.qry;
+    qry.close();
+    qry.clearParams();
+    qry.setAccess(db::SqlAccess::ReadOnly);
+    qry.setSql(QStringLiteral("SELECT Class FROM Classes WHERE Class = Class"));
+    qry.addSql(extraCondition);
+    try {
+        qry.open();
+        for (qry.first(); !qry.eof(); qry.next())
+            classes.insert(qry.field(0).asString());
+    } catch (...) {
+        qry.close();
+        qry.setAccess(db::SqlAccess::Program);
+        throw;
+    }
+    qry.close();
+    qry.setAccess(db::SqlAccess::Program);
+    return classes;
 }
 
 std::optional<widgets::ColorNumber> ClassColor(TDM &dm)

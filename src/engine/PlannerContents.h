@@ -2,6 +2,7 @@
 
 #include "platform/widgets/ColorNumber.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,11 @@ bool FilterClassesBy(db::Table &classes, const QString &condition, TSchedule &fi
 // The enrolled classes of the student that `condition` (a filter on StudentClasses) names;
 // false when the condition was refused (the list is then empty).
 bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStringList &list);
+
+// The classes for which "SELECT Class FROM Classes WHERE Class = <class>" followed by
+// `extraCondition` finds a row (TDM::ClassExists), read with one query for all of them. The
+// condition may only read.
+QSet<QString> ClassesPassing(TDM &dm, const QString &extraCondition);
 
 // The colour of the current row of the data module's Classes table: its class type's colour,
 // else its own Color, else none.

@@ -25,16 +25,16 @@ bool namesStudent(const QString &condition)
         || lower.contains(QLatin1String("studentid=")) || lower.contains(QLatin1String("name="));
 }
 
-// Writes the current Classes row into `column` of `grid` when it meets on the column's day and
-// passes `extraCondition`.
-void placeCurrentClass(widgets::ScheduleGridModel &grid, int column, const QString &extraCondition)
+// Writes the current Classes row into `column` of `grid` when it meets on the column's day and is
+// one of `passing`.
+void placeCurrentClass(widgets::ScheduleGridModel &grid, int column, const QSet<QString> &passing)
 {
     db::Table &tbl = DM->tblClasses;
     const QString day = grid.cell(column, 0).left(2);
     if (!tbl.fieldByName(QStringLiteral("Days")).asString().contains(day))
         return;
     const QString cls = tbl.fieldByName(QStringLiteral("Class")).asString();
-    if (!DM->ClassExists(cls, extraCondition))
+    if (!passing.contains(cls))
         return;
     const int start = engine::TimeToGridRow(
         grid, false, engine::FieldTimeMs(tbl.fieldByName(QStringLiteral("StartTime"))));
@@ -55,6 +55,7 @@ void TForm1::FillScheduleGrid(widgets::ScheduleGridModel &Grid, int Column,
     OpenTable(tbl);
     engine::ClearDayColumn(Grid, Column, engine::ReadEveryDayPeriods(DM->tblClassTimes));
     ui::WaitCursor wait;
+    const QSet<QString> passing = engine::ClassesPassing(*DM, ExtraCondition);
     if (namesStudent(Condition)) {
         QString condition = Condition;
         const qsizetype name = condition.toLower().indexOf(QLatin1String("name="));
@@ -71,13 +72,13 @@ void TForm1::FillScheduleGrid(widgets::ScheduleGridModel &Grid, int Column,
         tbl.setIndexName(QString());
         for (const QString &cls : classes)
             if (tbl.findKey({cls}))
-                placeCurrentClass(Grid, Column, ExtraCondition);
+                placeCurrentClass(Grid, Column, passing);
         return;
     }
     const bool filtered = engine::FilterClassesBy(tbl, Condition, *ScheduleFilter);
     try {
         for (tbl.first(); !tbl.eof(); tbl.next())
-            placeCurrentClass(Grid, Column, ExtraCondition);
+            placeCurrentClass(Grid, Column, passing);
     } catch (...) {
         tbl.setFiltered(false);
         tbl.refresh();
