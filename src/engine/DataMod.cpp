@@ -62,12 +62,17 @@ db::TableDef scheduleTableDef()
 TDM::TDM(QObject *parent) : QObject(parent)
 {
     tblScheduleTmp.setSchemaName(db::kMemorySchema);
+    // The global is set before the creation handler runs, so that what the creation calls (the
+    // main window's refresh) reaches the module through DM.
+    DM = this;
     err::guarded([this] { DataModule1Create(this); });
 }
 
 TDM::~TDM()
 {
     DataModule1Destroy(this);
+    if (DM == this)
+        DM = nullptr;
 }
 
 void TDM::DataModule1Create(QObject *)

@@ -30,10 +30,10 @@ class TDM : public QObject
     Q_OBJECT
 
 public:
-    // Runs DataModule1Create; an error it raises goes to the program's error handling and the
-    // module stays as far as creation got.
+    // Sets DM, then runs DataModule1Create; an error it raises goes to the program's error
+    // handling and the module stays as far as creation got.
     explicit TDM(QObject *parent = nullptr);
-    // Runs DataModule1Destroy.
+    // Runs DataModule1Destroy, then clears DM.
     ~TDM() override;
 
     void DataModule1Create(QObject *Sender);

@@ -33,7 +33,6 @@ struct ProgramWindows
         changePassword.reset();
         frmChangePassword = nullptr;
         dm.reset();
-        DM = nullptr;
         RefreshControlsHook = nullptr;
         form.reset();
     }
@@ -80,7 +79,6 @@ bool CreateProgramWindows(ProgramWindows &windows)
         Form1->RefreshControls();
     };
     windows.dm = std::make_unique<TDM>();
-    DM = windows.dm.get();
     RefreshControlsHook = [] {
         if (Form1)
             Form1->RefreshControls();

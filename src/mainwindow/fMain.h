@@ -117,8 +117,7 @@ public:
     void RunCommand(QAction *command);
 
     // Sets what depends on the login: Login against Logout and Change Password by `loggedIn`,
-    // the administrators' commands by TConfig.IsAdmin, and the planner's Delete class as the
-    // planner's own refresh would.
+    // the administrators' commands by TConfig.IsAdmin, and the planner (rebuilt).
     void UpdateLoginCommands(bool loggedIn);
 
     // The text of status bar panel 0 (filter), 1 (term) or 2 (user).

@@ -3,7 +3,6 @@
 
 #include "foundation/Config.h"
 #include "foundation/Include.h"
-#include "foundation/Schedule.h"
 #include "foundation/Security.h"
 #include "mainwindow/fChangePassword.h"
 #include "mainwindow/fPwd.h"
@@ -48,8 +47,8 @@ void TForm1::UpdateLoginCommands(bool loggedIn)
              DataManager1, Options1, AssignRoomstoClasses1, AssignInstructorstoClasses1,
              AssignStudentstoGroups1, AutoSchedulebyRequirements1, btnData, btnConfig})
         SetItemEnabled(item, admin);
-    SetItemEnabled(Deleteclass1,
-                   admin || (ScheduleFilter && !ScheduleFilter->StudentFilter.isEmpty()));
+    // The planner follows the rights too: which items keep their day, and Delete class.
+    RefreshSchedule();
 }
 
 void TForm1::Login1Click()

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QString>
 
-// A complete data folder at `folder` (ending with "/"): every table of a new data folder and a
-// shared settings file with `sharedSettings` as its text.
+// A complete data folder at `folder` (ending with "/"): every table of a new data folder, two
+// class-time periods and a shared settings file with `sharedSettings` as its text.
 inline void MakeDataFolder(const QString &folder,
                            const QByteArray &sharedSettings = "[Options]\r\n")
 {
@@ -19,6 +19,9 @@ inline void MakeDataFolder(const QString &folder,
     database.setTablesPassword(Installation().TablesPassword);
     database.connect();
     engine::CreateDataTables(database);
+    database.execute(QStringLiteral("INSERT INTO ClassTimes (StartTime, EndTime, Day, Description, "
+                                    "Break) VALUES ('08:00', '08:50', '', '', 0), "
+                                    "('08:50', '09:40', '', '', 0)"));
     QFile ini(folder + QStringLiteral("Kestrova.Ini"));
     if (ini.open(QIODevice::WriteOnly))
         ini.write(sharedSettings);

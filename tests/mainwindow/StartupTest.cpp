@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/errors/CrashReporter.h"
+#include "platform/widgets/PlannerWidget.h"
 
 #include "DataFolder.h"
 #include "MainWindowFixture.h"
@@ -29,6 +30,7 @@ struct LoopView
     bool isAdmin = false;
     bool dataModuleConnected = false;
     bool logoutEnabled = false;
+    int plannerRows = 0;
     QString dataDir;
     QString user;
 };
@@ -61,6 +63,7 @@ protected:
             view.logoutEnabled = Form1->Logout1->isEnabled();
             view.dataDir = AppConfig->DataDir;
             view.user = Form1->StatusPanel(2);
+            view.plannerRows = Form1->Planner1->cellCount();
             Form1->Exit1->trigger();
         };
         return RunKestrova(options);
@@ -109,6 +112,7 @@ TEST_F(StartupTest, CompleteFolderOpensTheMainWindowAndShutsDownInOrder)
     EXPECT_TRUE(view.ran);
     EXPECT_TRUE(view.windowVisible);
     EXPECT_TRUE(view.dataModuleConnected);
+    EXPECT_EQ(view.plannerRows, 2) << "the data module's creation refreshed the main window";
     EXPECT_TRUE(view.isAdmin) << "security off: everyone is an administrator";
     EXPECT_EQ(view.dataDir, dataDir());
     EXPECT_TRUE(script.done());
