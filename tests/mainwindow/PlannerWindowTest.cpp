@@ -49,6 +49,8 @@ INSERT INTO Classes (Class, Description, Room, Instructor, Days, StartTime, EndT
   ('C3', 'C3', 'R2', 'I3', 'We', '10:50', '11:40', 5);
 INSERT INTO Students (StudentID, Name) VALUES ('S1', 'Ann'), ('S2', 'Bo');
 INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'C1');
+INSERT INTO Instructors (InstructorID, AvailableFrom, AvailableTo) VALUES
+  ('I1', NULL, NULL), ('I3', NULL, NULL), ('Late', '12:00', '16:00');
 )");
         }
         dm = std::make_unique<TDM>();
@@ -267,6 +269,66 @@ INSTANTIATE_TEST_SUITE_P(
                     "Only Administrators may edit class enrollment."},
         RightsCase {"read-only users: not even their own", "S1", true, &TForm1::Deleteclass1Click,
                     "S1", "", "Only Administrators may edit class enrollment."}));
+
+struct AssignCase
+{
+    const char *name;
+    const char *sql; // run first
+    const char *room; // the room filter; empty: the instructor filter is used
+    const char *instructor;
+    const char *cls;
+    const char *message; // empty: no message
+    const char *stored; // Room or Instructor of the class afterwards
+};
+
+void PrintTo(const AssignCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class PlannerAssign : public PlannerWindowTest, public testing::WithParamInterface<AssignCase>
+{
+};
+
+TEST_P(PlannerAssign, ChecksTheRoomOrInstructorFirst)
+{
+    const AssignCase &c = GetParam();
+    if (*c.sql)
+        DM->DB.execute(QString::fromUtf8(c.sql));
+    const bool room = *c.room;
+    ScheduleFilter->RoomFilter = QString::fromUtf8(c.room);
+    ScheduleFilter->InstructorFilter = QString::fromUtf8(c.instructor);
+    form->RefreshSchedule();
+    form->Planner1->setSelectedItem(item(QString::fromUtf8(c.cls)));
+    dialogs->answer(ui::Answer::Yes);
+    room ? form->Assigntoroom1Click() : form->Assigntoinstructor1Click();
+    const QStringList shown = dialogs->texts().mid(1);
+    EXPECT_EQ(shown, *c.message ? QStringList {QString::fromUtf8(c.message)} : QStringList {});
+    db::Query q(DM->DB);
+    q.setSql(QStringLiteral("SELECT %1 FROM Classes WHERE Class = '%2'")
+                 .arg(room ? "Room" : "Instructor", c.cls));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QString::fromUtf8(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlannerAssign,
+    testing::Values(AssignCase {"room free on the class's day", "", "R1", "", "C3", "", "R1"},
+                    AssignCase {"room taken",
+                                "UPDATE Classes SET Days = 'We', StartTime = '11:00' "
+                                "WHERE Class = 'C2'",
+                                "R1", "", "C3",
+                                "This room cannot be assigned to the current room due to a "
+                                "conflict.",
+                                "R2"},
+                    AssignCase {"instructor free", "", "", "I1", "C2", "", "I1"},
+                    AssignCase {"instructor not available then", "", "", "Late", "C2",
+                                "The instructor is not available at this time.", "I2"},
+                    AssignCase {"instructor teaching then",
+                                "UPDATE Classes SET Days = 'We', StartTime = "
+                                "'11:00', EndTime = '11:30' WHERE Class = 'C2'",
+                                "", "I3", "C2",
+                                "The instructor is already teaching a class at this time.", "I2"}));
 
 TEST_F(PlannerWindowTest, DeleteWithAStudentFilterDropsTheEnrolment)
 {
