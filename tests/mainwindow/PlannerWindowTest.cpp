@@ -159,6 +159,16 @@ TEST_F(PlannerWindowTest, AnAllowedMoveIsStoredAndRebuildsThePlannerInsideTheEve
     EXPECT_EQ(form->Planner1->items().count(), 10);
 }
 
+TEST_F(PlannerWindowTest, ADropOutsideTheCellsPutsTheItemBack)
+{
+    widgets::PlannerItem *c1 = item("C1");
+    c1->setEndTime((9 * 60 + 40) * 60000);
+    form->Planner1ItemSize(c1, 1, 0, 1, 0, 9);
+    EXPECT_EQ(c1->endTime(), (8 * 60 + 50) * 60000);
+    EXPECT_EQ(storedTimes("C1"), "08:00-08:50");
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+}
+
 TEST_F(PlannerWindowTest, OrdinaryUsersCannotMove)
 {
     AppConfig->IsAdmin = false;
