@@ -3,6 +3,7 @@
 #include "engine/ClassClash.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <limits>
 
@@ -36,12 +37,12 @@ CombinationSearch::CombinationSearch(const CombinationRequest &request)
     const auto &sections = request.sections;
     m_keys.reserve(sections.size());
     QHash<QString, std::vector<std::uint32_t>> sectionsOfType;
-    QHash<QString, bool> seenKeys;
+    QSet<QString> seenKeys;
     for (std::uint32_t i = 0; i < sections.size(); ++i) {
         m_keys.push_back(sections[i].key);
         if (seenKeys.contains(sections[i].key))
             continue;
-        seenKeys.insert(sections[i].key, true);
+        seenKeys.insert(sections[i].key);
         sectionsOfType[sections[i].classType].push_back(i);
     }
 
