@@ -211,8 +211,9 @@ private:
     struct Command
     {
         Handler handler;
-        // The message that refuses an ordinary user; empty for a command open to everyone.
-        QString adminRefusal;
+        // The check of the user's right: it tells a user who may not run the command why and
+        // returns true. Empty for a command open to everyone.
+        std::function<bool()> refused;
     };
 
     void BuildMenus();
@@ -251,6 +252,7 @@ int Login();
 
 // True when login security is on and the user is not an administrator.
 bool OrdinaryUser();
-// For a command reserved for administrators: shows `message` (translated) to an ordinary user
-// and returns true, so that the command does nothing more; false for everyone else.
+// For a command reserved for administrators: shows `message` (already translated) to an
+// ordinary user and returns true, so that the command does nothing more; false for everyone
+// else.
 bool RefuseOrdinaryUser(const QString &message);

@@ -16,6 +16,30 @@
 namespace {
 
 using Click = void (TForm1::*)();
+using Refusal = std::function<bool()>;
+
+// The right of an administrators' command.
+Refusal AdminOnly(const char *message)
+{
+    return [message] { return RefuseOrdinaryUser(TranslateText(QString::fromUtf8(message))); };
+}
+
+// The right of a command that ordinary users lose when the options make them read-only.
+Refusal UnlessUsersReadOnly(const char *message)
+{
+    return [message] {
+        return AppConfig->UsersReadOnly
+            && RefuseOrdinaryUser(TranslateText(QString::fromUtf8(message)));
+    };
+}
+
+// Searching students is for administrators, named with the configured word for students.
+bool RefuseStudentSearch()
+{
+    return RefuseOrdinaryUser(TranslateText(QStringLiteral("Only Administrators may search for"))
+                              + QLatin1Char(' ') + PluralOf(AppConfig->StudentTerm)
+                              + QLatin1Char('.'));
+}
 
 // What the translation component of the main window sets: the listed captions and hints.
 const char *const kTranslatedCaptions[] = {
@@ -78,7 +102,7 @@ bool RefuseOrdinaryUser(const QString &message)
 {
     if (!OrdinaryUser())
         return false;
-    ui::dialogs().showMessage(TranslateText(message));
+    ui::dialogs().showMessage(message);
     return true;
 }
 
@@ -93,7 +117,7 @@ void TForm1::BuildMenus()
     // One item: its component name, caption, shortcut, handler (none while its work is not
     // there yet), the refusal for ordinary users of an administrators' command, and its picture.
     const auto item = [&](QMenu *parent, QAction *&member, const char *name, const char *caption,
-                          const char *shortcut, Click click, const char *adminRefusal = nullptr,
+                          const char *shortcut, Click click, Refusal refused = {},
                           std::optional<ToolIcon> icon = std::nullopt) {
         member = parent->addAction(QString::fromUtf8(caption));
         member->setObjectName(QString::fromLatin1(name));
@@ -104,8 +128,7 @@ void TForm1::BuildMenus()
         Command &command = m_commands[member];
         if (click)
             command.handler = [this, click] { (this->*click)(); };
-        if (adminRefusal)
-            command.adminRefusal = QString::fromUtf8(adminRefusal);
+        command.refused = std::move(refused);
         QAction *self = member;
         connect(member, &QAction::triggered, this, [this, self] { RunCommand(self); });
         ApplyEnabled(member);
@@ -134,15 +157,15 @@ void TForm1::BuildMenus()
     item(File1, Exit1, "Exit1", "E&xit", nullptr, &TForm1::Exit1Click);
 
     menu(Search2, "Search2", "&Search");
-    item(Search2, FindStudent1, "FindStudent1", "&Find Student", "Ctrl+F", nullptr, nullptr,
-         ToolIcon::Find);
+    item(Search2, FindStudent1, "FindStudent1", "&Find Student", "Ctrl+F", nullptr,
+         RefuseStudentSearch, ToolIcon::Find);
     item(Search2, FindNext1, "FindNext1", "Find &Next", "F3", nullptr, nullptr, ToolIcon::FindNext);
 
     menu(View1, "View1", "&View");
     item(View1, DataManager1, "DataManager1", "Data &Manager", nullptr, nullptr,
-         "Only Administrators may use the data manager.", ToolIcon::Data);
+         AdminOnly("Only Administrators may use the data manager."), ToolIcon::Data);
     item(View1, Options1, "Options1", "&Configuration", nullptr, nullptr,
-         "Only Administrators may change the configuration.", ToolIcon::Config);
+         AdminOnly("Only Administrators may change the configuration."), ToolIcon::Config);
     separator(View1);
     item(View1, Filters1, "Filters1", "&Filters", "Ctrl+Alt+F", nullptr, nullptr, ToolIcon::Filter);
     item(View1, ShowAllClasses1, "ShowAllClasses1", "Show &All Classes", nullptr, nullptr);
@@ -162,24 +185,24 @@ void TForm1::BuildMenus()
          nullptr, ToolIcon::Refresh);
 
     menu(Tools1, "Tools1", "&Tools");
-    item(Tools1, AddClasses1, "AddClasses1", "Edit Cl&ass Enrollment", "Ctrl+A", nullptr, nullptr,
-         ToolIcon::AddClass);
+    item(Tools1, AddClasses1, "AddClasses1", "Edit Cl&ass Enrollment", "Ctrl+A", nullptr,
+         UnlessUsersReadOnly("Only Administrators may edit class enrollment."), ToolIcon::AddClass);
     item(Tools1, AutoSchedule1, "AutoSchedule1", "Auto &Schedule Students", nullptr, nullptr,
          nullptr, ToolIcon::AutoSchedule);
     item(Tools1, AutoScheduleAllStudents1, "AutoScheduleAllStudents1",
          "Auto Schedule Students In &Bulk", nullptr, nullptr);
     item(Tools1, AssignRoomstoClasses1, "AssignRoomstoClasses1", "Assign &Rooms to Classes",
-         nullptr, nullptr, "Only Administrators may assign rooms to classes.");
+         nullptr, nullptr, AdminOnly("Only Administrators may assign rooms to classes."));
     item(Tools1, AssignInstructorstoClasses1, "AssignInstructorstoClasses1",
          "Assign &Instructors to Classes", nullptr, nullptr,
-         "Only Administrators may assign instructors to classes.");
+         AdminOnly("Only Administrators may assign instructors to classes."));
     item(Tools1, AssignStudentstoGroups1, "AssignStudentstoGroups1", "Assign Students to &Groups",
-         nullptr, nullptr, "Only Administrators may assign students to groups.");
+         nullptr, nullptr, AdminOnly("Only Administrators may assign students to groups."));
     item(Tools1, AutoSchedulebyRequirements1, "AutoSchedulebyRequirements1",
          "Auto Schedule by Re&quirements", nullptr, nullptr,
-         "Only Administrators may use requirements-based scheduling.");
+         AdminOnly("Only Administrators may use requirements-based scheduling."));
     item(Tools1, AccountsReceivable1, "AccountsReceivable1", "A&ccounts Receivable", nullptr,
-         nullptr);
+         nullptr, UnlessUsersReadOnly("Only Administrators may edit accounts receivable."));
 
     menu(Help1, "Help1", "&Help");
     item(Help1, Index1, "Index1", "&Kestrova Help", nullptr, &TForm1::Index1Click, nullptr,
@@ -294,7 +317,7 @@ void TForm1::RunCommand(QAction *command)
     const Command found = m_commands.value(command);
     if (!found.handler)
         return;
-    if (!found.adminRefusal.isEmpty() && RefuseOrdinaryUser(found.adminRefusal))
+    if (found.refused && found.refused())
         return;
     found.handler();
 }

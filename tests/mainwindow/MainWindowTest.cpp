@@ -163,6 +163,46 @@ TEST_F(MainWindowTest, AdministratorCommandsRefuseOrdinaryUsersInsideTheCommand)
     EXPECT_TRUE(form->DataManager1->isEnabled());
 }
 
+TEST_F(MainWindowTest, UserCommandGuardsFollowTheLoginAndTheReadOnlyOption)
+{
+    loadSettings(true);
+    auto form = createMainWindow();
+    int runs = 0;
+    const QList<QAction *> commands
+        = {form->AddClasses1, form->AccountsReceivable1, form->FindStudent1};
+    for (QAction *command : commands)
+        form->SetCommandHandler(command, [&] { ++runs; });
+    const QString enrol = "Only Administrators may edit class enrollment.";
+    const QString accounts = "Only Administrators may edit accounts receivable.";
+    const QString search = "Only Administrators may search for Students.";
+    struct Case
+    {
+        bool security;
+        bool admin;
+        bool readOnly;
+        int runs;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {true, false, false, 2, {search}},
+        {true, false, true, 0, {enrol, accounts, search}},
+        {true, true, true, 3, {}},
+        {false, false, true, 3, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.security << c.admin << c.readOnly);
+        Secure->Enabled = c.security;
+        AppConfig->IsAdmin = c.admin;
+        AppConfig->UsersReadOnly = c.readOnly;
+        runs = 0;
+        dialogs->clear();
+        for (QAction *command : commands)
+            form->RunCommand(command);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(dialogs->texts(), c.messages);
+    }
+}
+
 TEST_F(MainWindowTest, ClosingWritesThePathsAndDeletesTheTemporaryPages)
 {
     QTemporaryDir temp;
