@@ -159,23 +159,13 @@ bool TDM::ClassExists(const QString &Class, const QString &ExtraCondition)
 {
     qry.close();
     // The extra condition comes from the user's view filter: it may read, never change.
-    qry.setAccess(db::SqlAccess::ReadOnly);
+    const db::AccessScope access(qry, db::SqlAccess::ReadOnly);
     qry.setSql(QStringLiteral("SELECT Class FROM Classes WHERE Class = :Class"));
     qry.addSql(ExtraCondition);
     qry.clearParams();
     qry.setParam(QStringLiteral("Class"), Class);
-    bool found = false;
-    try {
-        qry.open();
-        found = !qry.isEmpty();
-    } catch (...) {
-        qry.close();
-        qry.setAccess(db::SqlAccess::Program);
-        throw;
-    }
-    qry.close();
-    qry.setAccess(db::SqlAccess::Program);
-    return found;
+    qry.open();
+    return !qry.isEmpty();
 }
 
 QString TDM::GetClassField(const QString &Token)

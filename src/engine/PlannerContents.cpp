@@ -197,20 +197,12 @@ QSet<QString> ClassesPassing(TDM &dm, const QString &extraCondition)
     db::Query &qry = dm.qry;
     qry.close();
     qry.clearParams();
-    qry.setAccess(db::SqlAccess::ReadOnly);
+    const db::AccessScope access(qry, db::SqlAccess::ReadOnly);
     qry.setSql(QStringLiteral("SELECT Class FROM Classes WHERE Class = Class"));
     qry.addSql(extraCondition);
-    try {
-        qry.open();
-        for (qry.first(); !qry.eof(); qry.next())
-            classes.insert(qry.field(0).asString());
-    } catch (...) {
-        qry.close();
-        qry.setAccess(db::SqlAccess::Program);
-        throw;
-    }
-    qry.close();
-    qry.setAccess(db::SqlAccess::Program);
+    qry.open();
+    for (qry.first(); !qry.eof(); qry.next())
+        classes.insert(qry.field(0).asString());
     return classes;
 }
 

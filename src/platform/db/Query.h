@@ -66,4 +66,22 @@ private:
     std::vector<Row> m_rows;
 };
 
+// Gives a shared query a narrower access for one use: on leaving the scope, also by an
+// exception, the query is closed and runs the program's own SQL again.
+class AccessScope
+{
+public:
+    AccessScope(Query &query, SqlAccess access) : m_query(query) { m_query.setAccess(access); }
+    ~AccessScope()
+    {
+        m_query.close();
+        m_query.setAccess(SqlAccess::Program);
+    }
+    AccessScope(const AccessScope &) = delete;
+    AccessScope &operator=(const AccessScope &) = delete;
+
+private:
+    Query &m_query;
+};
+
 } // namespace db
