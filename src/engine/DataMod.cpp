@@ -65,6 +65,10 @@ TDM::TDM(QObject *parent) : QObject(parent)
     // The global is set before the creation handler runs, so that what the creation calls (the
     // main window's refresh) reaches the module through DM.
     DM = this;
+    // Creation converts the old scheduler times of the settings through this generator.
+    CreateClassTimesHook = [this](int Interval, const QString &Days, int Start, int End) {
+        CreateClassTimes(Interval, Days, Start, End);
+    };
     err::guarded([this] { DataModule1Create(this); });
 }
 
@@ -73,6 +77,7 @@ TDM::~TDM()
     DataModule1Destroy(this);
     if (DM == this)
         DM = nullptr;
+    CreateClassTimesHook = nullptr;
 }
 
 void TDM::DataModule1Create(QObject *)

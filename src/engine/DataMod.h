@@ -132,6 +132,7 @@ public:
     // Conflict tests and enrolment rules (DataModConflicts.cpp).
     bool ListsIntersect(const QString &ListA, const QString &ListB);
     bool ClassesConflict(const QString &ClassA, const QString &ClassB);
+    bool ClassTypesConflict(const QString &ClassA, const QString &ClassB);
     bool FindClassConflict(const QString &Class, const QString &Room);
     bool ClassIsFull(const QString &Class);
     bool GradeMatches(const QString &ID, const QString &Grade);
@@ -142,6 +143,32 @@ public:
                               const QString &StudentID, bool IgnorePreReqs);
     // Times of day in milliseconds.
     bool InstructorAvailable(const QString &InstructorID, int StartTime, int EndTime);
+
+    // Enrolment and automatic enrolment (DataModEnrol.cpp).
+    bool IsEnrolledInClassType(const QString &StudentID, const QString &ClassType);
+    void FillEligibleClassTypes(const QString &StudentID, QStringList &List, bool IgnorePreReqs);
+    // Stores every class of the TAB-separated list for the student, or none; false when nothing
+    // was stored because a row failed (nothing is shown).
+    bool EnrolStudentInClasses(const QString &ClassList, const QString &StudentID);
+    // ClassTypes and Combinations may be the same list.
+    bool BuildClassCombinations(const QStringList &ClassTypes, QStringList &Combinations);
+    bool SectionConflicts(const QString &Section, const QString &Line);
+
+    // Instructor and room assignment (DataModAssign.cpp).
+    void AssignInstructors();
+    void AssignRooms();
+    int CountInstructorTermClasses(const QString &InstructorID, const QString &Term);
+
+    // Group assignment (DataModGroups.cpp).
+    void AssignGroups();
+    void FindGroupWithRoom(const QString &Group, const QString &Grade, bool &CurrentFull,
+                           bool &AllFull);
+
+    // Class-time periods and free-slot lookups (DataModClassTimes.cpp); times of day in
+    // milliseconds, Interval in minutes.
+    bool CreateClassTimes(int Interval, const QString &Days, int StartTime, int EndTime);
+    int NextClassTimeStart(const QString &Days, int Time);
+    bool NextRoomID(QString &RoomID);
 
     // Table upgrade: copies the students' old class lists into enrolment rows; runs only inside
     // the upgrade step that drops those lists, within its transaction.

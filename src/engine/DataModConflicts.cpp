@@ -2,58 +2,12 @@
 #include "engine/DataMod.h"
 
 #include "engine/ClassClash.h"
-#include "engine/SqlValues.h"
+#include "engine/DataModRows.h"
 #include "foundation/Config.h"
 #include "foundation/VelDBISAM.h"
 
-namespace {
-
-// Goes to the row of `key` on the table's primary index; false when there is none.
-bool findOnPrimary(db::Table &table, const QVariantList &key)
-{
-    OpenTable(table);
-    table.setIndexName(QString());
-    return table.findKey(key);
-}
-
-struct ClassTimes
-{
-    QString term;
-    QString days;
-    int start = 0;
-    int end = 0;
-};
-
-// The current Classes row's term, days and times.
-ClassTimes timesOf(db::Table &classes)
-{
-    return {classes.fieldByName(QStringLiteral("Term")).asString(),
-            classes.fieldByName(QStringLiteral("Days")).asString(),
-            engine::FieldTimeMs(classes.fieldByName(QStringLiteral("StartTime"))),
-            engine::FieldTimeMs(classes.fieldByName(QStringLiteral("EndTime")))};
-}
-
-bool clash(const ClassTimes &a, const ClassTimes &b)
-{
-    return a.term == b.term && engine::listsIntersect(a.days, b.days)
-        && engine::timesOverlap(a.start, a.end, b.start, b.end);
-}
-
-// Puts a walk back on its row after lookups on the same table moved it.
-class PositionAfter
-{
-public:
-    explicit PositionAfter(db::DataSet &set) : m_set(set), m_bookmark(set.bookmark()) { }
-    ~PositionAfter() { m_set.gotoBookmark(m_bookmark); }
-    PositionAfter(const PositionAfter &) = delete;
-    PositionAfter &operator=(const PositionAfter &) = delete;
-
-private:
-    db::DataSet &m_set;
-    db::DataSet::Bookmark m_bookmark;
-};
-
-} // namespace
+using engine::findOnPrimary;
+using engine::PositionAfter;
 
 bool TDM::ListsIntersect(const QString &ListA, const QString &ListB)
 {
@@ -64,17 +18,28 @@ bool TDM::ClassesConflict(const QString &ClassA, const QString &ClassB)
 {
     if (!findOnPrimary(tblClasses, {ClassA}))
         return false;
-    const ClassTimes a = timesOf(tblClasses);
+    const engine::SectionFields a = engine::sectionFieldsOf(tblClasses);
     if (!findOnPrimary(tblClasses, {ClassB}))
         return false;
-    return clash(a, timesOf(tblClasses));
+    return engine::sectionsClash(a, engine::sectionFieldsOf(tblClasses));
+}
+
+bool TDM::ClassTypesConflict(const QString &ClassA, const QString &ClassB)
+{
+    if (!findOnPrimary(tblClasses, {ClassA}))
+        return false;
+    const engine::SectionFields a = engine::sectionFieldsOf(tblClasses);
+    if (!findOnPrimary(tblClasses, {ClassB}))
+        return false;
+    const engine::SectionFields b = engine::sectionFieldsOf(tblClasses);
+    return a.classType == b.classType && a.term == b.term && engine::listsIntersect(a.days, b.days);
 }
 
 bool TDM::FindClassConflict(const QString &Class, const QString &Room)
 {
     if (!findOnPrimary(tblClasses, {Class}))
         return false;
-    const ClassTimes times = timesOf(tblClasses);
+    const engine::SectionFields section = engine::sectionFieldsOf(tblClasses);
     const QString room
         = Room.isEmpty() ? tblClasses.fieldByName(QStringLiteral("Room")).asString() : Room;
     qry.close();
@@ -83,14 +48,9 @@ bool TDM::FindClassConflict(const QString &Class, const QString &Room)
     qry.setParam(QStringLiteral("Class"), Class);
     qry.open();
     bool found = false;
-    for (qry.first(); !found && !qry.eof(); qry.next()) {
+    for (qry.first(); !found && !qry.eof(); qry.next())
         found = qry.fieldByName(QStringLiteral("Room")).asString() == room
-            && clash(times,
-                     {qry.fieldByName(QStringLiteral("Term")).asString(),
-                      qry.fieldByName(QStringLiteral("Days")).asString(),
-                      engine::FieldTimeMs(qry.fieldByName(QStringLiteral("StartTime"))),
-                      engine::FieldTimeMs(qry.fieldByName(QStringLiteral("EndTime")))});
-    }
+            && engine::sectionsClash(section, engine::sectionFieldsOf(qry));
     qry.close();
     qry.clearParams();
     return found;
@@ -160,17 +120,20 @@ bool TDM::CheckPreReqs(const QString &StudentID, const QString &ClassOrType, boo
 
 bool TDM::IsEnrolled(const QString &StudentID, const QString &Class)
 {
-    qry.close();
-    qry.clearParams();
-    qry.setSql(QStringLiteral(
-        "SELECT Class FROM StudentClasses WHERE Class = :Class AND StudentID = :StudentID"));
-    qry.setParam(QStringLiteral("Class"), Class);
-    qry.setParam(QStringLiteral("StudentID"), StudentID);
-    qry.open();
-    const bool enrolled = !qry.isEmpty();
-    qry.close();
-    qry.clearParams();
-    return enrolled;
+    return engine::queryHasRow(
+        qry,
+        QStringLiteral(
+            "SELECT Class FROM StudentClasses WHERE Class = :Class AND StudentID = :StudentID"),
+        {{QStringLiteral("Class"), Class}, {QStringLiteral("StudentID"), StudentID}});
+}
+
+bool TDM::IsEnrolledInClassType(const QString &StudentID, const QString &ClassType)
+{
+    return engine::queryHasRow(
+        qry,
+        QStringLiteral("SELECT T1.Class FROM StudentClasses T1, Classes T2 WHERE T1.Class = "
+                       "T2.Class AND ClassType = :ClassType AND StudentID = :StudentID"),
+        {{QStringLiteral("ClassType"), ClassType}, {QStringLiteral("StudentID"), StudentID}});
 }
 
 void TDM::FillAvailableClasses(QStringList &List, const QStringList &Enrolled,
@@ -200,12 +163,7 @@ void TDM::FillAvailableClasses(QStringList &List, const QStringList &Enrolled,
 
 bool TDM::InstructorAvailable(const QString &InstructorID, int StartTime, int EndTime)
 {
-    if (!findOnPrimary(tblInstructors, {InstructorID}))
-        return false;
-    const int from
-        = engine::FieldTimeMs(tblInstructors.fieldByName(QStringLiteral("AvailableFrom")));
-    const int to = engine::FieldTimeMs(tblInstructors.fieldByName(QStringLiteral("AvailableTo")));
-    if (from + to == 0)
-        return true;
-    return from <= StartTime && EndTime <= to;
+    return findOnPrimary(tblInstructors, {InstructorID})
+        && engine::instructorAvailable(engine::instructorOfferOf(tblInstructors), StartTime,
+                                       EndTime);
 }

@@ -1,5 +1,6 @@
 #include "engine/DataMod.h"
 
+#include "engine/DataModRows.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
 #include "foundation/Security.h"
@@ -11,38 +12,12 @@
 
 #include <functional>
 
+using engine::primaryIndexAfter;
+using engine::RestoreAfter;
+
 namespace {
 
 const QString kPrimary;
-
-// Runs `restore` when the operation ends, also when it ends by an error, so the table is left as
-// callers expect it: on its primary index, with no range and no filter. An error of the restore
-// itself (a table that failed to open has nothing to restore) is dropped.
-class RestoreAfter
-{
-public:
-    explicit RestoreAfter(std::function<void()> restore) : m_restore(std::move(restore)) { }
-    ~RestoreAfter()
-    {
-        try {
-            m_restore();
-        } catch (...) {
-        }
-    }
-    RestoreAfter(const RestoreAfter &) = delete;
-    RestoreAfter &operator=(const RestoreAfter &) = delete;
-
-private:
-    std::function<void()> m_restore;
-};
-
-RestoreAfter primaryIndexAfter(db::Table &table)
-{
-    return RestoreAfter([&table] {
-        table.setIndexName(kPrimary);
-        table.cancelRange();
-    });
-}
 
 // Adds the field of every row from the first, in the data set's current order.
 void addEach(db::DataSet &set, const QString &fieldName, QStringList &list)

@@ -1,6 +1,6 @@
 #include "engine/PlannerMove.h"
 
-#include "foundation/VelDBISAM.h"
+#include "engine/DataModRows.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
@@ -13,27 +13,6 @@ namespace {
 // The overlap of another class with the new span :S..:E, in the tables' time form, which compares
 // as text in the order of the times.
 const QLatin1String kOverlap(" AND StartTime < :E AND EndTime > :S");
-
-bool findClass(db::Table &classes, const QString &cls)
-{
-    OpenTable(classes);
-    classes.setIndexName(QString());
-    return classes.findKey({cls});
-}
-
-bool anyRow(db::Query &qry, const QString &sql, const QVariantHash &params)
-{
-    qry.close();
-    qry.clearParams();
-    qry.setSql(sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        qry.setParam(it.key(), it.value());
-    qry.open();
-    const bool hit = !qry.isEmpty();
-    qry.close();
-    qry.clearParams();
-    return hit;
-}
 
 } // namespace
 
@@ -57,39 +36,39 @@ MoveConflict FindMoveConflict(db::Table &classes, db::Query &qry, const QString 
 {
     QString room;
     QString instructor;
-    if (findClass(classes, cls)) {
+    if (findOnPrimary(classes, {cls})) {
         room = classes.fieldByName(QStringLiteral("Room")).asString();
         instructor = classes.fieldByName(QStringLiteral("Instructor")).asString();
     }
-    const QVariantHash span {{QStringLiteral("C"), cls},
-                             {QStringLiteral("S"), db::timeToStorage(startMs)},
-                             {QStringLiteral("E"), db::timeToStorage(endMs)}};
+    const QVariantMap span {{QStringLiteral("C"), cls},
+                            {QStringLiteral("S"), db::timeToStorage(startMs)},
+                            {QStringLiteral("E"), db::timeToStorage(endMs)}};
     const auto with = [&span](const QString &name, const QString &value) {
-        QVariantHash params = span;
+        QVariantMap params = span;
         params.insert(name, value);
         return params;
     };
-    if (anyRow(qry,
-               QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C AND Room = :R") + kOverlap,
-               with(QStringLiteral("R"), room)))
+    if (queryHasRow(
+            qry, QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C AND Room = :R") + kOverlap,
+            with(QStringLiteral("R"), room)))
         return MoveConflict::Room;
-    if (anyRow(qry,
-               QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C AND Instructor = :I")
-                   + kOverlap,
-               with(QStringLiteral("I"), instructor)))
+    if (queryHasRow(qry,
+                    QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C AND Instructor = :I")
+                        + kOverlap,
+                    with(QStringLiteral("I"), instructor)))
         return MoveConflict::Instructor;
-    if (anyRow(qry,
-               QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C") + kOverlap
-                   + QLatin1String(" AND EXISTS (SELECT 1 FROM StudentClasses SC"
-                                   " WHERE SC.Class = Classes.Class)"),
-               span))
+    if (queryHasRow(qry,
+                    QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C") + kOverlap
+                        + QLatin1String(" AND EXISTS (SELECT 1 FROM StudentClasses SC"
+                                        " WHERE SC.Class = Classes.Class)"),
+                    span))
         return MoveConflict::Students;
     return MoveConflict::None;
 }
 
 bool StoreClassTimes(db::Table &classes, const QString &cls, int startMs, int endMs)
 {
-    if (!findClass(classes, cls))
+    if (!findOnPrimary(classes, {cls}))
         return false;
     classes.edit();
     classes.fieldByName(QStringLiteral("StartTime"))
