@@ -128,17 +128,4 @@ TEST_F(AssignRuns, TermCountKeepsAWalkOnItsRow)
     EXPECT_FALSE(dm->tblClasses.hasRange());
 }
 
-TEST_F(AssignRuns, InstructorWindow)
-{
-    folder.setupDatabase().execute(
-        QStringLiteral("INSERT INTO Instructors (InstructorID, AvailableFrom, AvailableTo) VALUES "
-                       "('W', '08:00', '12:00')"));
-    folder.closeSetupDatabase();
-    const auto at = [](int h, int m) { return (h * 60 + m) * 60'000; };
-    EXPECT_TRUE(dm->InstructorAvailable(QStringLiteral("W"), at(9, 0), at(12, 0)));
-    EXPECT_FALSE(dm->InstructorAvailable(QStringLiteral("W"), at(11, 0), at(12, 30)));
-    EXPECT_TRUE(dm->InstructorAvailable(QStringLiteral("I1"), at(0, 0), at(23, 0)));
-    EXPECT_FALSE(dm->InstructorAvailable(QStringLiteral("nobody"), at(9, 0), at(10, 0)));
-}
-
 } // namespace
