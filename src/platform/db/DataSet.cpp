@@ -5,6 +5,7 @@
 #include "platform/db/EngineCode.h"
 #include "platform/db/detail/ColumnCrypto.h"
 #include "platform/db/detail/Connection.h"
+#include "platform/db/detail/StatementCache.h"
 #include "platform/errors/Exceptions.h"
 
 #include <algorithm>
@@ -27,7 +28,9 @@ bool isEmptyValue(const SqlValue &v)
 
 } // namespace
 
-DataSet::DataSet(Database &db) : m_db(db) { }
+DataSet::DataSet(Database &db) : m_db(db), m_statements(std::make_unique<detail::StatementCache>())
+{
+}
 
 DataSet::~DataSet()
 {
@@ -58,9 +61,11 @@ void DataSet::close()
         return;
     m_state = DataSetState::Inactive;
     m_window.clear();
+    m_spare.clear();
     m_pos = -1;
     m_eof = m_bof = true;
     m_modified = false;
+    m_statements->clear();
     doClose();
     m_db.detach(this);
     changed();
@@ -91,9 +96,9 @@ void DataSet::checkBrowseMode()
         cancel();
 }
 
-void DataSet::loadWindow(std::vector<Row> rows, int position)
+void DataSet::showPage(int position)
 {
-    m_window = std::move(rows);
+    std::swap(m_window, m_spare);
     if (m_window.empty()) {
         m_pos = -1;
         m_eof = m_bof = true;
@@ -105,20 +110,24 @@ void DataSet::loadWindow(std::vector<Row> rows, int position)
 
 void DataSet::reload()
 {
-    loadWindow(readPage(true, nullptr, kPageSize), 0);
+    readPage(true, nullptr, kPageSize, m_spare);
+    showPage(0);
 }
 
 // The rows around `row` are read only when the cursor moves off it.
-void DataSet::positionAt(const Row &row)
+void DataSet::showRow(Row &row)
 {
-    loadWindow({row}, 0);
+    m_window.resize(1);
+    std::swap(m_window.front(), row);
+    m_pos = 0;
+    m_eof = m_bof = false;
 }
 
 void DataSet::positionOn(qint64 rowid)
 {
     Row row;
     if (readRow(rowid, row))
-        positionAt(row);
+        showRow(row);
     else
         reload();
 }
@@ -159,9 +168,9 @@ void DataSet::first()
 void DataSet::last()
 {
     checkBrowseMode();
-    std::vector<Row> rows = readPage(false, nullptr, kPageSize);
-    std::reverse(rows.begin(), rows.end());
-    loadWindow(std::move(rows), int(rows.size()) - 1);
+    readPage(false, nullptr, kPageSize, m_spare);
+    std::reverse(m_spare.begin(), m_spare.end());
+    showPage(int(m_spare.size()) - 1);
     m_eof = true;
     currentRecordChanged();
 }
@@ -179,12 +188,12 @@ void DataSet::next()
         currentRecordChanged();
         return;
     }
-    std::vector<Row> rows = readPage(true, &m_window[m_pos], kPageSize);
-    if (rows.empty()) {
+    readPage(true, &m_window[m_pos], kPageSize, m_spare);
+    if (m_spare.empty()) {
         m_eof = true;
         return;
     }
-    loadWindow(std::move(rows), 0);
+    showPage(0);
     currentRecordChanged();
 }
 
@@ -201,14 +210,13 @@ void DataSet::prior()
         currentRecordChanged();
         return;
     }
-    std::vector<Row> rows = readPage(false, &m_window[m_pos], kPageSize);
-    if (rows.empty()) {
+    readPage(false, &m_window[m_pos], kPageSize, m_spare);
+    if (m_spare.empty()) {
         m_bof = true;
         return;
     }
-    std::reverse(rows.begin(), rows.end());
-    const int lastIndex = int(rows.size()) - 1;
-    loadWindow(std::move(rows), lastIndex);
+    std::reverse(m_spare.begin(), m_spare.end());
+    showPage(int(m_spare.size()) - 1);
     currentRecordChanged();
 }
 
@@ -229,7 +237,7 @@ bool DataSet::gotoBookmark(Bookmark bookmark)
     Row row;
     if (!readRow(bookmark, row))
         return false;
-    positionAt(row);
+    showRow(row);
     currentRecordChanged();
     return true;
 }
@@ -246,7 +254,7 @@ bool DataSet::locate(const QString &fields, const QVariantList &values, LocateOp
     Row row;
     if (!locateRow(names, keys, options, row))
         return false;
-    positionAt(row);
+    showRow(row);
     currentRecordChanged();
     return true;
 }
@@ -280,7 +288,9 @@ bool DataSet::locateRow(const QStringList &fields, const std::vector<SqlValue> &
         }
         return true;
     };
-    for (const Row &row : readPage(true, nullptr, INT32_MAX)) {
+    std::vector<Row> rows;
+    readPage(true, nullptr, INT32_MAX, rows);
+    for (const Row &row : rows) {
         if (matches(row)) {
             found = row;
             return true;
@@ -331,7 +341,8 @@ void DataSet::startNew(bool)
     checkBrowseMode();
     if (!m_canModify)
         dataSetError(QStringLiteral("Cannot modify a read-only dataset"));
-    m_buffer = Row {};
+    m_buffer.rowid = 0;
+    m_buffer.values.clear();
     for (const FieldDef &f : m_fields)
         m_buffer.values.push_back(f.defaultValue.isEmpty()
                                       ? toStorage(f.type, f.size, QVariant(), f.name)
@@ -385,7 +396,7 @@ void DataSet::post()
         if (m_fields[i].required && isEmptyValue(m_buffer.values[i]))
             dataSetError(QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name));
     const bool inserting = m_state == DataSetState::Insert;
-    Row written = m_buffer;
+    Row written;
     if (inserting)
         written = writeInsert(m_buffer);
     else if (m_modified)
@@ -393,9 +404,9 @@ void DataSet::post()
     m_state = DataSetState::Browse;
     m_modified = false;
     if (inserting && !narrowed())
-        positionAt(written);
+        showRow(written);
     else
-        positionOn(written.rowid);
+        positionOn(inserting ? written.rowid : m_buffer.rowid);
     changed();
 }
 
@@ -421,14 +432,13 @@ void DataSet::remove()
         dataSetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const Row row = m_window[m_pos];
     writeDelete(row);
-    std::vector<Row> rows = readPage(true, &row, kPageSize);
-    if (!rows.empty()) {
-        loadWindow(std::move(rows), 0);
+    readPage(true, &row, kPageSize, m_spare);
+    if (!m_spare.empty()) {
+        showPage(0);
     } else {
-        rows = readPage(false, &row, kPageSize);
-        std::reverse(rows.begin(), rows.end());
-        const int lastIndex = int(rows.size()) - 1;
-        loadWindow(std::move(rows), lastIndex);
+        readPage(false, &row, kPageSize, m_spare);
+        std::reverse(m_spare.begin(), m_spare.end());
+        showPage(int(m_spare.size()) - 1);
         m_eof = true;
     }
     changed();
@@ -512,7 +522,9 @@ void DataSet::currentRecordChanged(int field)
 std::vector<DataSet::Row> DataSet::rowsAfter(const Row *after, int limit)
 {
     checkActive();
-    return readPage(true, after, limit);
+    std::vector<Row> rows;
+    readPage(true, after, limit, rows);
+    return rows;
 }
 
 QVariant DataSet::rowValue(const Row &row, int index) const
@@ -583,6 +595,15 @@ QString DataSet::text(int index) const
     return {};
 }
 
+const SqlValue *DataSet::storedValue(int index) const
+{
+    checkActive();
+    if (m_fields.at(size_t(index)).protection == Protection::Encrypted)
+        return nullptr;
+    const Row *row = m_state == DataSetState::Browse ? currentRow() : &m_buffer;
+    return row ? &row->values[size_t(index)] : nullptr;
+}
+
 QVariant DataSet::value(int index) const
 {
     checkActive();
@@ -624,15 +645,18 @@ DataSet::Row DataSet::insertRow(const QString &schema, const QString &table,
                                 const QStringList &columns, const Row &row)
 {
     detail::Connection &conn = m_db.connection();
-    QStringList names, marks;
-    for (const QString &c : columns) {
-        names << detail::quoted(c);
-        marks << QStringLiteral("?");
-    }
-    detail::Stmt stmt
-        = conn.prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                           .arg(detail::quoted(schema), detail::quoted(table),
-                                names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    // The target of an open data set's inserts does not change until it closes.
+    detail::Stmt &stmt = statements().get(conn, "+insert", [&] {
+        QStringList names, marks;
+        for (const QString &c : columns) {
+            names << detail::quoted(c);
+            marks << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+            .arg(detail::quoted(schema), detail::quoted(table), names.join(QLatin1Char(',')),
+                 marks.join(QLatin1Char(',')));
+    });
+    const detail::ResetOnExit reset(stmt);
     Row stored;
     stored.values.reserve(size_t(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
@@ -675,9 +699,11 @@ void DataSet::updateRow(const QString &schema, const QString &table, const QStri
 
 void DataSet::deleteRow(const QString &schema, const QString &table, qint64 rowid)
 {
-    detail::Stmt stmt
-        = m_db.connection().prepare(QStringLiteral("DELETE FROM %1.%2 WHERE rowid = ?")
-                                        .arg(detail::quoted(schema), detail::quoted(table)));
+    detail::Stmt &stmt = statements().get(m_db.connection(), "-delete", [&] {
+        return QStringLiteral("DELETE FROM %1.%2 WHERE rowid = ?")
+            .arg(detail::quoted(schema), detail::quoted(table));
+    });
+    const detail::ResetOnExit reset(stmt);
     stmt.bindInt(1, rowid);
     stmt.step();
 }

@@ -8,14 +8,18 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 // The cursor model shared by tables and queries: one current row, navigation, field access and
-// the edit buffer. A data set reads its rows in pages and holds no SQLite statement between
-// calls, so an open data set never blocks other copies of the program.
+// the edit buffer. A data set reads its rows in pages and leaves no SQLite statement running
+// between calls, so an open data set never blocks other copies of the program.
 namespace db {
 
 class Database;
+namespace detail {
+class StatementCache;
+}
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -142,6 +146,9 @@ public:
     // The stored text of a field whose text form is its storage form (strings, dates, times);
     // a null QString when the field needs converting.
     QString text(int index) const;
+    // The stored form of a field of the current row (of the edit buffer while editing); null
+    // for an encrypted field, whose stored form is not its value, and where there is no row.
+    const SqlValue *storedValue(int index) const;
     void setValue(int index, const QVariant &value);
     bool isModified() const { return m_modified; }
 
@@ -150,8 +157,9 @@ protected:
     virtual void doOpen() = 0;
     virtual void doClose() { }
     // Up to `limit` rows in travel order after `from` (exclusive), or from the start (end when
-    // backwards) when `from` is null.
-    virtual std::vector<Row> readPage(bool forward, const Row *from, int limit) = 0;
+    // backwards) when `from` is null, into `rows`. Rows already in `rows` are overwritten, so
+    // their buffers serve again; `from` is never one of them.
+    virtual void readPage(bool forward, const Row *from, int limit, std::vector<Row> &rows) = 0;
     // The row with this rowid when it is inside the data set's current range and filter.
     virtual bool readRow(qint64 rowid, Row &row) = 0;
     virtual void filterChanged() = 0;
@@ -183,7 +191,11 @@ protected:
     void updateRow(const QString &schema, const QString &table, const QStringList &columns,
                    const Row &original, const Row &row, const std::vector<bool> &modified);
     void deleteRow(const QString &schema, const QString &table, qint64 rowid);
-    void positionAt(const Row &row);
+    // Makes `row` the only row read and the current one; `row` is left holding the buffers of a
+    // row shown before, for the next read into it.
+    void showRow(Row &row);
+    // The statements this data set keeps while open; cleared when it closes.
+    detail::StatementCache &statements() { return *m_statements; }
 
     std::vector<FieldDef> m_fields;
     QString m_cryptoTable; // the base table whose name encrypted values are bound to
@@ -194,12 +206,16 @@ protected:
 
 private:
     void startNew(bool atEnd);
-    void loadWindow(std::vector<Row> rows, int position);
+    // Makes the rows read into m_spare the window, the current row at `position`; the former
+    // window becomes the spare rows, whose buffers the next page reuses.
+    void showPage(int position);
     QVariant plainValue(int index, const Row &row, bool modified) const;
 
     Database &m_db;
     DataSetState m_state = DataSetState::Inactive;
     std::vector<Row> m_window;
+    std::vector<Row> m_spare;
+    std::unique_ptr<detail::StatementCache> m_statements;
     int m_pos = -1;
     bool m_eof = true;
     bool m_bof = true;

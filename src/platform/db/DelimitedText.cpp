@@ -6,7 +6,6 @@
 #include "platform/errors/Exceptions.h"
 
 #include <QFile>
-#include <QTextStream>
 
 #include <optional>
 
@@ -41,8 +40,17 @@ QString qtFormat(const QString &format, bool time)
 
 struct Formats
 {
+    explicit Formats(const DelimitedFormat &format)
+        : date(qtFormat(format.dateFormat, false)), time(qtFormat(format.timeFormat, true)),
+          decimal(format.decimal), storedDates(date == QLatin1String("yyyy-MM-dd")),
+          storedTimes(time == QLatin1String("hh:mm"))
+    {
+    }
     QString date, time;
     QChar decimal;
+    // The formats are the storage forms: values in those forms pass unconverted.
+    bool storedDates;
+    bool storedTimes;
 };
 
 QString exportValue(const Field &field, const Formats &f, QChar delimiter)
@@ -74,7 +82,48 @@ QString exportValue(const Field &field, const Formats &f, QChar delimiter)
     }
 }
 
-// The next record of `text` from `pos`: its values, or nothing at the end.
+// Appends to `line` the bytes exportValue() would give for `value`, a stored value of a field
+// of `type`, where they are the stored bytes themselves; false where the value needs
+// exportValue().
+bool appendStored(QByteArray &line, FieldType type, const SqlValue *value, const Formats &f,
+                  const QByteArray &delimiter)
+{
+    if (!value)
+        return false;
+    if (value->isNull())
+        return true;
+    const QByteArray &bytes = value->bytes;
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        if (value->kind != SqlValue::Text || bytes.contains(delimiter) || bytes.contains('"')
+            || bytes.contains('\n') || bytes.contains('\r') || !bytes.isValidUtf8())
+            return false;
+        line += bytes;
+        return true;
+    case FieldType::Integer:
+    case FieldType::Word:
+        if (value->kind != SqlValue::Int)
+            return false;
+        line += QByteArray::number(value->i);
+        return true;
+    case FieldType::Date:
+        if (!f.storedDates || value->kind != SqlValue::Text || !isStoredDate(bytes))
+            return false;
+        line += bytes;
+        return true;
+    case FieldType::Time:
+        if (!f.storedTimes || value->kind != SqlValue::Text || !isStoredHourMinute(bytes))
+            return false;
+        line += bytes;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The next record of `text` from `pos`: its values, or nothing at the end. Characters are
+// taken into a value by runs, between the quotes, delimiters and line breaks that end them.
 std::optional<QStringList> nextRecord(const QString &text, qsizetype &pos, QChar delimiter)
 {
     if (pos >= text.size())
@@ -82,30 +131,43 @@ std::optional<QStringList> nextRecord(const QString &text, qsizetype &pos, QChar
     QStringList values;
     QString value;
     bool quoted = false;
+    qsizetype run = pos;
+    const auto take = [&] { value += QStringView(text).sliced(run, pos - run); };
     while (pos < text.size()) {
-        const QChar c = text[pos++];
+        const QChar c = text[pos];
         if (quoted) {
-            if (c == QLatin1Char('"') && pos < text.size() && text[pos] == QLatin1Char('"')) {
+            if (c != QLatin1Char('"')) {
+                ++pos;
+                continue;
+            }
+            take();
+            if (pos + 1 < text.size() && text[pos + 1] == QLatin1Char('"')) {
                 value += c;
                 ++pos;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
             } else {
-                value += c;
+                quoted = false;
             }
         } else if (c == QLatin1Char('"')) {
+            take();
             quoted = true;
         } else if (c == delimiter) {
+            take();
             values << value;
             value.clear();
         } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            take();
+            ++pos;
             if (c == QLatin1Char('\r') && pos < text.size() && text[pos] == QLatin1Char('\n'))
                 ++pos;
-            break;
+            values << value;
+            return values;
         } else {
-            value += c;
+            ++pos;
+            continue;
         }
+        run = ++pos;
     }
+    take();
     values << value;
     return values;
 }
@@ -117,12 +179,17 @@ QVariant importValue(FieldType type, const QString &raw, const Formats &f)
         return {};
     switch (type) {
     case FieldType::Date: {
+        // The storage form goes to the field as it stands, as it would after parsing.
+        if (f.storedDates && isStoredDate(text))
+            return text;
         QDate d = QDate::fromString(text, f.date);
         if (d.isValid() && !f.date.contains(QLatin1String("yyyy")) && d.year() < 1950)
             d = d.addYears(100);
         return d.isValid() ? QVariant(d) : QVariant(text);
     }
     case FieldType::Time: {
+        if (f.storedTimes && isStoredHourMinute(text))
+            return text;
         const QTime t = QTime::fromString(text, f.time);
         return t.isValid() ? QVariant(t) : QVariant(text);
     }
@@ -158,31 +225,50 @@ void exportDelimited(DataSet &set, const QString &path, const DelimitedFormat &f
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         throw err::FileCreateError(QStringLiteral("Cannot create file \"%1\"").arg(path));
-    QTextStream out(&file);
-    const Formats f {qtFormat(format.dateFormat, false), qtFormat(format.timeFormat, true),
-                     format.decimal};
+    const Formats f(format);
     const std::vector<int> positions = fieldPositions(set, format.fields);
+    const QByteArray delimiter = QString(format.delimiter).toUtf8();
+    // Half a surrogate pair is a delimiter only as text, where it may join the next character.
+    const bool byteLines = !format.delimiter.isSurrogate();
+    QByteArray out;
     if (format.header) {
         QStringList names;
         for (int p : positions)
             names << set.fieldDef(p).name;
-        out << names.join(format.delimiter) << '\n';
+        out += names.join(format.delimiter).toUtf8() + '\n';
     }
+    constexpr qsizetype kWriteAt = 1 << 16;
     set.disableControls();
     try {
         QStringList values;
         for (set.first(); !set.eof(); set.next()) {
-            values.clear();
-            for (int p : positions)
-                values << exportValue(set.field(p), f, format.delimiter);
-            out << values.join(format.delimiter) << '\n';
+            if (byteLines) {
+                for (size_t k = 0; k < positions.size(); ++k) {
+                    if (k > 0)
+                        out += delimiter;
+                    const int p = positions[k];
+                    if (!appendStored(out, set.fieldDef(p).type, set.storedValue(p), f, delimiter))
+                        out += exportValue(set.field(p), f, format.delimiter).toUtf8();
+                }
+            } else {
+                values.clear();
+                for (int p : positions)
+                    values << exportValue(set.field(p), f, format.delimiter);
+                out += values.join(format.delimiter).toUtf8();
+            }
+            out += '\n';
+            if (out.size() >= kWriteAt) {
+                file.write(out);
+                out.clear();
+            }
         }
     } catch (...) {
         set.enableControls();
         throw;
     }
     set.enableControls();
-    out.flush();
+    file.write(out);
+    file.flush();
     if (file.error() != QFile::NoError)
         throw err::FileCreateError(QStringLiteral("Cannot write file \"%1\"").arg(path));
 }
@@ -195,8 +281,7 @@ int importDelimited(Table &table, const QString &path, const DelimitedFormat &fo
     const QString text = QString::fromUtf8(file.readAll());
     if (!table.active())
         table.open();
-    const Formats f {qtFormat(format.dateFormat, false), qtFormat(format.timeFormat, true),
-                     format.decimal};
+    const Formats f(format);
     const std::vector<int> positions = fieldPositions(table, format.fields);
     Database &db = table.database();
     const bool own = !db.inTransaction();

@@ -231,17 +231,16 @@ int Query::positionOf(qint64 rowid) const
     return -1;
 }
 
-std::vector<DataSet::Row> Query::readPage(bool forward, const Row *from, int limit)
+void Query::readPage(bool forward, const Row *from, int limit, std::vector<Row> &rows)
 {
-    std::vector<Row> rows;
+    rows.clear();
     int i = from ? positionOf(from->rowid) : (forward ? 0 : int(m_rows.size()) - 1);
     if (from && i < 0)
-        return rows;
+        return;
     if (from)
         i += forward ? 1 : -1;
     for (; i >= 0 && i < int(m_rows.size()) && int(rows.size()) < limit; i += forward ? 1 : -1)
         rows.push_back(m_rows[size_t(i)]);
-    return rows;
 }
 
 bool Query::readRow(qint64 rowid, Row &row)

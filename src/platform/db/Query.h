@@ -42,7 +42,7 @@ public:
 protected:
     void doOpen() override;
     void doClose() override;
-    std::vector<Row> readPage(bool forward, const Row *from, int limit) override;
+    void readPage(bool forward, const Row *from, int limit, std::vector<Row> &rows) override;
     bool readRow(qint64 rowid, Row &row) override;
     void filterChanged() override;
     Row writeInsert(const Row &row) override;

@@ -5,6 +5,7 @@
 #include "platform/db/Filter.h"
 #include "platform/db/detail/Connection.h"
 #include "platform/db/detail/Meta.h"
+#include "platform/db/detail/StatementCache.h"
 #include "platform/errors/Exceptions.h"
 
 #include <QSet>
@@ -59,6 +60,7 @@ void Table::doOpen()
     Database &db = database();
     detail::Connection &conn = db.connection();
     const QString name = tableNameOf(m_tableName);
+    viewChanged();
     if (db.damageCode() != 0)
         throw err::EngineError(
             db.damageCode(),
@@ -90,6 +92,7 @@ void Table::doOpen()
     for (int i = 0; i < int(m_fields.size()); ++i)
         columns << column(i);
     m_selectList = columns.join(QLatin1Char(','));
+    m_columns = fieldNames();
     m_rangeSql.clear();
     m_rangeParams.clear();
     if (!m_indexFieldNames.isEmpty()) {
@@ -114,6 +117,7 @@ void Table::doClose()
 {
     m_rangeSql.clear();
     m_rangeParams.clear();
+    m_found.clear();
 }
 
 void Table::selectIndex(const IndexDef *index)
@@ -143,10 +147,16 @@ const IndexDef *Table::findIndexByFields(const QString &fields) const
     return nullptr;
 }
 
+void Table::viewChanged()
+{
+    statements().clear();
+}
+
 void Table::orderChanged()
 {
     m_rangeSql.clear();
     m_rangeParams.clear();
+    viewChanged();
     resync();
 }
 
@@ -215,81 +225,129 @@ void Table::readRowFrom(detail::Stmt &stmt, Row &row) const
     row.rowid = stmt.columnInt(0);
     row.values.resize(m_fields.size());
     for (int i = 0; i < int(m_fields.size()); ++i)
-        row.values[size_t(i)] = stmt.column(i + 1);
+        stmt.readColumn(i + 1, row.values[size_t(i)]);
 }
 
-void Table::select(const Clause &where, const QString &order, int limit, std::vector<Row> &out)
+QString Table::selectSql(const QStringList &terms, const QString &order) const
 {
+    Clause where = view();
+    where.terms << terms;
     QString sql = QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") + from();
     if (!where.terms.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.terms.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ?");
-    detail::Stmt stmt = database().connection().prepare(sql);
+    return sql + QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ?");
+}
+
+QStringList Table::keyTerms(const Params &key) const
+{
+    QStringList terms;
+    for (qsizetype k = 0; k < key.size(); ++k)
+        terms << column(m_order[size_t(k)])
+                + (key[k]->isNull() ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
+    return terms;
+}
+
+void Table::addKey(const Params &key, std::string &shape, Params &params)
+{
+    for (const SqlValue *v : key) {
+        shape += v->isNull() ? 'n' : 'v';
+        if (!v->isNull())
+            params.push_back(v);
+    }
+}
+
+void Table::read(detail::Stmt &stmt, const Params &params, int limit, std::vector<Row> &out,
+                 size_t &count)
+{
+    const detail::ResetOnExit reset(stmt);
     int n = 1;
-    for (const SqlValue &p : where.params)
+    for (const SqlValue &p : m_rangeParams)
         stmt.bind(n++, p);
+    for (const SqlValue *p : params)
+        stmt.bind(n++, *p);
     stmt.bindInt(n, limit);
     while (stmt.step()) {
-        out.emplace_back();
-        readRowFrom(stmt, out.back());
+        if (count == out.size())
+            out.emplace_back();
+        readRowFrom(stmt, out[count++]);
     }
+}
+
+template<typename MakeSql>
+void Table::select(const std::string &shape, MakeSql &&makeSql, const Params &params, int limit,
+                   std::vector<Row> &out, size_t &count)
+{
+    read(statements().get(database().connection(), shape, makeSql), params, limit, out, count);
 }
 
 // Rows after (before) `from` in index order are found by a chain of seeks that each use the
 // index: same leading fields and a greater last field, from the deepest field up. NULL sorts
-// first, so it needs its own terms where SQL comparisons would drop it.
-std::vector<DataSet::Row> Table::readPage(bool forward, const Row *from, int limit)
+// first, so it needs its own terms where SQL comparisons would drop it. The shape of a seek is
+// its kind, its direction and which leading fields are NULL.
+void Table::readPage(bool forward, const Row *from, int limit, std::vector<Row> &rows)
 {
-    std::vector<Row> rows;
-    const QString order = orderBy(forward);
+    const char direction = forward ? 'f' : 'b';
+    size_t count = 0;
     if (!from) {
-        select(view(), order, limit, rows);
-        return rows;
+        select(
+            std::string {'P', direction}, [&] { return selectSql({}, orderBy(forward)); }, {},
+            limit, rows, count);
+        rows.resize(count);
+        return;
     }
     const int n = int(m_order.size());
-    for (int depth = n; depth >= 0 && int(rows.size()) < limit; --depth) {
-        Clause base = view();
-        for (int k = 0; k < depth; ++k)
-            base.addEqual(column(m_order[k]), from->values[m_order[k]]);
+    Params key;
+    for (int k = 0; k < n; ++k)
+        key.push_back(&from->values[size_t(m_order[size_t(k)])]);
+    const SqlValue rowid = SqlValue::integer(from->rowid);
+    for (int depth = n; depth >= 0 && int(count) < limit; --depth) {
+        key.resize(depth);
+        std::string shape {'?', direction};
+        Params params;
+        addKey(key, shape, params);
+        const auto seek = [&](char kind, const QString &term, const Params &values) {
+            shape[0] = kind;
+            select(
+                shape, [&] { return selectSql(keyTerms(key) << term, orderBy(forward)); }, values,
+                limit - int(count), rows, count);
+        };
         if (depth == n) {
-            Clause c = base;
-            c.add(forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"),
-                  SqlValue::integer(from->rowid));
-            select(c, order, limit - int(rows.size()), rows);
+            params.push_back(&rowid);
+            seek('R', forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"), params);
             continue;
         }
-        const QString col = column(m_order[depth]);
-        const SqlValue &key = from->values[m_order[depth]];
+        const QString col = column(m_order[size_t(depth)]);
+        const SqlValue &next = from->values[size_t(m_order[size_t(depth)])];
         if (forward) {
-            Clause c = base;
-            if (key.isNull())
-                c.add(col + QStringLiteral(" IS NOT NULL"));
-            else
-                c.add(col + QStringLiteral(" > ?"), key);
-            select(c, order, limit - int(rows.size()), rows);
-        } else if (!key.isNull()) {
-            Clause c = base;
-            c.add(col + QStringLiteral(" < ?"), key);
-            select(c, order, limit - int(rows.size()), rows);
-            if (int(rows.size()) < limit) {
-                Clause nulls = base;
-                nulls.add(col + QStringLiteral(" IS NULL"));
-                select(nulls, order, limit - int(rows.size()), rows);
+            if (next.isNull()) {
+                seek('N', col + QStringLiteral(" IS NOT NULL"), params);
+            } else {
+                Params greater = params;
+                greater.push_back(&next);
+                seek('G', col + QStringLiteral(" > ?"), greater);
             }
+        } else if (!next.isNull()) {
+            Params less = params;
+            less.push_back(&next);
+            seek('L', col + QStringLiteral(" < ?"), less);
+            if (int(count) < limit)
+                seek('U', col + QStringLiteral(" IS NULL"), params);
         }
     }
-    return rows;
+    rows.resize(count);
 }
 
 bool Table::readRow(qint64 rowid, Row &row)
 {
-    Clause c = view();
-    c.add(QStringLiteral("rowid = ?"), SqlValue::integer(rowid));
+    const SqlValue id = SqlValue::integer(rowid);
     std::vector<Row> rows;
-    select(c, QStringLiteral("rowid"), 1, rows);
-    if (rows.empty())
+    size_t count = 0;
+    select(
+        "I", [&] { return selectSql({QStringLiteral("rowid = ?")}, QStringLiteral("rowid")); },
+        {&id}, 1, rows, count);
+    if (count == 0)
         return false;
-    row = std::move(rows.front());
+    std::swap(row, rows.front());
     return true;
 }
 
@@ -310,6 +368,7 @@ int Table::recordCount()
 
 void Table::filterChanged()
 {
+    viewChanged();
     if (!m_filtered || m_filterText.trimmed().isEmpty()) {
         m_filterSql.clear();
         return;
@@ -333,16 +392,22 @@ void Table::filterChanged()
 bool Table::findKey(const QVariantList &values)
 {
     checkBrowseMode();
-    Clause c = view();
+    QVarLengthArray<SqlValue, 4> keys;
     for (int k = 0; k < values.size() && k < int(m_order.size()); ++k) {
-        const FieldDef &f = m_fields[size_t(m_order[k])];
-        c.addEqual(column(m_order[k]), toStorage(f.type, f.size, values[k], f.name));
+        const FieldDef &f = m_fields[size_t(m_order[size_t(k)])];
+        keys.push_back(toStorage(f.type, f.size, values[k], f.name));
     }
-    std::vector<Row> rows;
-    select(c, orderBy(true), 1, rows);
-    if (rows.empty())
+    Params key, params;
+    for (const SqlValue &v : keys)
+        key.push_back(&v);
+    std::string shape = "K";
+    addKey(key, shape, params);
+    size_t count = 0;
+    select(
+        shape, [&] { return selectSql(keyTerms(key), orderBy(true)); }, params, 1, m_found, count);
+    if (count == 0)
         return false;
-    positionAt(rows.front());
+    showRow(m_found.front());
     currentRecordChanged();
     return true;
 }
@@ -379,6 +444,7 @@ void Table::setRange(const QVariantList &start, const QVariantList &end)
     }
     m_rangeSql = terms.isEmpty() ? QString() : terms.join(QStringLiteral(" AND "));
     m_rangeParams = params;
+    viewChanged();
     reload();
     changed();
 }
@@ -390,13 +456,14 @@ void Table::cancelRange()
     checkBrowseMode();
     m_rangeSql.clear();
     m_rangeParams.clear();
+    viewChanged();
     resync();
 }
 
 bool Table::locateRow(const QStringList &fields, const std::vector<SqlValue> &values,
                       LocateOptions options, Row &row)
 {
-    Clause c = view();
+    Clause c;
     for (int k = 0; k < fields.size(); ++k) {
         const QString col = column(fieldIndex(fields[k].trimmed()));
         const SqlValue &v = values[size_t(k)];
@@ -411,22 +478,27 @@ bool Table::locateRow(const QStringList &fields, const std::vector<SqlValue> &va
                                       : lhs + QStringLiteral(" = ?"),
               v);
     }
+    Params params;
+    for (const SqlValue &p : c.params)
+        params.push_back(&p);
+    detail::Stmt stmt = database().connection().prepare(selectSql(c.terms, orderBy(true)));
     std::vector<Row> rows;
-    select(c, orderBy(true), 1, rows);
-    if (rows.empty())
+    size_t count = 0;
+    read(stmt, params, 1, rows, count);
+    if (count == 0)
         return false;
-    row = std::move(rows.front());
+    std::swap(row, rows.front());
     return true;
 }
 
 DataSet::Row Table::writeInsert(const Row &row)
 {
-    return insertRow(detail::schemaOf(m_schema), m_stored, fieldNames(), row);
+    return insertRow(detail::schemaOf(m_schema), m_stored, m_columns, row);
 }
 
 void Table::writeUpdate(const Row &original, const Row &row, const std::vector<bool> &modified)
 {
-    updateRow(detail::schemaOf(m_schema), m_stored, fieldNames(), original, row, modified);
+    updateRow(detail::schemaOf(m_schema), m_stored, m_columns, original, row, modified);
 }
 
 void Table::writeDelete(const Row &row)

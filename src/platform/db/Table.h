@@ -2,6 +2,10 @@
 
 #include "platform/db/DataSet.h"
 
+#include <QVarLengthArray>
+
+#include <string>
+
 // A cursor over one table, in the order of its current index, optionally narrowed to a range on
 // that index and to a filter.
 namespace db {
@@ -48,7 +52,7 @@ public:
 protected:
     void doOpen() override;
     void doClose() override;
-    std::vector<Row> readPage(bool forward, const Row *from, int limit) override;
+    void readPage(bool forward, const Row *from, int limit, std::vector<Row> &rows) override;
     bool readRow(qint64 rowid, Row &row) override;
     void filterChanged() override;
     Row writeInsert(const Row &row) override;
@@ -80,14 +84,31 @@ private:
         }
     };
 
+    // Values bound after those of the view, in the order of their terms.
+    using Params = QVarLengthArray<const SqlValue *, 8>;
+
     void selectIndex(const IndexDef *index);
     const IndexDef *findIndexByFields(const QString &fields) const;
     Clause view() const;
     QString from() const;
     QString orderBy(bool forward) const;
     QString column(int field) const;
-    void select(const Clause &where, const QString &order, int limit, std::vector<Row> &out);
+    QString selectSql(const QStringList &terms, const QString &order) const;
+    // Equality terms on the leading index fields, one per value of `key`.
+    QStringList keyTerms(const Params &key) const;
+    // Adds the shape letters of keyTerms(key) to `shape` and the values they bind to `params`.
+    static void addKey(const Params &key, std::string &shape, Params &params);
+    // Runs `stmt` with the view's values, `params` and `limit`, reading its rows into `out`
+    // from position `count` on.
+    void read(detail::Stmt &stmt, const Params &params, int limit, std::vector<Row> &out,
+              size_t &count);
+    // read() with the kept statement of `shape`, made by `makeSql` on first use.
+    template<typename MakeSql>
+    void select(const std::string &shape, MakeSql &&makeSql, const Params &params, int limit,
+                std::vector<Row> &out, size_t &count);
     void readRowFrom(detail::Stmt &stmt, Row &row) const;
+    // The view or the order changed: the kept statements no longer fit.
+    void viewChanged();
     void orderChanged();
 
     QString m_tableName;
@@ -98,6 +119,8 @@ private:
     QString m_indexFieldNames;
     std::vector<int> m_order; // field positions of the current index
     QString m_selectList;
+    QStringList m_columns; // the field names, as the writes name the columns
+    std::vector<Row> m_found; // the row a seek reads, before it becomes the current row
     QString m_rangeSql;
     std::vector<SqlValue> m_rangeParams;
     QString m_filterSql;

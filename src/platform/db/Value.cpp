@@ -120,15 +120,22 @@ SqlValue realValue(FieldType type, const QVariant &value, const QString &fieldNa
 
 SqlValue dateValue(FieldType type, const QVariant &value, const QString &fieldName)
 {
+    // Dates and date texts in storage form are taken without a date-time in local time, whose
+    // making asks the system for the time zone every time.
     QDateTime dt;
     if (value.typeId() == QMetaType::QDate) {
-        dt = QDateTime(value.toDate(), QTime(0, 0));
+        const QDate date = value.toDate();
+        if (type == FieldType::Date && date.isValid())
+            return SqlValue::text(dateToStorage(date));
+        dt = QDateTime(date, QTime(0, 0));
     } else if (value.typeId() == QMetaType::QDateTime) {
         dt = value.toDateTime();
     } else if (isText(value)) {
         const QString text = value.toString().trimmed();
         if (text.isEmpty())
             return {};
+        if (type == FieldType::Date && isStoredDate(text))
+            return SqlValue::text(text);
         dt = dateTimeFromStorage(text);
         if (!dt.isValid() && dateFromStorage(text).isValid())
             dt = QDateTime(dateFromStorage(text), QTime(0, 0));
@@ -157,14 +164,57 @@ SqlValue timeValue(const QVariant &value, const QString &fieldName)
     }
     default:
         if (isText(value)) {
-            if (value.toString().trimmed().isEmpty())
+            const QString text = value.toString().trimmed();
+            if (text.isEmpty())
                 return {};
-            msecs = timeFromStorage(value.toString().trimmed());
+            if (isStoredHourMinute(text))
+                return SqlValue::text(text);
+            msecs = timeFromStorage(text);
         }
     }
     if (msecs < 0)
         notValid(value, "time", fieldName);
     return SqlValue::text(timeToStorage(msecs));
+}
+
+int codeOf(QChar c)
+{
+    return c.unicode();
+}
+
+int codeOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+// The number written by the decimal digits text[from, from + count); -1 when one is not a digit.
+template<typename Text> int digitsAt(Text text, qsizetype from, qsizetype count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const int c = codeOf(text[i]);
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+template<typename Text> bool storedDate(Text text)
+{
+    if (text.size() != 10 || codeOf(text[4]) != '-' || codeOf(text[7]) != '-')
+        return false;
+    const int year = digitsAt(text, 0, 4);
+    return year >= 1000 && QDate::isValid(year, digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+}
+
+template<typename Text> bool storedHourMinute(Text text)
+{
+    if (text.size() != 5 || codeOf(text[2]) != ':')
+        return false;
+    const int h = digitsAt(text, 0, 2);
+    const int m = digitsAt(text, 3, 2);
+    return h >= 0 && h <= 23 && m >= 0 && m <= 59;
 }
 
 QString textFromStorage(const SqlValue &value)
@@ -182,6 +232,26 @@ QString textFromStorage(const SqlValue &value)
 }
 
 } // namespace
+
+bool isStoredDate(QStringView text)
+{
+    return storedDate(text);
+}
+
+bool isStoredDate(QByteArrayView text)
+{
+    return storedDate(text);
+}
+
+bool isStoredHourMinute(QStringView text)
+{
+    return storedHourMinute(text);
+}
+
+bool isStoredHourMinute(QByteArrayView text)
+{
+    return storedHourMinute(text);
+}
 
 bool isTextType(FieldType type)
 {

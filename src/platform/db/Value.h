@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QTime>
 #include <QVariant>
 
@@ -59,6 +61,12 @@ QString dateToStorage(const QDate &date);
 QString dateTimeToStorage(const QDateTime &dateTime);
 QDate dateFromStorage(const QString &text);
 QDateTime dateTimeFromStorage(const QString &text);
+// Whether `text` is a date or a time of day written exactly in its storage form ("yyyy-MM-dd",
+// a year from 1000; "HH:MM"), so it is stored and written out as it stands.
+bool isStoredDate(QStringView text);
+bool isStoredDate(QByteArrayView text);
+bool isStoredHourMinute(QStringView text);
+bool isStoredHourMinute(QByteArrayView text);
 
 // Converts a caller's value to its storage form for a field of `type` and `size` (strings are cut
 // to size). Throws err::ConversionError for a value the type cannot hold; `fieldName` names the

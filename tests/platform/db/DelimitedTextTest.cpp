@@ -64,6 +64,26 @@ TEST_F(DelimitedText, ExportsInTheGivenFormatsAndReadsItBack)
     EXPECT_DOUBLE_EQ(table.fieldByName("Cost").asFloat(), 12.5);
 }
 
+TEST_F(DelimitedText, InTheStorageFormsValuesPassAsTheyAreStoredOrAreConverted)
+{
+    const QString path = dir.filePath("in.csv");
+    write(path,
+          "A,\"R, \"\"1\"\"\",5,08:30,2024-03-09\nB,Zürich,,8:05,\nC,R3,7,12:00,2024-01-09\n");
+    EXPECT_EQ(db::importDelimited(table, path, {}), 3);
+    ASSERT_TRUE(table.findKey({"B"}));
+    EXPECT_EQ(table.fieldByName("StartTime").asString(), "08:05");
+    db.execute("UPDATE Classes SET StartTime = '09:15:30' WHERE Class = 'B'");
+
+    const QString out = dir.filePath("out.csv");
+    db::exportDelimited(table, out, {});
+    EXPECT_EQ(read(out).toStdString(),
+              "A,\"R, \"\"1\"\"\",5,08:30,2024-03-09,False,\nB,Zürich,,09:15,,False,\n"
+              "C,R3,7,12:00,2024-01-09,False,\n");
+    table.close();
+    write(path, "D,R4,1,08:00,2024-02-30\n");
+    EXPECT_THROW(db::importDelimited(table, path, {}), err::ConversionError);
+}
+
 TEST_F(DelimitedText, ImportSkipsTheHeaderAndIsAllOrNothing)
 {
     const QString path = dir.filePath("in.txt");

@@ -256,6 +256,42 @@ TEST_F(TableTest, UpperAndLowerKnowNonAsciiLetters)
     EXPECT_EQ(q.field(1).asString(), QStringLiteral("öl"));
 }
 
+// The table keeps its prepared statements while open; none of them may keep a read lock, or
+// the other connection's commit waits for it and fails.
+TEST_F(TableTest, AnOpenTableLeavesTheFileFreeForOtherConnections)
+{
+    db.startTransaction();
+    for (int i = 0; i < 1200; ++i)
+        table.appendRecord({QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')), "R1", i % 5});
+    db.commit();
+    db::Database other;
+    other.setDirectory(dir.path());
+    other.connect();
+    db::Table theirs(other, "Classes");
+    theirs.open();
+    const auto theyAppend = [&](const QString &key) {
+        other.startTransaction();
+        theirs.appendRecord({key, "R2", 1});
+        other.commit();
+    };
+    EXPECT_EQ(walk().size(), 1200);
+    theyAppend("X1");
+    ASSERT_TRUE(table.findKey({"K0600"}));
+    table.next();
+    theyAppend("X2");
+    table.setIndexName("RoomDate");
+    table.setRange({"R1"}, {"R1"});
+    EXPECT_EQ(walk().size(), 1200);
+    theyAppend("X3");
+    table.cancelRange();
+    EXPECT_EQ(table.recordCount(), 1203);
+    table.appendRecord({"Y1", "R3"});
+    table.last();
+    table.remove();
+    theyAppend("X4");
+    EXPECT_EQ(theirs.recordCount(), 1204);
+}
+
 TEST_F(TableTest, DisconnectClosesEveryTableAndQuery)
 {
     db::Query q(db);

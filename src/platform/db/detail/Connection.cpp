@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 namespace db::detail {
 
 namespace {
@@ -209,6 +211,23 @@ SqlValue Stmt::column(int index) const
     default:
         return {};
     }
+}
+
+void Stmt::readColumn(int index, SqlValue &value) const
+{
+    const int type = sqlite3_column_type(m_stmt, index);
+    if (type != SQLITE_TEXT) {
+        value = column(index);
+        return;
+    }
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
+    const int size = sqlite3_column_bytes(m_stmt, index);
+    value.kind = SqlValue::Text;
+    value.i = 0;
+    value.d = 0;
+    value.bytes.resize(size);
+    if (size > 0)
+        std::memcpy(value.bytes.data(), p, size_t(size));
 }
 
 qint64 Stmt::columnInt(int index) const

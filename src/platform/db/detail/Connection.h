@@ -50,6 +50,8 @@ public:
     void reset();
     int columnCount() const;
     SqlValue column(int index) const;
+    // The same value as column(), read into `value` so that its text buffer serves again.
+    void readColumn(int index, SqlValue &value) const;
     qint64 columnInt(int index) const;
     QString columnText(int index) const;
     QString columnName(int index) const;
