@@ -140,20 +140,22 @@ void TDM::OpenDatabase()
     }
 }
 
+std::vector<db::Table *> TDM::TableComponents()
+{
+    return {&tblClasses,           &tblRooms,          &tblInstructors,       &tblUsers,
+            &tblStudents,          &tblTerms,          &tblBuildings,         &tblSecure,
+            &tblStudentClasses,    &tblStudentPreReqs, &tblClassTypes,        &tblScheduleTmp,
+            &tblAttendance,        &tblGroups,         &tblClassTimes,        &tblGradeBook,
+            &tblRequirements,      &tblHolidays,       &tblStudentDiscipline, &tblStudentHealth,
+            &tblAccountsReceivable};
+}
+
 db::Table *TDM::tableOf(const QString &name)
 {
     const QString wanted = db::tableNameOf(name);
-    for (db::Table *table : {&tblClasses,        &tblRooms,
-                             &tblInstructors,    &tblUsers,
-                             &tblStudents,       &tblTerms,
-                             &tblBuildings,      &tblSecure,
-                             &tblStudentClasses, &tblStudentPreReqs,
-                             &tblClassTypes,     &tblAttendance,
-                             &tblGroups,         &tblClassTimes,
-                             &tblGradeBook,      &tblRequirements,
-                             &tblHolidays,       &tblStudentDiscipline,
-                             &tblStudentHealth,  &tblAccountsReceivable})
-        if (db::tableNameOf(table->tableName()).compare(wanted, Qt::CaseInsensitive) == 0)
+    for (db::Table *table : TableComponents())
+        if (table->schemaName().isEmpty()
+            && db::tableNameOf(table->tableName()).compare(wanted, Qt::CaseInsensitive) == 0)
             return table;
     throw err::EngineError(db::EngineCode::TableMissing,
                            QStringLiteral("'%1' is not a table of the data folder").arg(name));

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace widgets {
 class ScheduleGridModel;
@@ -174,6 +175,8 @@ public:
     // the upgrade step that drops those lists, within its transaction.
     bool MigrateStudentClasses();
 
+    // Every table component of the module, in declaration order (the in-memory one included).
+    std::vector<db::Table *> TableComponents();
     // The module's table component of a table of the data folder (name with or without ".DAT",
     // letter case ignored); throws the "table missing" engine error for any other name.
     db::Table *tableOf(const QString &name);

@@ -6,7 +6,9 @@
 #include "platform/errors/Exceptions.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 namespace db {
@@ -38,12 +40,35 @@ QString qtFormat(const QString &format, bool time)
     return out;
 }
 
+// A time format and its shorter forms without the trailing parts (milliseconds, then seconds),
+// so that "8:30" reads under a format that also names seconds and milliseconds.
+QStringList timeForms(const QString &format)
+{
+    static const QRegularExpression marker(QStringLiteral("\\s*AP$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString suffix = marker.match(format).captured();
+    QString body = format.left(format.size() - suffix.size());
+    QStringList forms {format};
+    for (;;) {
+        qsizetype cut = body.size();
+        while (cut > 0 && body[cut - 1].isLetter())
+            --cut;
+        if (cut == 0)
+            break;
+        body.truncate(cut - 1);
+        if (std::all_of(body.begin(), body.end(), [](QChar c) { return c.isLetter(); }))
+            break;
+        forms << body + suffix;
+    }
+    return forms;
+}
+
 struct Formats
 {
     explicit Formats(const DelimitedFormat &format)
         : date(qtFormat(format.dateFormat, false)), time(qtFormat(format.timeFormat, true)),
           decimal(format.decimal), storedDates(date == QLatin1String("yyyy-MM-dd")),
-          storedTimes(time == QLatin1String("hh:mm"))
+          storedTimes(time == QLatin1String("hh:mm")), times(timeForms(time))
     {
     }
     QString date, time;
@@ -51,6 +76,7 @@ struct Formats
     // The formats are the storage forms: values in those forms pass unconverted.
     bool storedDates;
     bool storedTimes;
+    QStringList times;
 };
 
 QString exportValue(const Field &field, const Formats &f, QChar delimiter)
@@ -187,16 +213,22 @@ QVariant importValue(FieldType type, const QString &raw, const Formats &f)
             d = d.addYears(100);
         return d.isValid() ? QVariant(d) : QVariant(text);
     }
-    case FieldType::Time: {
+    case FieldType::Time:
         if (f.storedTimes && isStoredHourMinute(text))
             return text;
-        const QTime t = QTime::fromString(text, f.time);
-        return t.isValid() ? QVariant(t) : QVariant(text);
-    }
-    case FieldType::DateTime: {
-        const QDateTime dt = QDateTime::fromString(text, f.date + QLatin1Char(' ') + f.time);
-        return dt.isValid() ? QVariant(dt) : QVariant(text);
-    }
+        for (const QString &form : f.times) {
+            const QTime t = QTime::fromString(text, form);
+            if (t.isValid())
+                return t;
+        }
+        return text;
+    case FieldType::DateTime:
+        for (const QString &form : f.times) {
+            const QDateTime dt = QDateTime::fromString(text, f.date + QLatin1Char(' ') + form);
+            if (dt.isValid())
+                return dt;
+        }
+        return text;
     case FieldType::Float:
     case FieldType::Currency:
         return QString(text).replace(f.decimal, QLatin1Char('.'));

@@ -309,4 +309,68 @@ bool ScheduleGridModel::removeRows(int row, int count, const QModelIndex &parent
     return true;
 }
 
+bool ScheduleGridModel::insertColumns(int column, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || count <= 0 || column < 0 || column > m_columns)
+        return false;
+    beginInsertColumns(parent, column, column + count - 1);
+    const int columns = m_columns + count;
+    std::vector<Cell> cells(std::size_t(m_rows) * columns);
+    for (int r = 0; r < m_rows; ++r)
+        for (int c = 0; c < m_columns; ++c)
+            cells[std::size_t(r) * columns + (c < column ? c : c + count)] = std::move(at(c, r));
+    m_cells = std::move(cells);
+    m_columns = columns;
+    m_colWidths.insert(m_colWidths.begin() + column, count, -1);
+    m_colAlign.insert(m_colAlign.begin() + column, count, CellAlignment::Default);
+    endInsertColumns();
+    emit columnWidthsChanged();
+    return true;
+}
+
+bool ScheduleGridModel::removeColumns(int column, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || count <= 0 || column < 0 || column + count > m_columns)
+        return false;
+    beginRemoveColumns(parent, column, column + count - 1);
+    const int columns = m_columns - count;
+    std::vector<Cell> cells(std::size_t(m_rows) * columns);
+    for (int r = 0; r < m_rows; ++r)
+        for (int c = 0; c < m_columns; ++c)
+            if (c < column || c >= column + count)
+                cells[std::size_t(r) * columns + (c < column ? c : c - count)]
+                    = std::move(at(c, r));
+    m_cells = std::move(cells);
+    m_columns = columns;
+    m_colWidths.erase(m_colWidths.begin() + column, m_colWidths.begin() + column + count);
+    m_colAlign.erase(m_colAlign.begin() + column, m_colAlign.begin() + column + count);
+    endRemoveColumns();
+    emit columnWidthsChanged();
+    return true;
+}
+
+void ScheduleGridModel::moveColumn(int from, int to)
+{
+    requireCol(from);
+    requireCol(to);
+    if (from == to)
+        return;
+    const int first = std::min(from, to);
+    const int last = std::max(from, to);
+    // Within [first, last] the moved column goes to the other end and the rest shift by one.
+    auto shift = [&](auto begin) {
+        if (from < to)
+            std::rotate(begin + first, begin + first + 1, begin + last + 1);
+        else
+            std::rotate(begin + first, begin + last, begin + last + 1);
+    };
+    for (int r = 0; r < m_rows; ++r)
+        shift(m_cells.begin() + std::ptrdiff_t(r) * m_columns);
+    shift(m_colWidths.begin());
+    shift(m_colAlign.begin());
+    if (m_rows > 0)
+        emit dataChanged(index(0, first), index(m_rows - 1, last));
+    emit columnWidthsChanged();
+}
+
 } // namespace widgets

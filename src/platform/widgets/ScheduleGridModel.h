@@ -73,6 +73,11 @@ public:
     // Row insertion and removal move the row colours with their rows.
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    // Column insertion, removal and moves carry the widths and fixed-row alignments along.
+    bool insertColumns(int column, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool removeColumns(int column, int count, const QModelIndex &parent = QModelIndex()) override;
+    // Puts column `from` at position `to`; the columns between shift by one towards `from`.
+    void moveColumn(int from, int to);
 
 signals:
     void columnWidthsChanged();

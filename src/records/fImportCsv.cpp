@@ -1,0 +1,613 @@
+#include "records/fImportCsv.h"
+
+#include "engine/DataMod.h"
+#include "foundation/Include.h"
+#include "foundation/VelFile.h"
+#include "foundation/VelTime.h"
+#include "platform/db/DelimitedText.h"
+#include "platform/db/Table.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/errors/Guard.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/FileFilter.h"
+#include "platform/widgets/ColumnEditGrid.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+TfrmImportCSV *frmImportCSV = nullptr;
+
+namespace {
+
+enum Page { DelimiterPage, DatesPage, TablePage, ArrangePage };
+
+constexpr int kPreviewRows = 25;
+constexpr int kPixelsPerChar = 8;
+
+QChar firstChar(const QString &text, QChar fallback)
+{
+    return text.isEmpty() ? fallback : text.front();
+}
+
+char latin1(QChar c)
+{
+    return c.toLatin1();
+}
+
+// The first character of a format that is not a format letter: its separator.
+QChar separatorOf(const QString &format, QChar fallback)
+{
+    for (QChar c : format)
+        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\''))
+            return c;
+    return fallback;
+}
+
+void replaceFirst(QString &text, const QString &from, const QString &to)
+{
+    const qsizetype at = text.indexOf(from);
+    if (at >= 0)
+        text.replace(at, from.size(), to);
+}
+
+// A slot that runs `f` under the error guard, whatever the signal passes.
+template<typename F> auto guardedSlot(F f)
+{
+    return [f](auto &&...) { err::guarded(f); };
+}
+
+// Finish and Next need a target table: without one nothing is imported.
+void showNoTableMessage()
+{
+    ui::dialogs().showMessage(TranslateText(QStringLiteral("Select the table to import into.")));
+}
+
+QLabel *wrappedLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A new last page of `pages` opening with `intro`; returns the page's layout.
+QVBoxLayout *addPage(QStackedWidget *pages, const QString &intro)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(wrappedLabel(intro));
+    pages->addWidget(page);
+    return layout;
+}
+
+} // namespace
+
+int DetectFieldDelimiter(const QStringList &Lines)
+{
+    const QString text = Lines.join(QLatin1Char('\n'));
+    if (text.contains(QLatin1Char('\t')))
+        return 0;
+    if (text.contains(QLatin1Char(';')))
+        return 1;
+    if (text.contains(QLatin1Char(',')))
+        return 2;
+    if (text.contains(QLatin1Char(' ')))
+        return 3;
+    return 4;
+}
+
+int CountQuotedFields(const QString &S, QChar Delimiter)
+{
+    if (S.isEmpty())
+        return 0;
+    int count = 1;
+    bool quoted = false;
+    for (QChar c : S) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == Delimiter && !quoted)
+            ++count;
+    }
+    return count;
+}
+
+QString GetQuotedField(const QString &S, QChar Delimiter, int Index)
+{
+    const QChar quote = QLatin1Char('"');
+    qsizetype i = 0;
+    bool quoted = false;
+    for (int skipped = 0; skipped < Index && i < S.size(); ++i) {
+        if (S[i] == quote && i + 1 < S.size() && S[i + 1] == quote)
+            ++i;
+        else if (S[i] == quote)
+            quoted = !quoted;
+        else if (S[i] == Delimiter && !quoted)
+            ++skipped;
+    }
+    QString field;
+    for (; i < S.size(); ++i) {
+        if (S[i] == quote && i + 1 < S.size() && S[i + 1] == quote) {
+            field += quote;
+            ++i;
+        } else if (S[i] == quote) {
+            quoted = !quoted;
+            field += quote;
+        } else if (S[i] == Delimiter && !quoted) {
+            break;
+        } else {
+            field += S[i];
+        }
+    }
+    if (field.size() >= 2 && field.startsWith(quote) && field.endsWith(quote))
+        field = field.mid(1, field.size() - 2);
+    qsizetype from = 0;
+    qsizetype to = field.size();
+    while (from < to && field[from].unicode() <= ' ')
+        ++from;
+    while (to > from && field[to - 1].unicode() <= ' ')
+        --to;
+    return field.mid(from, to - from);
+}
+
+bool QuotesBalanced(const QString &S)
+{
+    return S.count(QLatin1Char('"')) % 2 == 0;
+}
+
+QString ImportDateFormat(const QString &DateOrder, QChar DateDelimiter, bool LeadingZeros,
+                         bool FourDigitYears)
+{
+    QString format = QStringList({DateOrder.mid(0, 1), DateOrder.mid(1, 1), DateOrder.mid(2, 1)})
+                         .join(QLatin1Char('/'));
+    if (LeadingZeros) {
+        replaceFirst(format, QStringLiteral("d"), QStringLiteral("dd"));
+        replaceFirst(format, QStringLiteral("m"), QStringLiteral("mm"));
+    }
+    if (FourDigitYears)
+        replaceFirst(format, QStringLiteral("y"), QStringLiteral("yyyy"));
+    return format.replace(QLatin1Char('/'), DateDelimiter);
+}
+
+QString ImportTimeFormat(QChar TimeDelimiter, bool LeadingZeros, bool Use24HourClock)
+{
+    QString format = LeadingZeros ? QStringLiteral("hh:nn:ss:zzz") : QStringLiteral("h:n:s:z");
+    if (!Use24HourClock)
+        format += QStringLiteral(" am/pm");
+    return format.replace(QLatin1Char(':'), TimeDelimiter);
+}
+
+QString DateOrderOf(const QString &ShortDateFormat)
+{
+    QString order = ShortDateFormat;
+    order.remove(separatorOf(ShortDateFormat, QLatin1Char('/')));
+    static const std::pair<const char *, const char *> steps[] = {
+        {"mm", "m"}, {"m", "M"}, {"dd", "d"}, {"d", "D"}, {"yyyy", "y"}, {"yy", "y"}, {"y", "Y"}};
+    for (const auto &[from, to] : steps)
+        replaceFirst(order, QLatin1String(from), QLatin1String(to));
+    return order;
+}
+
+TfrmImportCSV::TfrmImportCSV(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmImportCSV"));
+    setWindowTitle(QStringLiteral("Import Text Wizard"));
+    buildPages();
+    updateButtons();
+}
+
+TfrmImportCSV::~TfrmImportCSV() = default;
+
+void TfrmImportCSV::buildPages()
+{
+    PageControl1 = new QStackedWidget;
+
+    QVBoxLayout *delimiterLayout = addPage(
+        PageControl1,
+        QStringLiteral("What delimiter separates the fields? Select the appropriate delimiter and "
+                       "see how your text is affected in the preview below."));
+    auto *delimiterBox = new QGroupBox(QStringLiteral("Choose the delimiter that separates your "
+                                                      "fields"));
+    auto *delimiterRow = new QHBoxLayout(delimiterBox);
+    rgDelimiter = new QButtonGroup(this);
+    const QStringList items {"Tab", "Semicolon", "Comma", "Space", "Other"};
+    for (int i = 0; i < items.size(); ++i) {
+        auto *button = new QRadioButton(items[i]);
+        rgDelimiter->addButton(button, i);
+        delimiterRow->addWidget(button);
+    }
+    edtOther = new QLineEdit;
+    edtOther->setMaxLength(1);
+    edtOther->setMaximumWidth(40);
+    delimiterRow->addWidget(edtOther);
+    delimiterLayout->addWidget(delimiterBox);
+    cbFirstRow = new QCheckBox(QStringLiteral("First &Row Contains Field Names"));
+    delimiterLayout->addWidget(cbFirstRow);
+    grdPreview = new widgets::StringGridWidget;
+    grdPreview->grid().setFixedRows(0);
+    grdPreview->grid().setFixedCols(0);
+    grdPreview->grid().setRowCount(kPreviewRows);
+    grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    delimiterLayout->addWidget(grdPreview, 1);
+
+    QVBoxLayout *datesLayout
+        = addPage(PageControl1,
+                  QStringLiteral("What date, time and number formats do your fields use? "
+                                 "Select the appropriate format options."));
+    auto *formats = new QGroupBox(QStringLiteral("Dates, Times and Numbers"));
+    auto *form = new QFormLayout(formats);
+    cbDateOrder = new QComboBox;
+    cbDateOrder->setEditable(true);
+    cbDateOrder->addItems({"DMY", "DYM", "MDY", "MYD", "YDM", "YMD"});
+    edtDateDelimiter = new QLineEdit(QStringLiteral("/"));
+    edtTimeDelimiter = new QLineEdit(QStringLiteral(":"));
+    edtDecimalSymbol = new QLineEdit(QStringLiteral("."));
+    for (QLineEdit *edit : {edtDateDelimiter, edtTimeDelimiter, edtDecimalSymbol})
+        edit->setMaxLength(1);
+    form->addRow(QStringLiteral("Date &Order:"), cbDateOrder);
+    form->addRow(QStringLiteral("Date De&limiter:"), edtDateDelimiter);
+    form->addRow(QStringLiteral("Time Deli&miter:"), edtTimeDelimiter);
+    form->addRow(QStringLiteral("Decimal Sym&bol:"), edtDecimalSymbol);
+    cbFourDigitYears = new QCheckBox(QStringLiteral("Four Digit &Years"));
+    cbLeadingZerosInDates = new QCheckBox(QStringLiteral("Leading &Zeros In Dates"));
+    cbUse24HourClock = new QCheckBox(QStringLiteral("Use 24 &Hour Clock"));
+    cbLeadingZerosInTimes = new QCheckBox(QStringLiteral("Leading Z&eros In Times"));
+    for (QCheckBox *box :
+         {cbFourDigitYears, cbLeadingZerosInDates, cbUse24HourClock, cbLeadingZerosInTimes})
+        form->addRow(box);
+    datesLayout->addWidget(formats);
+    datesLayout->addStretch();
+
+    lbTables = new QListWidget;
+    addPage(PageControl1,
+            QStringLiteral("Where would you like to store your data? Select the "
+                           "desired table from the list below."))
+        ->addWidget(lbTables, 1);
+
+    QVBoxLayout *arrangeLayout
+        = addPage(PageControl1,
+                  QStringLiteral("The table you will import into is below. Ensure that the "
+                                 "CSV data is in the right format for this table."));
+    grdTable = new QTableView;
+    grdTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    arrangeLayout->addWidget(grdTable, 1);
+    arrangeLayout->addWidget(wrappedLabel(QStringLiteral(
+        "Right click to add or delete columns. Drag columns to the correct position.")));
+    grdArrange = new widgets::ColumnEditGrid;
+    grdArrange->setContextMenuPolicy(Qt::CustomContextMenu);
+    arrangeLayout->addWidget(grdArrange, 2);
+    PopupMenu1 = new QMenu(this);
+    connect(PopupMenu1->addAction(QStringLiteral("Insert column &before")), &QAction::triggered,
+            this, guardedSlot([this] { grdArrange->insertColumn(grdArrange->focusedColumn()); }));
+    connect(PopupMenu1->addAction(QStringLiteral("Insert column &after")), &QAction::triggered,
+            this,
+            guardedSlot([this] { grdArrange->insertColumn(grdArrange->focusedColumn() + 1); }));
+    connect(PopupMenu1->addAction(QStringLiteral("&Delete column")), &QAction::triggered, this,
+            guardedSlot([this] {
+                if (grdArrange->grid().columnCount() > 0)
+                    grdArrange->deleteColumn(grdArrange->focusedColumn());
+            }));
+    connect(grdArrange, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex at = grdArrange->indexAt(pos);
+        if (at.isValid())
+            grdArrange->setCurrentCell(at.column(), at.row());
+        PopupMenu1->popup(grdArrange->viewport()->mapToGlobal(pos));
+    });
+
+    btnNext = new QPushButton(QStringLiteral("&Next"));
+    btnBack = new QPushButton(QStringLiteral("&Back"));
+    btnFinish = new QPushButton(QStringLiteral("&Finish"));
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"));
+    btnNext->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *button : {btnBack, btnNext, btnFinish, btnCancel})
+        buttons->addWidget(button);
+    connect(btnNext, &QPushButton::clicked, this, guardedSlot([this] { btnNextClick(); }));
+    connect(btnBack, &QPushButton::clicked, this, guardedSlot([this] { btnBackClick(); }));
+    connect(btnFinish, &QPushButton::clicked, this, guardedSlot([this] { btnFinishClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(rgDelimiter, &QButtonGroup::idClicked, this,
+            err::guard([this](int id) { rgDelimiterClick(id); }));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(buttons);
+    resize(640, 480);
+}
+
+void TfrmImportCSV::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_activated)
+        return;
+    m_activated = true;
+    // Once the window is on screen, so that the file dialog opens over it.
+    QTimer::singleShot(0, this, guardedSlot([this] { FormActivate(); }));
+}
+
+void TfrmImportCSV::FormActivate()
+{
+    m_activated = true;
+    lbTables->clear();
+    if (DataModule)
+        for (db::Table *table : DataModule->TableComponents())
+            lbTables->addItem(table->tableName());
+
+    const QLocale locale;
+    // The locale's formats in the program's letters: "m" for the month, "n" for minutes.
+    const QString shortDate
+        = locale.dateFormat(QLocale::ShortFormat).replace(QLatin1Char('M'), QLatin1Char('m'));
+    const QString longTime = locale.timeFormat(QLocale::LongFormat);
+    cbDateOrder->setCurrentIndex(cbDateOrder->findText(DateOrderOf(shortDate)));
+    PageControl1->setCurrentIndex(DelimiterPage);
+    updateButtons();
+    edtDateDelimiter->setText(separatorOf(shortDate, QLatin1Char('/')));
+    edtTimeDelimiter->setText(separatorOf(longTime, QLatin1Char(':')));
+    edtDecimalSymbol->setText(locale.decimalPoint());
+    cbFourDigitYears->setChecked(shortDate.contains(QLatin1String("yyyy")));
+    cbLeadingZerosInDates->setChecked(shortDate.contains(QLatin1String("mm")));
+    cbLeadingZerosInTimes->setChecked(longTime.contains(QLatin1String("hh"), Qt::CaseInsensitive));
+    cbUse24HourClock->setChecked(Is24HourClock(locale));
+    LoadImportFile();
+}
+
+void TfrmImportCSV::LoadImportFile()
+{
+    const QString path = ui::dialogs().openFileName(
+        {}, {},
+        ui::qtFileFilter(QStringLiteral("Text files (*.txt;*.csv;*.tab;*.asc)|*.txt;*.csv;*.tab;"
+                                        "*.asc|All files (*.*)|*.*")));
+    if (path.isEmpty()) {
+        reject();
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw err::FileOpenError(QStringLiteral("Cannot open file \"%1\"").arg(path));
+    Lines.clear();
+    QTextStream in(&file);
+    for (QString line; in.readLineInto(&line);)
+        Lines << line;
+    if (rgDelimiter->checkedId() < 0) {
+        const int detected = DetectFieldDelimiter(Lines);
+        rgDelimiter->button(detected)->setChecked(true);
+        rgDelimiterClick(detected);
+    }
+    SetFieldDelimiter(rgDelimiter->checkedId(), {});
+    FillGrid(kPreviewRows, grdPreview->grid());
+}
+
+void TfrmImportCSV::SetFieldDelimiter(int Index, const QString &Other)
+{
+    switch (Index) {
+    case 0:
+        FieldDelimiter = '\t';
+        break;
+    case 1:
+        FieldDelimiter = ';';
+        break;
+    case 2:
+        FieldDelimiter = ',';
+        break;
+    case 3:
+        FieldDelimiter = ' ';
+        break;
+    case 4:
+        if (!Other.isEmpty())
+            FieldDelimiter = latin1(Other.front());
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmImportCSV::rgDelimiterClick(int Index)
+{
+    // Dropping the columns puts every width back to the default before the fill.
+    grdPreview->grid().setColumnCount(0);
+    grdPreview->grid().setDefaultColWidth(64);
+    SetFieldDelimiter(Index, {});
+    FillGrid(kPreviewRows, grdPreview->grid());
+}
+
+void TfrmImportCSV::FillGrid(int MaxRows, widgets::ScheduleGridModel &Grid)
+{
+    if (Lines.isEmpty())
+        return;
+    Grid.clearCells();
+    const QChar delimiter = fieldDelimiter();
+    const int columns = CountQuotedFields(Lines.first(), delimiter);
+    Grid.setColumnCount(columns);
+    const int rows = std::min<qsizetype>(MaxRows, Lines.size());
+    for (int i = 0; i < rows && Grid.fixedRows() + i < Grid.rowCount(); ++i) {
+        for (int c = 0; c < columns; ++c) {
+            const QString cell = GetQuotedField(Lines[i], delimiter, c);
+            Grid.setCell(c, Grid.fixedRows() + i, cell);
+            if (cell.size() * kPixelsPerChar > Grid.colWidth(c))
+                Grid.setColWidth(c, int(cell.size()) * kPixelsPerChar);
+        }
+    }
+}
+
+db::Table *TfrmImportCSV::FindImportTarget() const
+{
+    if (!DataModule)
+        return nullptr;
+    for (db::Table *table : DataModule->TableComponents())
+        if (table->tableName() == TableName)
+            return table;
+    return nullptr;
+}
+
+QString TfrmImportCSV::GetImportTempFileName(quint16 Unique) const
+{
+    return MakeTempFileName(Unique, QStringLiteral(".TMP"));
+}
+
+bool TfrmImportCSV::collectDatesPage()
+{
+    QString order = cbDateOrder->currentText().trimmed().toLower();
+    QString letters = order;
+    std::sort(letters.begin(), letters.end());
+    if (letters != QLatin1String("dmy")) {
+        ui::dialogs().showMessage(
+            TranslateText(QStringLiteral("Choose a date order of the three letters D, M and Y, "
+                                         "for example DMY.")));
+        return false;
+    }
+    DateOrder = order;
+    DateDelimiter = latin1(firstChar(edtDateDelimiter->text(), QLatin1Char('/')));
+    TimeDelimiter = latin1(firstChar(edtTimeDelimiter->text(), QLatin1Char(':')));
+    FourDigitYears = cbFourDigitYears->isChecked();
+    LeadingZerosInDates = cbLeadingZerosInDates->isChecked();
+    Use24HourClock = cbUse24HourClock->isChecked();
+    LeadingZerosInTimes = cbLeadingZerosInTimes->isChecked();
+    DateFormat = ImportDateFormat(DateOrder, QChar::fromLatin1(DateDelimiter), LeadingZerosInDates,
+                                  FourDigitYears);
+    TimeFormat
+        = ImportTimeFormat(QChar::fromLatin1(TimeDelimiter), LeadingZerosInTimes, Use24HourClock);
+    if (!edtDecimalSymbol->text().isEmpty())
+        DecimalSymbol = latin1(edtDecimalSymbol->text().front());
+    return true;
+}
+
+bool TfrmImportCSV::collectTablePage()
+{
+    const QListWidgetItem *chosen = lbTables->currentItem();
+    TableName = chosen ? chosen->text() : QString();
+    ImportTable = FindImportTarget();
+    if (!ImportTable) {
+        showNoTableMessage();
+        return false;
+    }
+    ImportSource = std::make_unique<ui::DataSetModel>(ImportTable);
+    grdTable->setModel(ImportSource.get());
+    ImportTable->open();
+    widgets::ScheduleGridModel &grid = grdArrange->grid();
+    grid.setColumnCount(0);
+    grid.setRowCount(grid.fixedRows() + int(Lines.size()));
+    FillGrid(int(Lines.size()), grid);
+    return true;
+}
+
+void TfrmImportCSV::btnNextClick()
+{
+    switch (PageControl1->currentIndex()) {
+    case DelimiterPage:
+        SetFieldDelimiter(rgDelimiter->checkedId(),
+                          edtOther->text().isEmpty() ? QStringLiteral(",") : edtOther->text());
+        FirstRowHasFieldNames = cbFirstRow->isChecked();
+        break;
+    case DatesPage:
+        if (!collectDatesPage())
+            return;
+        break;
+    case TablePage:
+        if (!collectTablePage())
+            return;
+        break;
+    default:
+        break;
+    }
+    if (PageControl1->currentIndex() < PageControl1->count() - 1)
+        PageControl1->setCurrentIndex(PageControl1->currentIndex() + 1);
+    updateButtons();
+}
+
+void TfrmImportCSV::btnBackClick()
+{
+    if (PageControl1->currentIndex() > DelimiterPage)
+        PageControl1->setCurrentIndex(PageControl1->currentIndex() - 1);
+    updateButtons();
+}
+
+void TfrmImportCSV::updateButtons()
+{
+    btnNext->setEnabled(PageControl1->currentIndex() < PageControl1->count() - 1);
+    btnBack->setEnabled(PageControl1->currentIndex() > DelimiterPage);
+}
+
+void TfrmImportCSV::checkArrangedRows() const
+{
+    const QChar delimiter = fieldDelimiter();
+    const int expected = Lines.isEmpty() ? 0 : CountQuotedFields(Lines.first(), delimiter);
+    const widgets::ScheduleGridModel &grid = grdArrange->grid();
+    const int fields = ImportTable->fieldCount();
+    for (qsizetype i = 0; i < Lines.size(); ++i) {
+        const QString &line = Lines[i];
+        const qsizetype number = i + 1;
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!QuotesBalanced(line))
+            throw err::ParserError(
+                QStringLiteral("Line %1: a quoted value is not closed.").arg(number));
+        const int count = CountQuotedFields(line, delimiter);
+        if (count != expected)
+            throw err::ConversionError(QStringLiteral("Line %1 has %2 fields; the first line "
+                                                      "has %3.")
+                                           .arg(number)
+                                           .arg(count)
+                                           .arg(expected));
+        if (FirstRowHasFieldNames && i == 0)
+            continue;
+        for (int c = fields; c < grid.columnCount(); ++c)
+            if (!grid.cell(c, grid.fixedRows() + int(i)).isEmpty())
+                throw err::ConversionError(QStringLiteral("Line %1: column %2 has no field to go "
+                                                          "to; the table %3 has %4 fields.")
+                                               .arg(number)
+                                               .arg(c + 1)
+                                               .arg(TableName)
+                                               .arg(fields));
+    }
+}
+
+void TfrmImportCSV::btnFinishClick()
+{
+    ImportTable = FindImportTarget();
+    if (!ImportTable) {
+        showNoTableMessage();
+        return;
+    }
+    // The wizard closes however the import ends; a refused file leaves the table as it was.
+    accept();
+    checkArrangedRows();
+    const QString path = GetImportTempFileName(0);
+    if (path.isEmpty())
+        throw err::FileCreateError(
+            QStringLiteral("Cannot create a temporary file in \"%1\"").arg(GetTempDir()));
+    struct RemoveAtEnd
+    {
+        QString path;
+        ~RemoveAtEnd() { QFile::remove(path); }
+    } removeAtEnd {path};
+    grdArrange->saveToFile(path);
+    db::DelimitedFormat format;
+    format.delimiter = QLatin1Char(',');
+    format.header = FirstRowHasFieldNames;
+    format.dateFormat = DateFormat;
+    format.timeFormat = TimeFormat;
+    if (DecimalSymbol != '\0')
+        format.decimal = QChar::fromLatin1(DecimalSymbol);
+    db::importDelimited(*ImportTable, path, format);
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class TDM;
+
+namespace db {
+class Table;
+}
+namespace ui {
+class DataSetModel;
+}
+namespace widgets {
+class ColumnEditGrid;
+class ScheduleGridModel;
+class StringGridWidget;
+} // namespace widgets
+
+// The import wizard: fills a table of the data module from a delimited text file. It asks for
+// the file when first shown, then leads through four pages (delimiter with a preview; date, time
+// and number formats; target table; the arrangement of the file's columns against the table's
+// fields). Finish writes the arranged rows to a temporary file and imports them in one
+// transaction: a malformed line, a line with the wrong number of fields or a value that does not
+// convert is refused with the line's number, and nothing of the file is imported.
+class TfrmImportCSV : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmImportCSV(QWidget *parent = nullptr);
+    ~TfrmImportCSV() override;
+
+    QStackedWidget *PageControl1;
+    QButtonGroup *rgDelimiter; // "Tab", "Semicolon", "Comma", "Space", "Other": ids 0 to 4
+    QLineEdit *edtOther;
+    QCheckBox *cbFirstRow;
+    widgets::StringGridWidget *grdPreview;
+    QComboBox *cbDateOrder;
+    QLineEdit *edtDateDelimiter;
+    QLineEdit *edtTimeDelimiter;
+    QLineEdit *edtDecimalSymbol;
+    QCheckBox *cbFourDigitYears;
+    QCheckBox *cbLeadingZerosInDates;
+    QCheckBox *cbUse24HourClock;
+    QCheckBox *cbLeadingZerosInTimes;
+    QListWidget *lbTables;
+    QTableView *grdTable;
+    widgets::ColumnEditGrid *grdArrange;
+    QMenu *PopupMenu1;
+    QPushButton *btnNext;
+    QPushButton *btnBack;
+    QPushButton *btnFinish;
+    QPushButton *btnCancel;
+
+    // The module whose tables are offered; set by the caller before the wizard is shown.
+    TDM *DataModule = nullptr;
+
+    // Fills the table list, takes the formats of the user's locale and asks for the file; a
+    // cancelled file dialog closes the wizard. Runs once, when the wizard is first shown.
+    void FormActivate();
+    void LoadImportFile();
+    void SetFieldDelimiter(int Index, const QString &Other);
+    void FillGrid(int MaxRows, widgets::ScheduleGridModel &Grid);
+    db::Table *FindImportTarget() const;
+    // A new, unique temporary file of this user (Unique 0), or the fixed name "_QV<Unique>.TMP"
+    // in the temporary folder.
+    QString GetImportTempFileName(quint16 Unique) const;
+
+    void rgDelimiterClick(int Index);
+    void btnNextClick();
+    void btnBackClick();
+    // Imports the arranged rows and closes the wizard, also when the import is refused (the
+    // error then passes on to the program's error handling).
+    void btnFinishClick();
+
+    const QString &dateFormat() const { return DateFormat; }
+    const QString &timeFormat() const { return TimeFormat; }
+    QChar fieldDelimiter() const { return QChar::fromLatin1(FieldDelimiter); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildPages();
+    void updateButtons();
+    bool collectDatesPage();
+    bool collectTablePage();
+    // Throws the error naming the first line that cannot be imported as it stands.
+    void checkArrangedRows() const;
+
+    QStringList Lines;
+    QString DateOrder;
+    QString DateFormat;
+    QString TimeFormat;
+    QString TableName;
+    db::Table *ImportTable = nullptr;
+    std::unique_ptr<ui::DataSetModel> ImportSource;
+    bool FirstRowHasFieldNames = false;
+    bool FourDigitYears = false;
+    bool LeadingZerosInDates = false;
+    bool LeadingZerosInTimes = false;
+    bool Use24HourClock = false;
+    char FieldDelimiter = '\0';
+    char DateDelimiter = '/';
+    char TimeDelimiter = ':';
+    char DecimalSymbol = '\0';
+    bool m_activated = false;
+};
+
+// The wizard while the data manager holds it.
+extern TfrmImportCSV *frmImportCSV;
+
+// Index of the delimiter item that fits the text: TAB anywhere 0, else ";" 1, else "," 2, else
+// a blank 3, else 4 ("Other").
+int DetectFieldDelimiter(const QStringList &Lines);
+// Fields of S: 1 plus the delimiters outside double quotes (0 for an empty S).
+int CountQuotedFields(const QString &S, QChar Delimiter);
+// Field Index of S (from 0): a doubled quote inside gives one quote, enclosing quotes are
+// dropped and the result is trimmed.
+QString GetQuotedField(const QString &S, QChar Delimiter, int Index);
+// True when every double quote of S that opens a quoted stretch is closed again.
+bool QuotesBalanced(const QString &S);
+
+// The date format of a date order of three letters ("dmy", ...): the letters joined by the date
+// delimiter, "dd" and "mm" with leading zeros, "yyyy" with four-digit years.
+QString ImportDateFormat(const QString &DateOrder, QChar DateDelimiter, bool LeadingZeros,
+                         bool FourDigitYears);
+// "hh:nn:ss:zzz" with leading zeros, else "h:n:s:z"; " am/pm" appended without the 24-hour
+// clock; the time delimiter in place of each colon.
+QString ImportTimeFormat(QChar TimeDelimiter, bool LeadingZeros, bool Use24HourClock);
+// The date order of a short date format in the program's letters ("dd/mm/yyyy" gives "DMY").
+QString DateOrderOf(const QString &ShortDateFormat);

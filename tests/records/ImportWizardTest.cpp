@@ -1,0 +1,264 @@
+#include "DataFolderFixture.h"
+
+#include "platform/widgets/ColumnEditGrid.h"
+#include "records/fImportCsv.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct FieldCase
+{
+    QString line;
+    QChar delimiter;
+    int count;
+    QStringList fields;
+};
+
+TEST(ImportCsvText, QuotedFieldsCountAndSplitAsThePreviewShowsThem)
+{
+    const std::vector<FieldCase> cases {
+        {"a,b,c", ',', 3, {"a", "b", "c"}},
+        {"\"Smith, Ann\",  12 ,x", ',', 3, {"Smith, Ann", "12", "x"}},
+        {"\"say \"\"hi\"\"\";2", ';', 2, {"say \"hi\"", "2"}},
+        {"one", ',', 1, {"one"}},
+        {"", ',', 0, {}},
+        {"a\t\tb", '\t', 3, {"a", "", "b"}},
+    };
+    for (const FieldCase &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        EXPECT_EQ(CountQuotedFields(c.line, c.delimiter), c.count);
+        QStringList fields;
+        for (int i = 0; i < c.count; ++i)
+            fields << GetQuotedField(c.line, c.delimiter, i);
+        EXPECT_EQ(fields, c.fields);
+    }
+}
+
+TEST(ImportCsvText, DelimiterIsDetectedByPriority)
+{
+    EXPECT_EQ(DetectFieldDelimiter({"a,b,c", "d,e\tf"}), 0);
+    EXPECT_EQ(DetectFieldDelimiter({"a;b,c"}), 1);
+    EXPECT_EQ(DetectFieldDelimiter({"a b,c"}), 2);
+    EXPECT_EQ(DetectFieldDelimiter({"a b"}), 3);
+    EXPECT_EQ(DetectFieldDelimiter({"a|b"}), 4);
+}
+
+TEST(ImportCsvText, FormatsFollowTheChosenOptions)
+{
+    EXPECT_EQ(ImportDateFormat("dmy", '.', true, true), "dd.mm.yyyy");
+    EXPECT_EQ(ImportDateFormat("mdy", '/', false, false), "m/d/y");
+    EXPECT_EQ(ImportDateFormat("ymd", '-', false, true), "yyyy-m-d");
+    EXPECT_EQ(ImportTimeFormat('.', false, false), "h.n.s.z am/pm");
+    EXPECT_EQ(ImportTimeFormat(':', true, true), "hh:nn:ss:zzz");
+    EXPECT_EQ(DateOrderOf("dd/mm/yyyy"), "DMY");
+    EXPECT_EQ(DateOrderOf("m/d/yy"), "MDY");
+    EXPECT_EQ(DateOrderOf("yyyy-mm-dd"), "YMD");
+}
+
+// The wizard over a data folder of the fixture, driven page by page as a user would.
+class ImportWizard : public ::testing::Test
+{
+protected:
+    ImportWizard()
+    {
+        folder.createCurrentTables();
+        folder.openDataModule();
+        wizard.DataModule = &folder.dm();
+    }
+
+    QString writeCsv(const QByteArray &text)
+    {
+        const QString path = folder.root.filePath(QStringLiteral("input.csv"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
+
+    struct Options
+    {
+        int delimiter = -1; // the detected one when -1
+        bool header = false;
+        QString dateOrder = QStringLiteral("DMY");
+        QString dateDelimiter = QStringLiteral("/");
+        QString decimal = QStringLiteral(".");
+        bool leadingZeros = true;
+        bool fourDigitYears = true;
+        bool use24Hour = true;
+        QString table;
+        std::function<void(widgets::ColumnEditGrid &)> arrange = {};
+    };
+
+    // Runs the wizard over `text` up to and including Finish.
+    void import(const QByteArray &text, const Options &o)
+    {
+        folder.dialogs->answerPath(writeCsv(text));
+        wizard.FormActivate();
+        if (o.delimiter >= 0)
+            wizard.rgDelimiter->button(o.delimiter)->click();
+        wizard.cbFirstRow->setChecked(o.header);
+        wizard.btnNext->click();
+        wizard.cbDateOrder->setCurrentText(o.dateOrder);
+        wizard.edtDateDelimiter->setText(o.dateDelimiter);
+        wizard.edtDecimalSymbol->setText(o.decimal);
+        wizard.cbLeadingZerosInDates->setChecked(o.leadingZeros);
+        wizard.cbFourDigitYears->setChecked(o.fourDigitYears);
+        wizard.cbLeadingZerosInTimes->setChecked(o.leadingZeros);
+        wizard.cbUse24HourClock->setChecked(o.use24Hour);
+        wizard.btnNext->click();
+        const auto found = wizard.lbTables->findItems(o.table, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        wizard.lbTables->setCurrentItem(found.first());
+        wizard.btnNext->click();
+        ASSERT_EQ(wizard.PageControl1->currentIndex(), 3);
+        if (o.arrange)
+            o.arrange(*wizard.grdArrange);
+        wizard.btnFinish->click();
+    }
+
+    QStringList errors()
+    {
+        QStringList texts;
+        for (const auto &shown : folder.dialogs->shown())
+            if (shown.caption == QStringLiteral("Error..."))
+                texts << shown.text;
+        return texts;
+    }
+
+    DataFolderFixture folder;
+    TfrmImportCSV wizard;
+};
+
+TEST_F(ImportWizard, HeaderIsSkippedAndColumnsAreLinedUpWithTheFields)
+{
+    // The file's columns: note, student, class, date, percent; the table's: StudentID, ClassID,
+    // GradeDate, PercentGrade, LetterGrade, Note.
+    Options o;
+    o.header = true;
+    o.dateDelimiter = QStringLiteral(".");
+    o.decimal = QStringLiteral(",");
+    o.table = QStringLiteral("GradeBook");
+    o.arrange = [](widgets::ColumnEditGrid &grid) {
+        grid.moveColumn(0, 4);
+        grid.setCurrentCell(4, 1);
+        grid.insertColumn(grid.focusedColumn());
+    };
+    import("Note;Student;Class;Date;Percent\n"
+           "\"Good; steady\";S1;MATH1;15.03.2004;87,5\n"
+           "Late;S2;MATH1;02.04.2004;71\n",
+           o);
+    EXPECT_EQ(folder.dialogs->texts(), QStringList());
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_EQ(
+        folder.rowsOf("GradeBook", "StudentID"),
+        QStringList({"S1|MATH1|2004-03-15|87.5||Good; steady", "S2|MATH1|2004-04-02|71||Late"}));
+}
+
+TEST_F(ImportWizard, TwelveHourTimesWithoutSecondsImport)
+{
+    Options o;
+    o.leadingZeros = false;
+    o.use24Hour = false;
+    o.table = QStringLiteral("ClassTimes");
+    import("8:05 am,9:10 am,Monday,First,0\n1:30 pm,2:15 pm,Monday,After lunch,0\n", o);
+    EXPECT_EQ(wizard.timeFormat(), "h:n:s:z am/pm");
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(
+        folder.rowsOf("ClassTimes", "StartTime"),
+        QStringList({"08:05|09:10|Monday|First|False", "13:30|14:15|Monday|After lunch|False"}));
+}
+
+struct RefusedCase
+{
+    const char *name;
+    QByteArray text;
+    QString error;
+};
+
+class RefusedImport : public ImportWizard, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(RefusedImport, NamesTheLineAndImportsNothing)
+{
+    Options o;
+    o.table = QStringLiteral("Holidays");
+    import(GetParam().text, o);
+    EXPECT_EQ(errors(), QStringList({GetParam().error}));
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_TRUE(folder.rowsOf("Holidays", "HolidayDate").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, RefusedImport,
+    ::testing::Values(
+        RefusedCase {"UnclosedQuote", "01/09/2004,Start\n\"02/09/2004,Open day\n",
+                     "Line 2: a quoted value is not closed."},
+        RefusedCase {"MoreFieldsThanTheFirstLine", "01/09/2004,Start\n02/09/2004,Open day,extra\n",
+                     "Line 2 has 3 fields; the first line has 2."},
+        RefusedCase {"ColumnWithoutField", "01/09/2004,Start,x\n",
+                     "Line 1: column 3 has no field to go to; the table Holidays has 2 fields."},
+        RefusedCase {"DateThatDoesNotConvert", "01/09/2004,Start\n31/02/2004,Never\n",
+                     "Line 2: '31/02/2004' is not a valid date value for field 'HolidayDate'"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ImportWizard, WithoutATableNothingIsImportedAndTheWizardStaysOpen)
+{
+    folder.dialogs->answerPath(writeCsv("01/09/2004,Start\n"));
+    wizard.FormActivate();
+    wizard.btnFinish->click();
+    wizard.btnNext->click();
+    wizard.cbDateOrder->setCurrentText(QStringLiteral("DMY"));
+    wizard.btnNext->click();
+    wizard.btnNext->click();
+    EXPECT_EQ(
+        folder.dialogs->texts(),
+        QStringList({"Select the table to import into.", "Select the table to import into."}));
+    EXPECT_EQ(wizard.PageControl1->currentIndex(), 2);
+    EXPECT_EQ(wizard.result(), 0);
+    wizard.btnBack->click();
+    wizard.btnBack->click();
+    wizard.btnBack->click();
+    EXPECT_EQ(wizard.PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(wizard.btnBack->isEnabled());
+}
+
+TEST_F(ImportWizard, CancelledFileDialogClosesTheWizard)
+{
+    folder.dialogs->answerPath(QString());
+    wizard.FormActivate();
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
+}
+
+TEST_F(ImportWizard, ActivationTakesTheLocaleFormatsAndListsEveryTableComponent)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    folder.dialogs->answerPath(writeCsv("a|b\n"));
+    wizard.FormActivate();
+    QLocale::setDefault(saved);
+    EXPECT_EQ(wizard.cbDateOrder->currentText(), "DMY");
+    EXPECT_EQ(wizard.edtDateDelimiter->text(), ".");
+    EXPECT_EQ(wizard.edtDecimalSymbol->text(), ",");
+    EXPECT_TRUE(wizard.cbLeadingZerosInDates->isChecked());
+    EXPECT_TRUE(wizard.cbUse24HourClock->isChecked());
+    EXPECT_EQ(wizard.rgDelimiter->checkedId(), 4);
+    EXPECT_EQ(wizard.lbTables->count(), 21);
+    EXPECT_EQ(wizard.lbTables->item(11)->text(), "Schedule");
+}
+
+} // namespace
