@@ -6,6 +6,8 @@
 #include "foundation/Config.h"
 #include "foundation/VelDBISAM.h"
 
+#include <algorithm>
+
 using engine::findOnPrimary;
 using engine::PositionAfter;
 
@@ -140,24 +142,31 @@ void TDM::FillAvailableClasses(QStringList &List, const QStringList &Enrolled,
                                const QString &StudentID, bool IgnorePreReqs)
 {
     List.clear();
+    // The enrolled sections are read once rather than twice per section tested; a key that is
+    // not in Classes clashes with nothing, as in ClassesConflict.
+    std::vector<engine::SectionFields> taken;
+    for (const QString &key : Enrolled)
+        if (findOnPrimary(tblClasses, {key}))
+            taken.push_back(engine::sectionFieldsOf(tblClasses));
     OpenTable(tblClasses);
     tblClasses.setIndexName(QString());
     for (tblClasses.first(); !tblClasses.eof(); tblClasses.next()) {
-        const QString cls = tblClasses.fieldByName(QStringLiteral("Class")).asString();
-        if (Enrolled.contains(cls))
+        const engine::SectionFields section = engine::sectionFieldsOf(tblClasses);
+        if (Enrolled.contains(section.key))
             continue;
-        const QString classType = tblClasses.fieldByName(QStringLiteral("ClassType")).asString();
         PositionAfter keep(tblClasses);
-        if (ClassIsFull(cls) || !GradeMatches(StudentID, GetClassTypeGrade(classType)))
+        if (ClassIsFull(section.key)
+            || !GradeMatches(StudentID, GetClassTypeGrade(section.classType)))
             continue;
-        bool conflict = false;
-        for (const QString &taken : Enrolled)
-            conflict = conflict || ClassesConflict(taken, cls);
-        if (conflict || !CanEditClass(cls))
+        const bool conflict
+            = std::any_of(taken.begin(), taken.end(), [&](const engine::SectionFields &other) {
+                  return engine::sectionsClash(other, section);
+              });
+        if (conflict || !CanEditClass(section.key))
             continue;
-        if (!IgnorePreReqs && !CheckPreReqs(StudentID, cls, false))
+        if (!IgnorePreReqs && !CheckPreReqs(StudentID, section.key, false))
             continue;
-        List << cls;
+        List << section.key;
     }
 }
 
