@@ -10,7 +10,8 @@
 #include <cstdio>
 
 // Real second processes on one data folder: this test program started again, running only the
-// worker below (disabled in ordinary runs), told what to do through its environment.
+// worker below, told what to do through its environment (in ordinary runs the worker does
+// nothing).
 namespace {
 
 using dbtest::DbFixture;
@@ -26,8 +27,10 @@ db::TableDef counterDef()
     return def;
 }
 
-TEST(DbChildProcess, DISABLED_Worker)
+TEST(DbChildProcess, Worker)
 {
+    if (qEnvironmentVariableIsEmpty("KES_DB_DIR"))
+        return;
     db::Database db;
     db.setDirectory(qEnvironmentVariable("KES_DB_DIR"));
     db.connect();
@@ -74,8 +77,7 @@ protected:
         env.insert("KES_DB_DIR", dir.path());
         env.insert("KES_DB_MODE", mode);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_also_run_disabled_tests", "--gtest_filter=DbChildProcess.*"});
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DbChildProcess.*"});
         ASSERT_TRUE(child.waitForStarted());
     }
 
