@@ -142,20 +142,20 @@ void TDM::FillAvailableClasses(QStringList &List, const QStringList &Enrolled,
                                const QString &StudentID, bool IgnorePreReqs)
 {
     List.clear();
-    // The enrolled sections are read once rather than twice per section tested; a key that is
-    // not in Classes clashes with nothing, as in ClassesConflict.
+    // The sections are read in one walk before any test looks rows up, so the walk is never
+    // moved and re-read; the enrolled sections are read once rather than twice per section. A
+    // key that is not in Classes clashes with nothing, as in ClassesConflict.
     std::vector<engine::SectionFields> taken;
     for (const QString &key : Enrolled)
         if (findOnPrimary(tblClasses, {key}))
             taken.push_back(engine::sectionFieldsOf(tblClasses));
+    std::vector<engine::SectionFields> sections;
     OpenTable(tblClasses);
     tblClasses.setIndexName(QString());
-    for (tblClasses.first(); !tblClasses.eof(); tblClasses.next()) {
-        const engine::SectionFields section = engine::sectionFieldsOf(tblClasses);
-        if (Enrolled.contains(section.key))
-            continue;
-        PositionAfter keep(tblClasses);
-        if (ClassIsFull(section.key)
+    for (tblClasses.first(); !tblClasses.eof(); tblClasses.next())
+        sections.push_back(engine::sectionFieldsOf(tblClasses));
+    for (const engine::SectionFields &section : sections) {
+        if (Enrolled.contains(section.key) || ClassIsFull(section.key)
             || !GradeMatches(StudentID, GetClassTypeGrade(section.classType)))
             continue;
         const bool conflict

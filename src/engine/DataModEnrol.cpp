@@ -12,12 +12,16 @@
 void TDM::FillEligibleClassTypes(const QString &StudentID, QStringList &List, bool IgnorePreReqs)
 {
     List.clear();
+    // Read in one walk before the tests look rows up, so the walk is never moved and re-read.
+    std::vector<std::pair<QString, QString>> typesAndGrades;
     OpenTable(tblClassTypes);
     tblClassTypes.setIndexName(QString());
     tblClassTypes.refresh();
-    for (tblClassTypes.first(); !tblClassTypes.eof(); tblClassTypes.next()) {
-        const QString classType = tblClassTypes.fieldByName(QStringLiteral("ClassType")).asString();
-        const QString grade = tblClassTypes.fieldByName(QStringLiteral("Grade")).asString();
+    for (tblClassTypes.first(); !tblClassTypes.eof(); tblClassTypes.next())
+        typesAndGrades.emplace_back(
+            tblClassTypes.fieldByName(QStringLiteral("ClassType")).asString(),
+            tblClassTypes.fieldByName(QStringLiteral("Grade")).asString());
+    for (const auto &[classType, grade] : typesAndGrades) {
         if (!IgnorePreReqs && !CheckPreReqs(StudentID, classType, true))
             continue;
         if (IsEnrolledInClassType(StudentID, classType) || !GradeMatches(StudentID, grade))

@@ -8,12 +8,18 @@
 
 namespace {
 
-// Goes to the next row of the table's range, from the last back to the first.
-void nextInTurn(db::Table &table)
+// The keys of the table's rows of `grade` (NULL for an empty one) in the order of its index
+// "Grade"; the table is left on its primary index without a range.
+QStringList keysInGrade(db::Table &table, const QString &keyField, const QVariant &grade)
 {
-    table.next();
-    if (table.eof())
-        table.first();
+    OpenTable(table);
+    const engine::RestoreAfter restore = engine::primaryIndexAfter(table);
+    table.setIndexName(QStringLiteral("Grade"));
+    table.setRange({grade}, {grade});
+    QStringList keys;
+    for (table.first(); !table.eof(); table.next())
+        keys << table.fieldByName(keyField).asString();
+    return keys;
 }
 
 } // namespace
@@ -66,38 +72,34 @@ void TDM::AssignGroups()
         grades << qry.fieldByName(QStringLiteral("Grade")).value();
     qry.close();
 
-    OpenTable(tblGroups);
-    OpenTable(tblStudents);
-    const engine::RestoreAfter groupsAfter = engine::primaryIndexAfter(tblGroups);
-    const engine::RestoreAfter studentsAfter = engine::primaryIndexAfter(tblStudents);
-    tblStudents.refresh();
     bool allFull = false;
     for (const QVariant &grade : grades) {
+        // The grade's groups and students, in the order of the index "Grade", are read before
+        // the dealing starts, so that no walk is moved by the writes.
+        const QStringList groups = keysInGrade(tblGroups, QStringLiteral("Group"), grade);
+        const QStringList students = keysInGrade(tblStudents, QStringLiteral("StudentID"), grade);
+        if (groups.isEmpty())
+            continue;
         const QString gradeText = grade.isNull() ? QString() : grade.toString();
-        tblGroups.setIndexName(QStringLiteral("Grade"));
-        tblGroups.setRange({grade}, {grade});
-        tblGroups.first();
-        tblStudents.setIndexName(QStringLiteral("Grade"));
-        tblStudents.setRange({grade}, {grade});
-        tblStudents.first();
-        while (!tblStudents.eof()) {
-            const QString group = tblGroups.fieldByName(QStringLiteral("Group")).asString();
+        qsizetype current = 0;
+        for (qsizetype s = 0; s < students.size();) {
             bool currentFull = false;
-            FindGroupWithRoom(group, gradeText, currentFull, allFull);
+            FindGroupWithRoom(groups[current], gradeText, currentFull, allFull);
             if (allFull)
                 break;
             if (!currentFull) {
-                tblStudents.edit();
-                tblStudents.fieldByName(QStringLiteral("Group")).setAsString(group);
-                tblStudents.post();
-                tblStudents.next();
+                engine::execWith(
+                    qry, QStringLiteral("UPDATE Students SET \"Group\" = :G WHERE StudentID = :S"),
+                    {{QStringLiteral("G"), groups[current]}, {QStringLiteral("S"), students[s++]}});
             }
-            nextInTurn(tblGroups);
+            current = (current + 1) % groups.size();
         }
         if (allFull)
             break;
     }
     transaction.commit();
+    if (tblStudents.active())
+        tblStudents.refresh();
     if (allFull)
         ui::dialogs().showMessage(
             QStringLiteral("There are more students than the current groups allow."));
