@@ -223,7 +223,7 @@ void TForm1::RefreshControls()
     SetItemEnabled(ChangePassword1, loggedIn);
     N1->setVisible(security);
 
-    const bool sites = QFileInfo::exists(config.DataDir + QStringLiteral("Sites.Dat"));
+    const bool sites = QFileInfo::exists(config.DataDir + SiteListFileName);
     OpenSite1->setVisible(sites);
     N7->setVisible(sites);
 

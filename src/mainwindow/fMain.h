@@ -45,7 +45,8 @@ struct TFileDialogSettings
 // every other window is reached, the status bar, and the translation component through which
 // TranslateText looks messages up. Its definition is split by concern: fMain.cpp (components,
 // creation, showing, closing, RefreshControls), fMainMenu.cpp (menu tree, tool bar, command
-// dispatch), fMainHelp.cpp (help and web commands), fMainLogin.cpp (login commands).
+// dispatch), fMainHelp.cpp (help and web commands), fMainLogin.cpp (login commands),
+// fMainDialogs.cpp (options, sites, about).
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -66,6 +67,10 @@ public:
 
     // Commands of this window.
     void Exit1Click();
+    // The options dialog, the site dialog and the about box (fMainDialogs.cpp).
+    void Options1Click();
+    void OpenSite1Click();
+    void About1Click();
     void DailySchedule1Click();
     void Index1Click();
     void Search1Click();

@@ -149,7 +149,7 @@ void TForm1::BuildMenus()
     item(File1, ChangePassword1, "ChangePassword1", "&Change Password", nullptr,
          &TForm1::ChangePassword1Click);
     separator(File1, &N1, "N1");
-    item(File1, OpenSite1, "OpenSite1", "&Open Site", nullptr, nullptr);
+    item(File1, OpenSite1, "OpenSite1", "&Open Site", nullptr, &TForm1::OpenSite1Click);
     separator(File1, &N7, "N7");
     Language2 = File1->addMenu(QStringLiteral("&Language"));
     Language2->setObjectName(QStringLiteral("Language2"));
@@ -164,7 +164,7 @@ void TForm1::BuildMenus()
     menu(View1, "View1", "&View");
     item(View1, DataManager1, "DataManager1", "Data &Manager", nullptr, nullptr,
          AdminOnly("Only Administrators may use the data manager."), ToolIcon::Data);
-    item(View1, Options1, "Options1", "&Configuration", nullptr, nullptr,
+    item(View1, Options1, "Options1", "&Configuration", nullptr, &TForm1::Options1Click,
          AdminOnly("Only Administrators may change the configuration."), ToolIcon::Config);
     separator(View1);
     item(View1, Filters1, "Filters1", "&Filters", "Ctrl+Alt+F", nullptr, nullptr, ToolIcon::Filter);
@@ -223,7 +223,7 @@ void TForm1::BuildMenus()
     item(Help1, OtherVelmoraSoftware1, "OtherVelmoraSoftware1", "&Other Velmora Software", nullptr,
          nullptr);
     separator(Help1, &N2, "N2");
-    item(Help1, About1, "About1", "&About", nullptr, nullptr);
+    item(Help1, About1, "About1", "&About", nullptr, &TForm1::About1Click);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

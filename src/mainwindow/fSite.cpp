@@ -1,0 +1,143 @@
+#include "mainwindow/fSite.h"
+
+#include "engine/DataMod.h"
+#include "foundation/Config.h"
+#include "foundation/Include.h"
+#include "foundation/Lang.h"
+#include "foundation/Security.h"
+#include "foundation/VelFile.h"
+#include "foundation/VelStrings.h"
+#include "mainwindow/SiteList.h"
+#include "mainwindow/fMain.h"
+#include "platform/errors/Guard.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/HelpService.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kHelpContext = 130;
+
+} // namespace
+
+TfrmSite::TfrmSite(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSite"));
+    setWindowTitle(QStringLiteral("Choose Site"));
+    ui::setHelpContext(*this, kHelpContext);
+    auto *layout = new QVBoxLayout(this);
+    lboxSites = new QListWidget(this);
+    lboxSites->setObjectName(QStringLiteral("lboxSites"));
+    layout->addWidget(lboxSites);
+
+    auto *buttons = new QDialogButtonBox(this);
+    OKBtn = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::ActionRole);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setToolTip(QStringLiteral("Switch to the selected site"));
+    OKBtn->setDefault(true);
+    CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Reopening the database may fail with the table engine's error, shown by the guard.
+    connect(OKBtn, &QPushButton::clicked, this, [this] { err::guarded([this] { OKBtnClick(); }); });
+
+    Language1 = new TLanguage(this);
+    Language1->setObjectName(QStringLiteral("Language1"));
+    Language1->Properties
+        = {QStringLiteral("frmSite.Caption"), QStringLiteral("frmSite.OKBtn.Caption"),
+           QStringLiteral("frmSite.OKBtn.Hint"), QStringLiteral("frmSite.CancelBtn.Caption")};
+}
+
+void TfrmSite::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmSite::FormShow()
+{
+    raise();
+    activateWindow();
+    ApplyLanguage(*Language1, AppDir, AppConfig->Language);
+    QStringList names;
+    LoadSiteNames(names);
+    lboxSites->clear();
+    lboxSites->addItems(names);
+}
+
+void TfrmSite::TakeFolderSecurity()
+{
+    if (!QFileInfo::exists(AppConfig->DataDir + SecurityFileName))
+        return;
+    LoadSecurity(*Secure);
+    AppConfig->IsAdmin = !Secure->Enabled;
+}
+
+void TfrmSite::ReturnToFolder(const QString &folder)
+{
+    AppConfig->DataDir = folder;
+    AppConfig->ReadOptions();
+    DM->OpenDatabase();
+    TakeFolderSecurity();
+}
+
+void TfrmSite::OKBtnClick()
+{
+    const QString siteList = SiteListPath();
+    if (!QFileInfo::exists(siteList))
+        return;
+    QStringList lines;
+    LoadStringsGuarded(lines, siteList);
+    const QString previous = AppConfig->DataDir;
+    const QListWidgetItem *selected = lboxSites->currentItem();
+    const auto cannotOpen
+        = [] { ui::dialogs().showMessage(TranslateText(QStringLiteral("Could not open Site."))); };
+    if (!selected || !selected->isSelected()) {
+        cannotOpen();
+        return;
+    }
+    const QString name = selected->text();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (GetCsvField(lines[i], u'\t', 0) != name)
+            continue;
+        const QString folder = NormalizeDir(GetCsvField(lines[i], u'\t', 1));
+        AppConfig->DataDir = folder;
+        AppConfig->ReadOptions();
+        if (!QFileInfo(folder).isDir()) {
+            ui::dialogs().showMessage(TranslateText(QStringLiteral("Directory:")) + QLatin1Char(' ')
+                                      + folder + QLatin1Char(' ')
+                                      + TranslateText(QStringLiteral("does not exist.")));
+            AppConfig->DataDir = previous;
+            AppConfig->ReadOptions();
+            return;
+        }
+        // A folder whose database cannot be opened leaves the program on the folder it had.
+        try {
+            DM->OpenDatabase();
+        } catch (...) {
+            ReturnToFolder(previous);
+            throw;
+        }
+        TakeFolderSecurity();
+        if (Secure->Enabled && Login() != QDialog::Accepted) {
+            ReturnToFolder(previous);
+            return;
+        }
+        if (DM->ClassesTableEmpty()) {
+            ui::dialogs().showMessage(
+                TranslateText(QStringLiteral("There is no data set up for this location")));
+            // Through the main window's command, so that the data manager keeps its right.
+            Form1->RunCommand(Form1->DataManager1);
+        }
+        Form1->RefreshControls();
+        accept();
+        return;
+    }
+    cannotOpen();
+}

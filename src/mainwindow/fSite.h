@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class QListWidget;
+class QPushButton;
+class TLanguage;
+
+// Switches the running program to the data folder of a site chosen from the site list: the
+// options, the security settings and the open database all follow the new folder.
+class TfrmSite : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmSite(QWidget *parent = nullptr);
+
+    void FormShow();
+    // Opens the selected site and closes the dialog, or says why not and stays open.
+    void OKBtnClick();
+
+    QListWidget *lboxSites;
+    QPushButton *OKBtn;
+    QPushButton *CancelBtn;
+    TLanguage *Language1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Takes the security settings of the data folder in force, as start-up does after a change of
+    // folder.
+    static void TakeFolderSecurity();
+    // Puts the program back on `folder`: its options, its database and its security settings.
+    static void ReturnToFolder(const QString &folder);
+};

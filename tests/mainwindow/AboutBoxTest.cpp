@@ -1,0 +1,35 @@
+#include "mainwindow/About.h"
+
+#include "foundation/Installation.h"
+
+#include "ProgramFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLocale>
+
+namespace {
+
+using AboutBoxTest = ProgramFixture;
+
+TEST_F(AboutBoxTest, ShowsVersionAndBuildAndOpensTheMakersPage)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German));
+    TAboutBox about;
+    about.FormActivate();
+    QLocale::setDefault(previous);
+    EXPECT_EQ(about.Version->text(), "Version 5,00");
+    EXPECT_EQ(about.lblBuild->text(), "Build 5.000");
+
+    about.Label2Click();
+    EXPECT_EQ(shell->opened, QStringList {Installation().MakerHomePage + "?kesqa"});
+}
+
+TEST_F(AboutBoxTest, TheDialogCommandsOfTheMainWindowHaveTheirWork)
+{
+    for (QAction *command : {form->Options1, form->About1, form->OpenSite1})
+        EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "mainwindow/fConfig.h"
+#include "mainwindow/fSite.h"
+
+#include "foundation/Config.h"
+#include "foundation/Include.h"
+#include "foundation/Security.h"
+#include "platform/widgets/StringGridWidget.h"
+#include "platform/zip/ZipArchive.h"
+
+#include "ModalScript.h"
+#include "ProgramFixture.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QListWidget>
+
+namespace {
+
+class SitesTest : public ProgramFixture
+{
+protected:
+    QString siteList() const { return dataDir() + SiteListFileName; }
+    QString folder(const char *name) const
+    {
+        return root.path() + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('/');
+    }
+    // The starter archive of the program folder, made from a data folder.
+    void makeStarterArchive()
+    {
+        const QString source = folder("starter");
+        MakeDataFolder(source);
+        const archive::Result made = archive::ZipArchive(appDir() + "data.pk_")
+                                         .add({{source + "Kesdat.db", "Kesdat.db"},
+                                               {source + ConfigFileName, ConfigFileName}},
+                                              {});
+        ASSERT_TRUE(made.ok()) << made.message.toStdString();
+    }
+    // Chooses `site` in the site dialog and presses OK.
+    int chooseSite(const QString &site)
+    {
+        TfrmSite dialog;
+        dialog.FormShow();
+        const QList<QListWidgetItem *> found = dialog.lboxSites->findItems(site, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            dialog.lboxSites->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+        }
+        dialog.OKBtnClick();
+        return dialog.result();
+    }
+};
+
+TEST_F(SitesTest, TheSiteEditorSavesTheListAndPreparesNewFoldersFromTheStarterArchive)
+{
+    makeStarterArchive();
+    writeFile(root.path() + "/blocker", "");
+    const QString fresh = root.path() + "/sites/north";
+    const QString impossible = root.path() + "/blocker/south";
+    {
+        TfrmConfig dialog;
+        widgets::ScheduleGridModel &grid = dialog.sgrdSites->grid();
+        EXPECT_EQ(grid.cell(0, 0), "Site");
+        EXPECT_EQ(grid.cell(1, 0), "Network Path");
+        grid.setRowCount(5);
+        grid.setCell(0, 1, "  North ");
+        grid.setCell(1, 1, fresh);
+        grid.setCell(0, 2, "South");
+        grid.setCell(1, 2, impossible);
+        grid.setCell(0, 3, "Here");
+        grid.setCell(1, 3, dataDir());
+        dialog.sgrdSitesAfterEdit();
+        dialog.OKBtnClick();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(readFile(siteList()),
+              ("Site\tNetwork Path\t\r\n  North \t" + fresh + "/\t\r\nSouth\t" + impossible
+               + "/\t\r\nHere\t" + dataDir() + "\t\r\n\t\t\r\n")
+                  .toUtf8());
+    EXPECT_TRUE(QFileInfo::exists(fresh + "/Kesdat.db"));
+    EXPECT_TRUE(QFileInfo::exists(fresh + "/" + ConfigFileName));
+    EXPECT_FALSE(QFileInfo::exists(impossible));
+    EXPECT_EQ(dialogs->texts(), QStringList {});
+
+    QStringList names {"stale"};
+    LoadSiteNames(names);
+    EXPECT_EQ(names, QStringList({"North", "South", "Here", ""}));
+    // The list opens in the editor again as it was saved.
+    TfrmConfig again;
+    EXPECT_EQ(again.sgrdSites->grid().rowCount(), 5);
+    EXPECT_EQ(again.sgrdSites->grid().cell(1, 1), fresh + "/");
+}
+
+TEST_F(SitesTest, LoadSiteNamesReadsOnlyTheSiteLines)
+{
+    struct Case
+    {
+        const char *what;
+        std::optional<QByteArray> file;
+        QStringList names;
+    };
+    const std::vector<Case> cases = {
+        {"no site list", std::nullopt, {"kept"}},
+        {"empty site list", QByteArray(), {}},
+        {"header only", "Site\tNetwork Path\t\r\n", {}},
+        {"two sites", "Site\tNetwork Path\t\r\nA\t/a/\t\r\n\"B\tC\"\t/b/\t\r\n", {"A", "B\tC"}},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(siteList());
+        if (c.file)
+            writeFile(siteList(), *c.file);
+        QStringList names {"kept"};
+        LoadSiteNames(names);
+        EXPECT_EQ(names, c.names) << c.what;
+    }
+}
+
+TEST_F(SitesTest, ChoosingASiteReopensTheDatabaseOnItsFolderWithItsSettings)
+{
+    const QString north = folder("north");
+    MakeDataFolder(north, "[Options]\r\nStudentTerm=Pupil\r\n");
+    db::Database setup;
+    setup.setDirectory(north);
+    setup.connect();
+    setup.execute("INSERT INTO Classes (Class, Days, StartTime, EndTime) VALUES "
+                  "('Art', 'Mo', '08:00', '08:50')");
+    writeFile(siteList(), ("Site\tNetwork Path\t\r\nNorth\t" + north + "\t\r\n").toUtf8());
+    int dataManagerOpened = 0;
+    form->SetCommandHandler(form->DataManager1, [&] { ++dataManagerOpened; });
+
+    EXPECT_EQ(chooseSite("North"), QDialog::Accepted);
+    EXPECT_EQ(AppConfig->DataDir, north);
+    EXPECT_EQ(AppConfig->StudentTerm, "Pupil");
+    EXPECT_EQ(DM->DB.directory(), north);
+    EXPECT_FALSE(DM->ClassesTableEmpty());
+    EXPECT_EQ(dataManagerOpened, 0);
+    EXPECT_EQ(dialogs->texts(), QStringList {});
+}
+
+TEST_F(SitesTest, ASiteWithoutClassesOpensTheDataManager)
+{
+    const QString empty = folder("empty");
+    MakeDataFolder(empty);
+    writeFile(siteList(), ("Site\tNetwork Path\t\r\nNew\t" + empty + "\t\r\n").toUtf8());
+    int dataManagerOpened = 0;
+    form->SetCommandHandler(form->DataManager1, [&] { ++dataManagerOpened; });
+
+    EXPECT_EQ(chooseSite("New"), QDialog::Accepted);
+    EXPECT_EQ(DM->DB.directory(), empty);
+    EXPECT_EQ(dialogs->texts(), QStringList {"There is no data set up for this location"});
+    EXPECT_EQ(dataManagerOpened, 1);
+}
+
+TEST_F(SitesTest, AFailedSwitchLeavesTheProgramOnItsFolder)
+{
+    const QString secured = folder("secured");
+    MakeDataFolder(secured);
+    WriteSecurityFile(secured, true);
+    const QString gone = folder("gone");
+    writeFile(
+        siteList(),
+        ("Site\tNetwork Path\t\r\nGone\t" + gone + "\t\r\nLocked\t" + secured + "\t\r\n").toUtf8());
+    struct Case
+    {
+        const char *site;
+        QStringList messages;
+    };
+    for (const Case &c : {Case {"Gone", {"Directory: " + gone + " does not exist."}},
+                          Case {"Elsewhere", {"Could not open Site."}}, Case {"Locked", {}}}) {
+        dialogs->clear();
+        ModalScript login;
+        if (QLatin1String(c.site) == QLatin1String("Locked"))
+            login.then([](QDialog &d) { d.reject(); });
+        EXPECT_NE(chooseSite(QString::fromLatin1(c.site)), QDialog::Accepted) << c.site;
+        EXPECT_TRUE(login.done()) << c.site;
+        EXPECT_EQ(dialogs->texts(), c.messages) << c.site;
+        EXPECT_EQ(AppConfig->DataDir, dataDir()) << c.site;
+        EXPECT_EQ(DM->DB.directory(), dataDir()) << c.site;
+        EXPECT_FALSE(Secure->Enabled) << c.site;
+    }
+}
+
+} // namespace
