@@ -263,6 +263,11 @@ QWidget *TfrmConfig::BuildScheduleTab()
             [this] { err::guarded([this] { edtMinColChange(); }); });
     connect(edtMinRowHeight, &QLineEdit::textChanged, this,
             [this] { err::guarded([this] { edtMinRowHeightChange(); }); });
+    // A time box that is empty or not a time ends these with a conversion error.
+    connect(btnRecreateSchedTimes, &QPushButton::clicked, this,
+            [this] { err::guarded([this] { btnRecreateSchedTimesClick(); }); });
+    connect(btnAddDailyScheduleTimes, &QPushButton::clicked, this,
+            [this] { err::guarded([this] { btnAddDailyScheduleTimesClick(); }); });
     return page;
 }
 

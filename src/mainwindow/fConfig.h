@@ -49,6 +49,9 @@ public:
 
     void Button1Click();
     void Button2Click();
+    // Both act on the ClassTimes table at once, whatever later happens to the dialog.
+    void btnRecreateSchedTimesClick();
+    void btnAddDailyScheduleTimesClick();
 
     // The site editor.
     void sgrdSitesKeyDown(int key);
@@ -126,6 +129,8 @@ private:
     QWidget *BuildTermsTab();
     QWidget *BuildMailTab();
     void BuildLanguageProperties();
+    // What both class-time buttons check first; false when they go no further.
+    bool ReadScheduleTimes(int &Start, int &End);
     void TimeBoxExit(QLineEdit *box);
     void NumberBoxChange(QLineEdit *box);
     // The selected day items joined with "," in list order.

@@ -50,6 +50,14 @@ int ToInteger(const QString &text)
     return value;
 }
 
+int ToTime(const QString &text)
+{
+    const std::optional<int> ms = ParseUserTime(text);
+    if (!ms)
+        throw err::ConversionError(QStringLiteral("'%1' is not a valid time").arg(text));
+    return *ms;
+}
+
 // The one-line text of `prefix` + `name` + " " + `suffix` the checks show for a missing file.
 QString DoesNotExist(const QString &prefix, const QString &name)
 {
@@ -219,6 +227,47 @@ QString TfrmConfig::SelectedDays() const
         if (lboxDOW->item(i)->isSelected())
             days << lboxDOW->item(i)->text();
     return days.join(u',');
+}
+
+bool TfrmConfig::ReadScheduleTimes(int &Start, int &End)
+{
+    Start = ToTime(cedtStart->text());
+    End = ToTime(cedtEnd->text());
+    if (End <= Start) {
+        ui::dialogs().showMessage(TranslateText(
+            QStringLiteral("The schedule start time must be earlier than the schedule end time.")));
+        return false;
+    }
+    if (ExtractInteger(edtInc->text()) <= 0) {
+        ui::dialogs().showMessage(
+            TranslateText(QStringLiteral("The schedule interval must be greater than 0.")));
+        return false;
+    }
+    return true;
+}
+
+void TfrmConfig::btnRecreateSchedTimesClick()
+{
+    int start = 0;
+    int end = 0;
+    if (!ReadScheduleTimes(start, end))
+        return;
+    if (DM->CreateClassTimes(ToInteger(edtInc->text()), QString(), start, end))
+        ui::dialogs().showMessage(
+            TranslateText(QStringLiteral("Schedule times have been re-created.")));
+}
+
+void TfrmConfig::btnAddDailyScheduleTimesClick()
+{
+    int start = 0;
+    int end = 0;
+    if (!ReadScheduleTimes(start, end))
+        return;
+    const QString days = SelectedDays();
+    if (days.isEmpty())
+        return;
+    if (DM->CreateClassTimes(ToInteger(edtInc->text()), days, start, end))
+        ui::dialogs().showMessage(TranslateText(QStringLiteral("Times for selected days added.")));
 }
 
 bool TfrmConfig::CheckEntries()

@@ -2,6 +2,7 @@
 
 #include "foundation/Config.h"
 #include "foundation/Security.h"
+#include "platform/db/Query.h"
 
 #include "ProgramFixture.h"
 
@@ -18,6 +19,25 @@ class OptionsDialogTest : public ProgramFixture
 {
 protected:
     QString sharedPath() const { return dataDir() + ConfigFileName; }
+    // The class-time periods as "day start-end", in table order.
+    QStringList periods()
+    {
+        db::Query q(DM->DB);
+        q.setSql("SELECT Day, StartTime, EndTime FROM ClassTimes ORDER BY rowid");
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next())
+            rows << q.field(0).asString() + " " + q.field(1).asString() + "-"
+                    + q.field(2).asString();
+        return rows;
+    }
+    static void setTimes(TfrmConfig &dialog, const char *start, const char *end,
+                         const char *interval)
+    {
+        dialog.cedtStart->setText(start);
+        dialog.cedtEnd->setText(end);
+        dialog.edtInc->setText(interval);
+    }
 };
 
 TEST_F(OptionsDialogTest, OkRefusesBadEntriesWithTheirMessagesAndChangesNothing)
@@ -118,6 +138,55 @@ TEST_F(OptionsDialogTest, OkWritesTheSettingsWithDefaultWordsAndTheMailPasswordS
     TSecure stored;
     LoadSecurity(stored);
     EXPECT_TRUE(stored.Enabled);
+}
+
+TEST_F(OptionsDialogTest, TimeBoxesTakeTheConfiguredFormOrAreEmptied)
+{
+    TfrmConfig dialog;
+    AppConfig->TimeFormat = "hh:nn";
+    dialog.cedtStart->setText(" 7:5 ");
+    dialog.cedtStartExit();
+    dialog.cedtEnd->setText("half past");
+    dialog.cedtEndExit();
+    EXPECT_EQ(dialog.cedtStart->text(), "07:05");
+    EXPECT_EQ(dialog.cedtEnd->text(), "");
+    EXPECT_EQ(dialogs->texts(), QStringList {"half past is not a valid time."});
+}
+
+TEST_F(OptionsDialogTest, ClassTimeButtonsRebuildOrAddPeriodsAtOnceEvenWhenCancelled)
+{
+    TfrmConfig dialog;
+    setTimes(dialog, "09:00", "08:00", "30");
+    dialog.btnRecreateSchedTimesClick();
+    setTimes(dialog, "08:00", "09:00", "0");
+    dialog.btnRecreateSchedTimesClick();
+    for (int i = 0; i < dialog.lboxDOW->count(); ++i)
+        dialog.lboxDOW->item(i)->setSelected(false);
+    setTimes(dialog, "08:00", "09:00", "30");
+    dialog.btnAddDailyScheduleTimesClick();
+    EXPECT_EQ(dialogs->texts(),
+              QStringList({"The schedule start time must be earlier than the schedule end time.",
+                           "The schedule interval must be greater than 0."}));
+    EXPECT_EQ(periods(), QStringList({" 08:00-08:50", " 08:50-09:40"}));
+
+    dialogs->clear();
+    dialogs->answer(ui::Answer::Yes);
+    setTimes(dialog, "07:00", "09:00", "60");
+    dialog.btnRecreateSchedTimesClick();
+    dialog.lboxDOW->item(1)->setSelected(true);
+    dialog.lboxDOW->item(3)->setSelected(true);
+    setTimes(dialog, "10:00", "11:00", "30");
+    dialog.btnAddDailyScheduleTimesClick();
+    dialog.reject();
+
+    EXPECT_EQ(
+        dialogs->texts().mid(1),
+        QStringList({"Schedule times have been re-created.", "Times for selected days added."}));
+    EXPECT_EQ(periods(),
+              QStringList({" 07:00-08:00", " 08:00-09:00", "Mo 10:00-10:30", "Mo 10:30-11:00",
+                           "We 10:00-10:30", "We 10:30-11:00"}));
+    AppConfig->ReadOptions();
+    EXPECT_EQ(AppConfig->Interval, 30);
 }
 
 } // namespace
