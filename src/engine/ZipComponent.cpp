@@ -15,12 +15,12 @@ TZipComponent::TZipComponent()
     };
 }
 
-int TZipComponent::Add(const QStringList &files)
+int TZipComponent::Add(const QStringList &files, const archive::Progress &progress)
 {
     QList<archive::SourceFile> sources;
     for (const QString &file : files)
         sources.append({file, QFileInfo(file).fileName()});
-    return keep(archive::ZipArchive(ZipFileName).add(sources, AddOptions));
+    return keep(archive::ZipArchive(ZipFileName).add(sources, AddOptions, progress));
 }
 
 int TZipComponent::Extract()

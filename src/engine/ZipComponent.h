@@ -17,8 +17,9 @@ public:
     QString ExtrBaseDir; // extraction folder; must exist
     archive::AddOptions AddOptions;
 
-    // Adds the files to ZipFileName, each under its bare name; the result is ErrCode.
-    int Add(const QStringList &files);
+    // Adds the files to ZipFileName, each under its bare name; the result is ErrCode. The
+    // progress callback may cancel (archive::Cancelled), leaving the archive as it was.
+    int Add(const QStringList &files, const archive::Progress &progress = {});
     // Extracts every entry of ZipFileName into ExtrBaseDir; the result is ErrCode.
     int Extract();
 

@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileFilter.h"
 #include "platform/widgets/ColumnEditGrid.h"
+#include "records/SystemFormats.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -355,10 +356,8 @@ void TfrmImportCSV::FormActivate()
             lbTables->addItem(table->tableName());
 
     const QLocale locale;
-    // The locale's formats in the program's letters: "m" for the month, "n" for minutes.
-    const QString shortDate
-        = locale.dateFormat(QLocale::ShortFormat).replace(QLatin1Char('M'), QLatin1Char('m'));
-    const QString longTime = locale.timeFormat(QLocale::LongFormat);
+    const QString shortDate = SystemShortDateFormat(locale);
+    const QString longTime = SystemLongTimeFormat(locale);
     cbDateOrder->setCurrentIndex(cbDateOrder->findText(DateOrderOf(shortDate)));
     PageControl1->setCurrentIndex(DelimiterPage);
     updateButtons();
@@ -367,7 +366,7 @@ void TfrmImportCSV::FormActivate()
     edtDecimalSymbol->setText(locale.decimalPoint());
     cbFourDigitYears->setChecked(shortDate.contains(QLatin1String("yyyy")));
     cbLeadingZerosInDates->setChecked(shortDate.contains(QLatin1String("mm")));
-    cbLeadingZerosInTimes->setChecked(longTime.contains(QLatin1String("hh"), Qt::CaseInsensitive));
+    cbLeadingZerosInTimes->setChecked(longTime.contains(QLatin1String("hh")));
     cbUse24HourClock->setChecked(Is24HourClock(locale));
     LoadImportFile();
 }

@@ -1,4 +1,5 @@
 #include "DataFolderFixture.h"
+#include "TestFiles.h"
 
 #include "platform/widgets/ColumnEditGrid.h"
 #include "records/fImportCsv.h"
@@ -7,7 +8,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -83,9 +83,7 @@ protected:
     QString writeCsv(const QByteArray &text)
     {
         const QString path = folder.root.filePath(QStringLiteral("input.csv"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
+        testing_support::writeFile(path, text);
         return path;
     }
 

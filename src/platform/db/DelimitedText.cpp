@@ -79,32 +79,35 @@ struct Formats
     QStringList times;
 };
 
+// Any value holding the delimiter (a decimal comma, a date separator), a double quote or a line
+// break is enclosed in double quotes, its inner quotes doubled, so that it reads back as one.
+QString quotedIfNeeded(QString text, QChar delimiter)
+{
+    if (text.contains(delimiter) || text.contains(QLatin1Char('"'))
+        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
 QString exportValue(const Field &field, const Formats &f, QChar delimiter)
 {
     if (field.isNull())
         return {};
     switch (field.type()) {
     case FieldType::Date:
-        return field.asDate().toString(f.date);
+        return quotedIfNeeded(field.asDate().toString(f.date), delimiter);
     case FieldType::Time:
-        return field.asTime().toString(f.time);
+        return quotedIfNeeded(field.asTime().toString(f.time), delimiter);
     case FieldType::DateTime:
-        return field.asDateTime().toString(f.date + QLatin1Char(' ') + f.time);
+        return quotedIfNeeded(field.asDateTime().toString(f.date + QLatin1Char(' ') + f.time),
+                              delimiter);
     case FieldType::Float:
     case FieldType::Currency:
-        return field.asString().replace(QLatin1Char('.'), f.decimal);
-    case FieldType::String:
-    case FieldType::Memo: {
-        QString text = field.asString();
-        if (text.contains(delimiter) || text.contains(QLatin1Char('"'))
-            || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-            text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            text = QLatin1Char('"') + text + QLatin1Char('"');
-        }
-        return text;
-    }
+        return quotedIfNeeded(field.asString().replace(QLatin1Char('.'), f.decimal), delimiter);
     default:
-        return field.asString();
+        return quotedIfNeeded(field.asString(), delimiter);
     }
 }
 

@@ -22,9 +22,9 @@ struct DelimitedFormat
     QChar decimal = QLatin1Char('.');
 };
 
-// Writes every row of `set`, from the first, to `path`. Texts holding the delimiter, a double
-// quote or a line break are enclosed in double quotes (inner quotes doubled); empty values are
-// written as nothing.
+// Writes every row of `set`, from the first, to `path`. Values whose text holds the delimiter, a
+// double quote or a line break (a decimal comma under a comma delimiter, say) are enclosed in
+// double quotes (inner quotes doubled); empty values are written as nothing.
 void exportDelimited(DataSet &set, const QString &path, const DelimitedFormat &format);
 
 // Appends one row to `table` per line of `path` (after the header line when there is one), the
