@@ -2,6 +2,7 @@
 #include "mainwindow/Kestrova.h"
 #include "platform/errors/Guard.h"
 #include "platform/os/Folders.h"
+#include "records/RecordsCommands.h"
 
 int main(int argc, char **argv)
 {
@@ -9,5 +10,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     err::installTerminateHandler(os::tempDir());
     RegisterExceptionFilter();
+    RegisterRecordsCommands();
     return RunKestrova();
 }

@@ -17,8 +17,15 @@
 #include <QScopeGuard>
 
 #include <memory>
+#include <vector>
 
 namespace {
+
+std::vector<std::function<void(TForm1 &)>> &MainWindowSetups()
+{
+    static std::vector<std::function<void(TForm1 &)>> setups;
+    return setups;
+}
 
 // The windows that start-up creates and the application owns, destroyed in the reverse order of
 // their creation: the password-change dialog, the data module, the main window.
@@ -73,6 +80,8 @@ bool CreateProgramWindows(ProgramWindows &windows)
     windows.form = std::make_unique<TForm1>();
     Form1 = windows.form.get();
     Form1->FormCreate();
+    for (const auto &setup : MainWindowSetups())
+        setup(*Form1);
     bool dataModuleReady = false;
     RefreshControlsHook = [&dataModuleReady] {
         dataModuleReady = true;
@@ -140,6 +149,11 @@ int RunProgram(const StartupOptions &options, ProgramWindows &windows)
 }
 
 } // namespace
+
+void AddMainWindowSetup(std::function<void(TForm1 &)> setup)
+{
+    MainWindowSetups().push_back(std::move(setup));
+}
 
 int RunKestrova(const StartupOptions &options)
 {

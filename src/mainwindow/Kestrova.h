@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class TForm1;
+
 // How the program's entry runs; tests change both.
 struct StartupOptions
 {
@@ -17,3 +19,8 @@ struct StartupOptions
 // the data folder, the main window, the data module, the login and the message loop, then
 // everything torn down in order. Returns the program's exit code.
 int RunKestrova(const StartupOptions &options = {});
+
+// Work of the layers above the main window, registered before RunKestrova: each runs once on the
+// main window as start-up creates it (after FormCreate), in the order registered, to give it the
+// commands whose windows live in those layers.
+void AddMainWindowSetup(std::function<void(TForm1 &)> setup);

@@ -47,6 +47,18 @@ QString ScriptedDialogs::folderName(const QString &caption, const QString &)
     return nextPath(Kind::Folder, caption);
 }
 
+QColor ScriptedDialogs::colorName(const QColor &initial)
+{
+    m_shown.push_back({Kind::Color, {}, initial.name(), ui::Icon::None, ui::Buttons::Ok});
+    if (m_colors.empty()) {
+        ADD_FAILURE() << "unexpected colour dialog";
+        return {};
+    }
+    const QColor color = m_colors.front();
+    m_colors.pop_front();
+    return color;
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList result;

@@ -17,7 +17,7 @@ namespace testing_support {
 class ScriptedDialogs : public ui::DialogService
 {
 public:
-    enum class Kind { MessageBox, OpenFile, SaveFile, Folder };
+    enum class Kind { MessageBox, OpenFile, SaveFile, Folder, Color };
     struct Shown
     {
         Kind kind;
@@ -34,9 +34,13 @@ public:
     QString saveFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString folderName(const QString &caption, const QString &folder) override;
+    // Answers from the colour queue; with an empty queue it fails the test and cancels.
+    QColor colorName(const QColor &initial) override;
 
     void answer(ui::Answer a) { m_answers.push_back(a); }
     void answerPath(const QString &path) { m_paths.push_back(path); }
+    // An invalid colour answers Cancel.
+    void answerColor(const QColor &color) { m_colors.push_back(color); }
 
     const std::vector<Shown> &shown() const { return m_shown; }
     // The texts of the message boxes shown, in order.
@@ -50,6 +54,7 @@ private:
     std::vector<Shown> m_shown;
     std::deque<ui::Answer> m_answers;
     std::deque<QString> m_paths;
+    std::deque<QColor> m_colors;
 };
 
 // Installs a ScriptedDialogs for the lifetime of the object and restores the previous service.

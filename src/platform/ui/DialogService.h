@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <memory>
@@ -37,6 +38,8 @@ public:
                                  const QString &filter)
         = 0;
     virtual QString folderName(const QString &caption, const QString &folder) = 0;
+    // The colour dialog, starting on `initial`; an invalid colour when the user cancels.
+    virtual QColor colorName(const QColor &initial) = 0;
 };
 
 // The service in use; a Qt one until another is installed.

@@ -1,6 +1,7 @@
 #include "platform/ui/QtDialogService.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -80,6 +81,11 @@ QString QtDialogService::saveFileName(const QString &caption, const QString &fol
 QString QtDialogService::folderName(const QString &caption, const QString &folder)
 {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+}
+
+QColor QtDialogService::colorName(const QColor &initial)
+{
+    return QColorDialog::getColor(initial, QApplication::activeWindow());
 }
 
 } // namespace ui

@@ -15,6 +15,7 @@ public:
     QString saveFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString folderName(const QString &caption, const QString &folder) override;
+    QColor colorName(const QColor &initial) override;
 };
 
 } // namespace ui

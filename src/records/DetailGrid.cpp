@@ -1,0 +1,257 @@
+#include "records/DetailGrid.h"
+
+#include "platform/db/Schema.h"
+#include "platform/errors/Guard.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScopeGuard>
+
+namespace {
+
+// How the grid shows a protected field; None for a field shown as it is.
+enum class Mask { None, Hidden, LastFour, Stars };
+
+Mask maskOf(const db::FieldDef &def)
+{
+    switch (def.protection) {
+    case db::Protection::None:
+        return Mask::None;
+    case db::Protection::PasswordHash:
+        return Mask::Stars;
+    case db::Protection::Encrypted:
+        break;
+    }
+    if (def.name.compare(QLatin1String("CardSecurityCode"), Qt::CaseInsensitive) == 0)
+        return Mask::Hidden;
+    if (def.name.compare(QLatin1String("CardNumber"), Qt::CaseInsensitive) == 0)
+        return Mask::LastFour;
+    return Mask::None;
+}
+
+QString masked(Mask mask, const QString &text)
+{
+    switch (mask) {
+    case Mask::None:
+        return text;
+    case Mask::Hidden:
+        return {};
+    case Mask::Stars:
+        return text.isEmpty() ? QString() : QStringLiteral("********");
+    case Mask::LastFour:
+        break;
+    }
+    const qsizetype shown = std::min<qsizetype>(4, text.size());
+    return QString(text.size() - shown, QLatin1Char('*')) + text.right(shown);
+}
+
+} // namespace
+
+void DetailGridModel::setSelected(db::DataSet::Bookmark bookmark, bool selected)
+{
+    const bool changed
+        = selected ? m_selection.insert(bookmark).second : m_selection.erase(bookmark) > 0;
+    if (!changed)
+        return;
+    const int row = rowOf(bookmark);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+}
+
+void DetailGridModel::clearSelection()
+{
+    m_selection.clear();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+int DetailGridModel::rowOf(db::DataSet::Bookmark bookmark)
+{
+    for (int row = 0;; ++row) {
+        if (row == rowCount()) {
+            if (!canFetchMore({}))
+                return -1;
+            fetchMore({});
+            if (row == rowCount())
+                return -1;
+        }
+        if (this->bookmark(row) == bookmark)
+            return row;
+    }
+}
+
+QString DetailGridModel::shownText(db::DataSet &set, int field)
+{
+    return masked(maskOf(set.fieldDef(field)), set.field(field).displayText());
+}
+
+int DetailGridModel::columnCount(const QModelIndex &parent) const
+{
+    const int fields = ui::DataSetModel::columnCount(parent);
+    return fields > 0 ? fields + 1 : 0;
+}
+
+QVariant DetailGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (index.column() == 0)
+        return role == Qt::CheckStateRole
+            ? QVariant(isSelected(bookmark(index.row())) ? Qt::Checked : Qt::Unchecked)
+            : QVariant();
+    const QModelIndex source = this->index(index.row(), fieldOf(index.column()));
+    const Mask mask = maskOf(dataSet()->fieldDef(source.column()));
+    if (mask == Mask::None)
+        return ui::DataSetModel::data(source, role);
+    if (role != Qt::DisplayRole)
+        return {};
+    return masked(mask, ui::DataSetModel::data(source, Qt::DisplayRole).toString());
+}
+
+QVariant DetailGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section == 0)
+        return {};
+    return ui::DataSetModel::headerData(orientation == Qt::Horizontal ? fieldOf(section) : section,
+                                        orientation, role);
+}
+
+Qt::ItemFlags DetailGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() == 0)
+        return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+    const QModelIndex source = this->index(index.row(), fieldOf(index.column()));
+    if (maskOf(dataSet()->fieldDef(source.column())) != Mask::None)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return ui::DataSetModel::flags(source);
+}
+
+bool DetailGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid())
+        return false;
+    if (index.column() == 0) {
+        if (role != Qt::CheckStateRole)
+            return false;
+        setSelected(bookmark(index.row()), value.toInt() == Qt::Checked);
+        return true;
+    }
+    if (!(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    return ui::DataSetModel::setData(this->index(index.row(), fieldOf(index.column())), value,
+                                     role);
+}
+
+void DetailGridModel::sort(int column, Qt::SortOrder order)
+{
+    if (column > 0)
+        ui::DataSetModel::sort(fieldOf(column), order);
+}
+
+DetailGrid::DetailGrid(QWidget *parent) : QTableView(parent), m_model(new DetailGridModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, err::guard([this](int column) {
+                if (column > 0 && OnTitleClick)
+                    OnTitleClick(DetailGridModel::fieldOf(column));
+            }));
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followDataSet(); });
+}
+
+DetailGrid::~DetailGrid()
+{
+    if (m_observed)
+        m_observed->removeObserver(this);
+}
+
+void DetailGrid::setDataSet(db::DataSet *set)
+{
+    if (m_observed)
+        m_observed->removeObserver(this);
+    m_observed = set;
+    m_lastClick = -1;
+    m_model->clearSelection();
+    m_model->setDataSet(set);
+    if (m_observed)
+        m_observed->addObserver(this);
+    followDataSet();
+}
+
+int DetailGrid::selectedField() const
+{
+    const QModelIndex current = currentIndex();
+    const int field = current.isValid() ? DetailGridModel::fieldOf(current.column()) : -1;
+    if (field >= 0)
+        return field;
+    return dataSet() && dataSet()->active() && dataSet()->fieldCount() > 0 ? 0 : -1;
+}
+
+void DetailGrid::setSelectedField(int field)
+{
+    const int row = std::max(0, currentIndex().row());
+    setCurrentIndex(m_model->index(row, DetailGridModel::columnOf(field)));
+}
+
+void DetailGrid::recordChanged(db::DataSet &, int field)
+{
+    if (field < 0)
+        followDataSet();
+}
+
+// Puts the view's current cell on the data set's current row, keeping the column.
+void DetailGrid::followDataSet()
+{
+    db::DataSet *set = dataSet();
+    if (m_moving || !set || !set->active() || set->isEmpty()
+        || set->state() != db::DataSetState::Browse)
+        return;
+    const int row = m_model->rowOf(set->bookmark());
+    if (row < 0)
+        return;
+    const int column = std::max(1, currentIndex().column());
+    m_moving = true;
+    setCurrentIndex(m_model->index(row, column));
+    m_moving = false;
+}
+
+void DetailGrid::rowClicked(int row, bool shift)
+{
+    db::DataSet *set = dataSet();
+    if (!set || !set->active())
+        return;
+    const db::DataSet::Bookmark clicked = m_model->bookmark(row);
+    if (clicked < 0)
+        return;
+    if (shift && m_lastClick >= 0) {
+        const int from = m_model->rowOf(m_lastClick);
+        if (from >= 0) {
+            for (int r = std::min(from, row); r <= std::max(from, row); ++r)
+                m_model->setSelected(m_model->bookmark(r), true);
+            set->gotoBookmark(m_lastClick);
+            return;
+        }
+    }
+    set->gotoBookmark(clicked);
+    m_lastClick = clicked;
+}
+
+void DetailGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    // The range is marked by the grid itself; the view's own handling of Shift would only
+    // select cells.
+    if (index.isValid() && !(shift && index.column() > 0))
+        QTableView::mousePressEvent(event);
+    if (!index.isValid())
+        return;
+    m_moving = true;
+    const auto resume = qScopeGuard([this] { m_moving = false; });
+    err::guarded([&] { rowClicked(index.row(), shift); });
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataSetModel.h"
+
+#include <QPoint>
+#include <QTableView>
+
+#include <set>
+
+// The data manager's Detail grid: a table view over a data set whose first column holds the
+// check boxes that select rows; the other columns are the data set's fields. The view's current
+// row follows the data set's current row and the other way round. Password hashes show masked,
+// card numbers only by their last four characters, card security codes not at all; those
+// columns are not edited in the grid.
+class DetailGridModel : public ui::DataSetModel
+{
+public:
+    explicit DetailGridModel(QObject *parent = nullptr) : ui::DataSetModel(nullptr, parent) { }
+
+    // The column of field `field`, and the field of a column (-1 for the selection column).
+    static int columnOf(int field) { return field + 1; }
+    static int fieldOf(int column) { return column - 1; }
+
+    // Selected rows by bookmark, in bookmark order.
+    const std::set<db::DataSet::Bookmark> &selection() const { return m_selection; }
+    bool isSelected(db::DataSet::Bookmark bookmark) const { return m_selection.count(bookmark); }
+    void setSelected(db::DataSet::Bookmark bookmark, bool selected);
+    void clearSelection();
+    // The model row of a bookmark, fetching further pages as needed; -1 when it is not there.
+    int rowOf(db::DataSet::Bookmark bookmark);
+
+    // The text the grid shows for field `field` of the current row (masked where it must be).
+    static QString shownText(db::DataSet &set, int field);
+
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    std::set<db::DataSet::Bookmark> m_selection;
+};
+
+class DetailGrid : public QTableView, private db::DataSetObserver
+{
+    Q_OBJECT
+
+public:
+    explicit DetailGrid(QWidget *parent = nullptr);
+    ~DetailGrid() override;
+
+    // Binds the grid to a data set (nullptr unbinds it); the selection is emptied.
+    void setDataSet(db::DataSet *set);
+    db::DataSet *dataSet() const { return m_model->dataSet(); }
+    DetailGridModel *gridModel() const { return m_model; }
+    // The field of the focused cell; -1 without one.
+    int selectedField() const;
+    void setSelectedField(int field);
+
+    // Shift-click range selection: every row from the row of the previous click to `row` is
+    // marked, and the data set rests on the row of the previous click. Without Shift the data
+    // set goes to the clicked row. Either way the click is remembered.
+    void rowClicked(int row, bool shift);
+
+    // A click on a column title.
+    std::function<void(int field)> OnTitleClick;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void dataSetChanged(db::DataSet &) override { }
+    void recordChanged(db::DataSet &set, int field) override;
+    void followDataSet();
+
+    DetailGridModel *m_model;
+    db::DataSet *m_observed = nullptr;
+    bool m_moving = false;
+    // The data set's row at the previous click; -1 before any click.
+    db::DataSet::Bookmark m_lastClick = -1;
+};

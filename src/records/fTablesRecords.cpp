@@ -1,0 +1,259 @@
+#include "records/fTables.h"
+
+#include "engine/DataMod.h"
+#include "foundation/Include.h"
+#include "foundation/VelData.h"
+#include "foundation/VelStrings.h"
+#include "platform/db/Table.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/HelpService.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/widgets/ColorNumber.h"
+#include "records/DetailGrid.h"
+#include "records/fDaySelect.h"
+#include "records/fSelector.h"
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QScopeGuard>
+#include <QTabWidget>
+
+namespace {
+
+// One copied row: every field as text, quoted, with inner quotes doubled, joined by ",".
+QString RowAsCsv(db::DataSet &set)
+{
+    QStringList values;
+    for (int i = 0; i < set.fieldCount(); ++i) {
+        QString text = set.field(i).asString();
+        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        values << QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return values.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void TfrmTables::InsertRecord1Click()
+{
+    if (db::DataSet *set = NavigatorDataSet())
+        set->insert();
+}
+
+void TfrmTables::DeleteSelectedRecords1Click()
+{
+    if (RefuseOffDetail())
+        return;
+    db::DataSet *set = GridDataSet();
+    DetailGridModel &grid = *DBGrid1->gridModel();
+    if (!set || grid.selection().empty()) {
+        ui::dialogs().showMessage(
+            TranslateText(QStringLiteral("No records are selected. Select records by checking to "
+                                         "box to the left of the desired records.")));
+        return;
+    }
+    if (ui::dialogs().question(TranslateText(QStringLiteral("Delete selected records?")),
+                               ui::Buttons::OkCancel)
+        != ui::Answer::Ok)
+        return;
+    const std::set<db::DataSet::Bookmark> selected = grid.selection();
+    set->disableControls();
+    try {
+        set->first();
+        while (!set->eof()) {
+            if (selected.count(set->bookmark()))
+                set->remove();
+            else
+                set->next();
+        }
+        set->first();
+    } catch (...) {
+        set->enableControls();
+        throw;
+    }
+    grid.clearSelection();
+    set->enableControls();
+}
+
+void TfrmTables::DeleteAllRecords1Click()
+{
+    db::DataSet *set = NavigatorDataSet();
+    if (!set)
+        return;
+    const QString name = OnDetailTab() ? ViewCaption(ViewIndex())
+                                       : PageControl1->tabText(PageControl1->currentIndex());
+    const QString question = TranslateText(QStringLiteral("Delete all records in the"))
+        + QLatin1Char(' ') + name + QLatin1Char(' ') + TranslateText(QStringLiteral("table?"));
+    if (ui::dialogs().question(question, ui::Buttons::OkCancel) != ui::Answer::Ok)
+        return;
+    const ui::WaitCursor wait;
+    DeleteAllRecords(*set);
+}
+
+void TfrmTables::CopySelectedRows(bool Cut)
+{
+    QStringList lines;
+    db::DataSet *set = GridDataSet();
+    DetailGridModel &grid = *DBGrid1->gridModel();
+    if (set) {
+        const std::set<db::DataSet::Bookmark> selected = grid.selection();
+        for (db::DataSet::Bookmark bookmark : selected) {
+            if (!set->gotoBookmark(bookmark))
+                continue;
+            lines << RowAsCsv(*set);
+            if (Cut) {
+                set->remove();
+                grid.setSelected(bookmark, false);
+            }
+        }
+    }
+    QGuiApplication::clipboard()->setText(
+        lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+void TfrmTables::Paste1Click()
+{
+    db::DataSet *set = GridDataSet();
+    if (!set)
+        return;
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+    // A text ending in a line break has no line after it.
+    const qsizetype count = lines.size() - (lines.last().isEmpty() ? 1 : 0);
+    for (qsizetype n = 0; n < count; ++n) {
+        QString line = lines[n];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        set->append();
+        if (!line.trimmed().isEmpty())
+            for (int i = 0; i < set->fieldCount(); ++i)
+                set->field(i).setAsString(GetCsvField(line, QLatin1Char(','), i));
+        set->post();
+        set->flushBuffers();
+    }
+}
+
+void TfrmTables::DBGrid1TitleClick(int Field)
+{
+    auto *table = dynamic_cast<db::Table *>(GridDataSet());
+    if (!table || ViewIndex() >= vSecurity || Field < 0)
+        return;
+    try {
+        table->setIndexFieldNames(table->fieldDef(Field).name);
+        DBGrid1->horizontalHeader()->setSortIndicatorShown(true);
+        DBGrid1->horizontalHeader()->setSortIndicator(DetailGridModel::columnOf(Field),
+                                                      Qt::AscendingOrder);
+    } catch (const err::KesError &) {
+        // A column without an index keeps the order and the markers it has.
+    }
+}
+
+void TfrmTables::SetListField(const QString &Field, const QString &Text)
+{
+    db::DataSet *set = NavigatorDataSet();
+    const db::DataSetState state = set->state();
+    if (state != db::DataSetState::Edit && state != db::DataSetState::Insert)
+        set->edit();
+    set->fieldByName(Field).setAsString(Text);
+}
+
+void TfrmTables::btnClassDaysClick()
+{
+    db::DataSet *set = NavigatorDataSet();
+    set->edit();
+    SetListField(QStringLiteral("Days"),
+                 SelectDays(set->fieldByName(QStringLiteral("Days")).asString()));
+}
+
+void TfrmTables::btnRequirementDaysClick()
+{
+    btnClassDaysClick();
+}
+
+void TfrmTables::btnPreReqsClick()
+{
+    db::DataSet *set = NavigatorDataSet();
+    const db::DataSet::Bookmark here = set->bookmark();
+    const QString list = SelectClassTypes(set->fieldByName(QStringLiteral("PreReqs")).asString());
+    SetListField(QStringLiteral("PreReqs"), list);
+    set->post();
+    set->gotoBookmark(here);
+}
+
+void TfrmTables::btnQualificationsClick()
+{
+    db::DataSet *set = NavigatorDataSet();
+    SetListField(
+        QStringLiteral("ClassQualifications"),
+        SelectClassTypes(set->fieldByName(QStringLiteral("ClassQualifications")).asString()));
+}
+
+namespace {
+
+void PickColor(db::DataSet &set)
+{
+    const db::Field field = set.fieldByName(QStringLiteral("Color"));
+    const QColor chosen
+        = ui::dialogs().colorName(widgets::toQColor(widgets::ColorNumber(field.asInteger())));
+    if (!chosen.isValid())
+        return;
+    const db::DataSetState state = set.state();
+    if (state != db::DataSetState::Edit && state != db::DataSetState::Insert)
+        set.edit();
+    set.fieldByName(QStringLiteral("Color")).setAsInteger(widgets::toColorNumber(chosen));
+}
+
+} // namespace
+
+void TfrmTables::btnClassColorClick()
+{
+    PickColor(*NavigatorDataSet());
+}
+
+void TfrmTables::btnClassTypeColorClick()
+{
+    PickColor(*NavigatorDataSet());
+}
+
+void TfrmTables::DataViews1Click()
+{
+    ui::help().showContext(35);
+}
+
+void TfrmTables::DBEngineManual1Click()
+{
+    ui::help().showIndex();
+}
+
+QString SelectDays(const QString &CurrentDays)
+{
+    TfrmDaySelect dialog;
+    for (int i = 0; i < dialog.lboxDays->count(); ++i) {
+        QListWidgetItem *item = dialog.lboxDays->item(i);
+        item->setSelected(CurrentDays.contains(item->text()));
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return CurrentDays;
+    return dialog.SelectedItems().join(QLatin1Char(','));
+}
+
+QString SelectClassTypes(const QString &CurrentList)
+{
+    TfrmSelector dialog;
+    frmSelector = &dialog;
+    const auto release = qScopeGuard([] { frmSelector = nullptr; });
+    dialog.LoadClassTypes();
+    QStringList current;
+    for (int i = 0; i < CountFields(CurrentList, QLatin1Char(',')); ++i)
+        current << GetCsvField(CurrentList, QLatin1Char(','), i);
+    for (int i = 0; i < dialog.lbSelections->count(); ++i) {
+        QListWidgetItem *item = dialog.lbSelections->item(i);
+        item->setSelected(current.contains(item->text()));
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return CurrentList;
+    return dialog.SelectedItems().join(QLatin1Char(','));
+}

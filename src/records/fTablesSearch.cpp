@@ -1,0 +1,172 @@
+#include "records/fTables.h"
+
+#include "engine/DataMod.h"
+#include "foundation/Include.h"
+#include "foundation/VelStrings.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/ui/DialogService.h"
+#include "platform/widgets/FindDialog.h"
+#include "records/DetailGrid.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+const QString kNoMatches = QStringLiteral("No matches found");
+
+// The text a search compares: what the grid shows, so masked values are searched as shown.
+QString SearchedText(db::DataSet &set, int field, bool matchCase)
+{
+    const QString text = DetailGridModel::shownText(set, field);
+    return matchCase ? text : text.toUpper();
+}
+
+bool Protected(db::DataSet &set, int field)
+{
+    return set.fieldDef(field).protection != db::Protection::None;
+}
+
+} // namespace
+
+void TfrmTables::Find1Click()
+{
+    if (RefuseOffDetail())
+        return;
+    ContinueSearch = false;
+    db::DataSet *set = GridDataSet();
+    if (!set)
+        return;
+    set->first();
+    FindDialog1->show();
+}
+
+void TfrmTables::FindDialog1Find()
+{
+    SearchGrid(*FindDialog1, FindDialog1->MatchCase(), FindDialog1->Down());
+}
+
+void TfrmTables::ReplaceDialog1Find()
+{
+    SearchGrid(*ReplaceDialog1, false, true);
+}
+
+void TfrmTables::SearchGrid(const widgets::FindDialog &Dialog, bool MatchCase, bool Down)
+{
+    db::DataSet *set = GridDataSet();
+    const int field = DBGrid1->selectedField();
+    if (!set || !set->active() || field < 0)
+        return;
+    set->disableControls();
+    SavedBookmark = set->bookmark();
+    const auto resume = qScopeGuard([&] {
+        SavedBookmark.reset();
+        set->enableControls();
+        ContinueSearch = true;
+    });
+    if (ContinueSearch) {
+        if (Down)
+            set->next();
+        else
+            set->prior();
+    }
+    const QString find = MatchCase ? Dialog.FindText() : Dialog.FindText().toUpper();
+    bool found = false;
+    while (!found && !(Down && set->eof()) && !(!Down && set->bof())) {
+        found = !find.isEmpty() && SearchedText(*set, field, MatchCase).contains(find);
+        if (found)
+            break;
+        if (Down)
+            set->next();
+        else
+            set->prior();
+    }
+    if (!found && (set->eof() || set->bof())) {
+        ui::dialogs().showMessage(TranslateText(kNoMatches));
+        set->gotoBookmark(*SavedBookmark);
+    }
+}
+
+void TfrmTables::Replace1Click()
+{
+    if (RefuseOffDetail())
+        return;
+    ContinueSearch = false;
+    if (db::DataSet *set = GridDataSet())
+        set->first();
+    ReplaceDialog1->show();
+}
+
+void TfrmTables::ReplaceDialog1ReplaceAll()
+{
+    db::Table *table = GridTable();
+    const int field = DBGrid1->selectedField();
+    if (!table || field < 0)
+        return;
+    const QString find = ReplaceDialog1->FindText();
+    qint64 changed = 0;
+    // Hashed and encrypted values hold no text that a replace could change.
+    if (!find.isEmpty() && !Protected(*table, field)) {
+        const QString name = QLatin1Char('"') + table->fieldDef(field).name + QLatin1Char('"');
+        db::Query &qry = DM->qry;
+        qry.close();
+        qry.setSql(QStringLiteral("UPDATE \"%1\" SET %2 = REPLACE(%2, :find, :replacement) "
+                                  "WHERE instr(%2, :find) > 0")
+                       .arg(db::tableNameOf(table->tableName()), name));
+        qry.clearParams();
+        qry.setParam(QStringLiteral("find"), find);
+        qry.setParam(QStringLiteral("replacement"), ReplaceDialog1->ReplaceText());
+        qry.execSql();
+        changed = qry.rowsAffected();
+        qry.clearParams();
+    }
+    if (changed > 0)
+        ContinueSearch = true;
+    else
+        ui::dialogs().showMessage(TranslateText(kNoMatches));
+    table->refresh();
+}
+
+void TfrmTables::ReplaceDialog1Replace()
+{
+    db::Table *table = GridTable();
+    const int field = DBGrid1->selectedField();
+    if (!table || !table->active() || field < 0)
+        return;
+    db::DataSet &set = *table;
+    set.disableControls();
+    SavedBookmark = set.bookmark();
+    const auto resume = qScopeGuard([&] {
+        SavedBookmark.reset();
+        set.enableControls();
+    });
+    ContinueSearch = false;
+    const QString find = ReplaceDialog1->FindText().toUpper();
+    bool found = false;
+    while (!found && !set.eof()) {
+        found = !find.isEmpty() && !Protected(set, field)
+            && SearchedText(set, field, false).contains(find);
+        if (!found)
+            set.next();
+    }
+    if (found) {
+        ContinueSearch = true;
+        try {
+            set.edit();
+        } catch (const err::KesError &e) {
+            ui::dialogs().messageBox(e.message(), QStringLiteral("Error"), ui::Icon::Error,
+                                     ui::Buttons::Ok);
+            return;
+        }
+        db::Field target = set.field(field);
+        target.setAsString(ReplaceTextFrom(target.asString(), ReplaceDialog1->FindText(),
+                                           ReplaceDialog1->ReplaceText(), 1));
+        set.post();
+    } else if (set.eof()) {
+        ui::dialogs().showMessage(TranslateText(kNoMatches));
+        set.gotoBookmark(*SavedBookmark);
+    } else {
+        set.flushBuffers();
+    }
+}

@@ -1,0 +1,148 @@
+#include "records/fTables.h"
+
+#include "engine/DataMod.h"
+#include "foundation/Include.h"
+#include "foundation/VelShell.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/FileFilter.h"
+#include "records/DetailGrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+
+namespace {
+
+const QString kSqlFilter = QStringLiteral("SQL Files|*.SQL|Text Files|*.TXT|All Files|*.*");
+
+// The upper case of the letters a to z only, as the checks of SQL files compare.
+QString UpperAscii(QString text)
+{
+    for (QChar &c : text)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return text;
+}
+
+QString ReadWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw err::FileOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+QString TfrmTables::AskSqlFile(const QString &Title, const QString &Filter)
+{
+    OpenDialog1.DefaultExt = QStringLiteral("*.SQL");
+    OpenDialog1.Filter = Filter;
+    m_openTitle = Title;
+    const QString path
+        = ui::dialogs().openFileName(Title, OpenDialog1.InitialDir, ui::qtFileFilter(Filter));
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+void TfrmTables::ViewSQL1Click()
+{
+    PageControl1->setCurrentWidget(tabDetail);
+    if (ViewIndex() != vSQLFile)
+        SetViewIndex(vSQLFile);
+    else
+        OpenSQLFile();
+}
+
+bool TfrmTables::OpenSQLFile()
+{
+    const QString path = AskSqlFile(TranslateText(QStringLiteral("Select SQL file to open")),
+                                    TranslateText(kSqlFilter));
+    if (path.isEmpty())
+        return false;
+    const QString text = ReadWhole(path);
+    EndSqlView();
+    const QString upper = UpperAscii(text);
+    for (const char *word : {"INSERT", "UPDATE", "DELETE"})
+        if (upper.contains(QLatin1String(word))) {
+            ui::dialogs().showMessage(
+                TranslateText(QStringLiteral("Execute queries can only be executed not opened.")));
+            return false;
+        }
+    // A user's query reads what the data manager shows, and no table that holds secrets.
+    m_sqlView = std::make_unique<db::AccessScope>(DM->qry, db::SqlAccess::ReadOnly);
+    DM->qry.setSql(text);
+    DM->qry.open();
+    m_gridSource = &DM->DataSourceQ1;
+    DBGrid1->setDataSet(&DM->qry);
+    m_navigatorSource = m_gridSource;
+    BindNavigator();
+    return true;
+}
+
+void TfrmTables::EndSqlView()
+{
+    if (m_gridSource == &DM->DataSourceQ1) {
+        DBGrid1->setDataSet(nullptr);
+        m_gridSource = nullptr;
+    }
+    if (m_navigatorSource == &DM->DataSourceQ1) {
+        m_navigatorSource = nullptr;
+        BindNavigator();
+    }
+    m_sqlView.reset();
+    DM->qry.close();
+}
+
+void TfrmTables::ExecuteSQLFile1Click()
+{
+    const QString path
+        = AskSqlFile(TranslateText(QStringLiteral("Select SQL file to execute")), kSqlFilter);
+    if (path.isEmpty())
+        return;
+    const QString text = ReadWhole(path);
+    EndSqlView();
+    if (UpperAscii(text.trimmed()).contains(QLatin1String("SELECT"))) {
+        ui::dialogs().showMessage(
+            TranslateText(QStringLiteral("SELECT Queries cannot be executed only opened.")));
+        return;
+    }
+    // A user's statement changes rows of the tables that hold no secrets, all of it or nothing.
+    const db::AccessScope access(DM->qry, db::SqlAccess::ChangeRows);
+    db::Transaction transaction(DM->DB);
+    DM->qry.setSql(text);
+    DM->qry.execSql();
+    transaction.commit();
+}
+
+void TfrmTables::NewSQLFile1Click()
+{
+    SaveDialog1.DefaultExt = QStringLiteral("*.SQL");
+    SaveDialog1.Filter = TranslateText(kSqlFilter);
+    QString path
+        = ui::dialogs().saveFileName(TranslateText(QStringLiteral("New SQL File")),
+                                     SaveDialog1.InitialDir, ui::qtFileFilter(SaveDialog1.Filter));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".SQL");
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw err::FileCreateError(
+                QStringLiteral("Cannot create file \"%1\". %2")
+                    .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    LaunchFile(path);
+}
+
+void TfrmTables::EditSQLFile1Click()
+{
+    const QString path = AskSqlFile(m_openTitle, TranslateText(kSqlFilter));
+    if (!path.isEmpty())
+        LaunchFile(path);
+}
