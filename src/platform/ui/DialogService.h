@@ -38,8 +38,9 @@ public:
                                  const QString &filter)
         = 0;
     virtual QString folderName(const QString &caption, const QString &folder) = 0;
-    // The colour dialog, starting on `initial`; an invalid colour when the user cancels.
-    virtual QColor colorName(const QColor &initial) = 0;
+    // The colour dialog, starting on `initial`; an invalid colour when the user cancels. A
+    // service without one answers as if cancelled.
+    virtual QColor colorName(const QColor &) { return {}; }
 };
 
 // The service in use; a Qt one until another is installed.
