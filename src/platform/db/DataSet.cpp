@@ -14,7 +14,11 @@ namespace db {
 
 namespace {
 
-constexpr int kPageSize = 512;
+// Opening, seeking or narrowing a data set reads a short page, as often little more is looked
+// at; each further page in the same direction is twice as long, up to the longest, so a long
+// walk runs few statements.
+constexpr int kFirstPage = 32;
+constexpr int kLongestPage = 1024;
 
 [[noreturn]] void dataSetError(const QString &message)
 {
@@ -110,8 +114,13 @@ void DataSet::showPage(int position)
 
 void DataSet::reload()
 {
-    readPage(true, nullptr, kPageSize, m_spare);
+    readPage(true, nullptr, kFirstPage, m_spare);
     showPage(0);
+}
+
+int DataSet::nextPageRows() const
+{
+    return std::clamp(2 * int(m_window.size()), kFirstPage, kLongestPage);
 }
 
 // The rows around `row` are read only when the cursor moves off it.
@@ -168,7 +177,7 @@ void DataSet::first()
 void DataSet::last()
 {
     checkBrowseMode();
-    readPage(false, nullptr, kPageSize, m_spare);
+    readPage(false, nullptr, kFirstPage, m_spare);
     std::reverse(m_spare.begin(), m_spare.end());
     showPage(int(m_spare.size()) - 1);
     m_eof = true;
@@ -188,7 +197,7 @@ void DataSet::next()
         currentRecordChanged();
         return;
     }
-    readPage(true, &m_window[m_pos], kPageSize, m_spare);
+    readPage(true, &m_window[m_pos], nextPageRows(), m_spare);
     if (m_spare.empty()) {
         m_eof = true;
         return;
@@ -210,7 +219,7 @@ void DataSet::prior()
         currentRecordChanged();
         return;
     }
-    readPage(false, &m_window[m_pos], kPageSize, m_spare);
+    readPage(false, &m_window[m_pos], nextPageRows(), m_spare);
     if (m_spare.empty()) {
         m_bof = true;
         return;
@@ -432,11 +441,11 @@ void DataSet::remove()
         dataSetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const Row row = m_window[m_pos];
     writeDelete(row);
-    readPage(true, &row, kPageSize, m_spare);
+    readPage(true, &row, kFirstPage, m_spare);
     if (!m_spare.empty()) {
         showPage(0);
     } else {
-        readPage(false, &row, kPageSize, m_spare);
+        readPage(false, &row, kFirstPage, m_spare);
         std::reverse(m_spare.begin(), m_spare.end());
         showPage(int(m_spare.size()) - 1);
         m_eof = true;
@@ -514,6 +523,9 @@ void DataSet::currentRecordChanged(int field)
         m_recordChangedWhileDisabled = true;
         return;
     }
+    if (m_observers.empty())
+        return;
+    // A copy, as an observer may remove itself while told.
     const std::vector<DataSetObserver *> observers = m_observers;
     for (DataSetObserver *o : observers)
         o->recordChanged(*this, field);

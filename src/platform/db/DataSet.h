@@ -206,6 +206,8 @@ protected:
 
 private:
     void startNew(bool atEnd);
+    // The length of the page after the window, in either direction.
+    int nextPageRows() const;
     // Makes the rows read into m_spare the window, the current row at `position`; the former
     // window becomes the spare rows, whose buffers the next page reuses.
     void showPage(int position);

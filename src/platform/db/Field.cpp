@@ -74,6 +74,10 @@ QString Field::asString() const
 
 qint64 Field::asInteger() const
 {
+    const FieldType t = type();
+    if (const SqlValue *stored = m_set->storedValue(m_index); stored
+        && stored->kind == SqlValue::Int && (t == FieldType::Integer || t == FieldType::Word))
+        return stored->i;
     const QVariant v = value();
     if (isNull())
         return 0;

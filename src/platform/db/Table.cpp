@@ -93,8 +93,7 @@ void Table::doOpen()
         columns << column(i);
     m_selectList = columns.join(QLatin1Char(','));
     m_columns = fieldNames();
-    m_rangeSql.clear();
-    m_rangeParams.clear();
+    clearRange();
     if (!m_indexFieldNames.isEmpty()) {
         const IndexDef *index = findIndexByFields(m_indexFieldNames);
         if (!index)
@@ -115,9 +114,9 @@ void Table::doOpen()
 
 void Table::doClose()
 {
-    m_rangeSql.clear();
-    m_rangeParams.clear();
+    clearRange();
     m_found.clear();
+    m_spareRows.clear();
 }
 
 void Table::selectIndex(const IndexDef *index)
@@ -147,6 +146,13 @@ const IndexDef *Table::findIndexByFields(const QString &fields) const
     return nullptr;
 }
 
+void Table::clearRange()
+{
+    m_rangeSql.clear();
+    m_rangeParams.clear();
+    m_rangeFixed = 0;
+}
+
 void Table::viewChanged()
 {
     statements().clear();
@@ -154,8 +160,7 @@ void Table::viewChanged()
 
 void Table::orderChanged()
 {
-    m_rangeSql.clear();
-    m_rangeParams.clear();
+    clearRange();
     viewChanged();
     resync();
 }
@@ -267,9 +272,23 @@ void Table::read(detail::Stmt &stmt, const Params &params, int limit, std::vecto
         stmt.bind(n++, *p);
     stmt.bindInt(n, limit);
     while (stmt.step()) {
-        if (count == out.size())
-            out.emplace_back();
+        if (count == out.size()) {
+            if (m_spareRows.empty()) {
+                out.emplace_back();
+            } else {
+                out.push_back(std::move(m_spareRows.back()));
+                m_spareRows.pop_back();
+            }
+        }
         readRowFrom(stmt, out[count++]);
+    }
+}
+
+void Table::keepRowsAfter(std::vector<Row> &rows, size_t count)
+{
+    while (rows.size() > count) {
+        m_spareRows.push_back(std::move(rows.back()));
+        rows.pop_back();
     }
 }
 
@@ -292,7 +311,7 @@ void Table::readPage(bool forward, const Row *from, int limit, std::vector<Row> 
         select(
             std::string {'P', direction}, [&] { return selectSql({}, orderBy(forward)); }, {},
             limit, rows, count);
-        rows.resize(count);
+        keepRowsAfter(rows, count);
         return;
     }
     const int n = int(m_order.size());
@@ -300,7 +319,8 @@ void Table::readPage(bool forward, const Row *from, int limit, std::vector<Row> 
     for (int k = 0; k < n; ++k)
         key.push_back(&from->values[size_t(m_order[size_t(k)])]);
     const SqlValue rowid = SqlValue::integer(from->rowid);
-    for (int depth = n; depth >= 0 && int(count) < limit; --depth) {
+    // Inside a range the fields it fixes are those of `from`: no row differs from it there.
+    for (int depth = n; depth >= m_rangeFixed && int(count) < limit; --depth) {
         key.resize(depth);
         std::string shape {'?', direction};
         Params params;
@@ -334,7 +354,7 @@ void Table::readPage(bool forward, const Row *from, int limit, std::vector<Row> 
                 seek('U', col + QStringLiteral(" IS NULL"), params);
         }
     }
-    rows.resize(count);
+    keepRowsAfter(rows, count);
 }
 
 bool Table::readRow(qint64 rowid, Row &row)
@@ -417,6 +437,7 @@ void Table::setRange(const QVariantList &start, const QVariantList &end)
     checkBrowseMode();
     QStringList terms;
     std::vector<SqlValue> params;
+    int fixed = 0;
     const int n = std::min<int>(int(std::max(start.size(), end.size())), int(m_order.size()));
     for (int k = 0; k < n; ++k) {
         const FieldDef &f = m_fields[size_t(m_order[k])];
@@ -427,6 +448,7 @@ void Table::setRange(const QVariantList &start, const QVariantList &end)
             terms << col + (low.isNull() ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
             if (!low.isNull())
                 params.push_back(low);
+            fixed = k + 1;
             continue;
         }
         // The first field whose bounds differ ends the key prefix; later fields do not narrow.
@@ -444,6 +466,7 @@ void Table::setRange(const QVariantList &start, const QVariantList &end)
     }
     m_rangeSql = terms.isEmpty() ? QString() : terms.join(QStringLiteral(" AND "));
     m_rangeParams = params;
+    m_rangeFixed = fixed;
     viewChanged();
     reload();
     changed();
@@ -454,8 +477,7 @@ void Table::cancelRange()
     if (m_rangeSql.isEmpty())
         return;
     checkBrowseMode();
-    m_rangeSql.clear();
-    m_rangeParams.clear();
+    clearRange();
     viewChanged();
     resync();
 }

@@ -107,8 +107,11 @@ private:
     void select(const std::string &shape, MakeSql &&makeSql, const Params &params, int limit,
                 std::vector<Row> &out, size_t &count);
     void readRowFrom(detail::Stmt &stmt, Row &row) const;
+    // Moves the rows of `rows` after the first `count` to the spare rows.
+    void keepRowsAfter(std::vector<Row> &rows, size_t count);
     // The view or the order changed: the kept statements no longer fit.
     void viewChanged();
+    void clearRange();
     void orderChanged();
 
     QString m_tableName;
@@ -121,8 +124,12 @@ private:
     QString m_selectList;
     QStringList m_columns; // the field names, as the writes name the columns
     std::vector<Row> m_found; // the row a seek reads, before it becomes the current row
+    // Rows a shorter page left over; read() fills them before making new ones, so a walk
+    // reuses their buffers.
+    std::vector<Row> m_spareRows;
     QString m_rangeSql;
     std::vector<SqlValue> m_rangeParams;
+    int m_rangeFixed = 0; // leading index fields the range holds to one value
     QString m_filterSql;
 };
 

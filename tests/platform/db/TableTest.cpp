@@ -100,6 +100,43 @@ TEST_F(TableTest, FindKeyAndRangesOnOneOrSeveralFields)
     EXPECT_FALSE(table.hasRange());
 }
 
+// Ranges over many pages, on a two-field index whose second field is NULL in a quarter of
+// the rows: each room's rows come in date order (NULL first, then by rowid) both ways.
+TEST_F(TableTest, RangesWalkAcrossPagesBothWays)
+{
+    struct Entry
+    {
+        QDate date;
+        QString key;
+    };
+    std::vector<Entry> room2;
+    db.startTransaction();
+    for (int i = 0; i < 600; ++i) {
+        const QString key = QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0'));
+        const QDate date = i % 4 == 0 ? QDate() : QDate(2024, 1, 1).addDays(i % 9);
+        table.appendRecord({key, QStringLiteral("R%1").arg(i % 3), 1, QVariant(),
+                            date.isValid() ? QVariant(date) : QVariant()});
+        if (i % 3 == 2)
+            room2.push_back({date, key});
+    }
+    db.commit();
+    std::stable_sort(room2.begin(), room2.end(),
+                     [](const Entry &a, const Entry &b) { return a.date < b.date; });
+    QStringList expected;
+    for (const Entry &e : room2)
+        expected << e.key;
+
+    table.setIndexName("RoomDate");
+    table.setRange({"R2"}, {"R2"});
+    EXPECT_EQ(walk(), expected);
+    QStringList backward = walkBack();
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, expected);
+    table.setRange({"R1"}, {"R2"});
+    EXPECT_EQ(walk().size(), 400);
+    EXPECT_EQ(walkBack().size(), 400);
+}
+
 TEST_F(TableTest, FiltersInTheEngineSyntaxAndRefusesInvalidOnes)
 {
     addClasses(table, {{"A", "R1", 30}, {"B", "R1", 10}, {"C", "R2", 20}});
