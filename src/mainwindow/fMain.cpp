@@ -99,6 +99,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Planner1->setObjectName(QStringLiteral("Planner1"));
     Planner1->defaultItem().setPopupMenu(PopupMenu1);
     SetUpPlanner();
+    SetUpCommands();
     layout->addWidget(Planner1, 1);
 
     StringAlignGrid1 = new widgets::StringGridWidget(client);

@@ -46,7 +46,8 @@ struct TFileDialogSettings
 // TranslateText looks messages up. Its definition is split by concern: fMain.cpp (components,
 // creation, showing, closing, RefreshControls), fMainMenu.cpp (menu tree, tool bar, command
 // dispatch), fMainHelp.cpp (help and web commands), fMainLogin.cpp (login commands),
-// fMainDialogs.cpp (options, sites, about).
+// fMainDialogs.cpp (options, sites, about), fMainCommands.cpp (menu commands and the
+// requirements-based timetable).
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -79,6 +80,14 @@ public:
     void KestrovaUrl1Click();
     void VelmoraHome1Click();
     void EmailFeedback1Click();
+    void OtherVelmoraSoftware1Click();
+    // Menu commands (fMainCommands.cpp).
+    void ShowAllClasses1Click();
+    void FindNext1Click();
+    void AssignRoomstoClasses1Click();
+    void AssignInstructorstoClasses1Click();
+    void AssignStudentstoGroups1Click();
+    void AutoSchedulebyRequirements1Click();
     void Login1Click();
     void Logout1Click();
     void ChangePassword1Click();
@@ -228,6 +237,8 @@ private:
     void ApplyEnabled(QObject *item);
     // The planner as designed: its default item and the handlers of its events and pop-up menu.
     void SetUpPlanner();
+    // Gives the menu commands of fMainCommands.cpp their work.
+    void SetUpCommands();
     void FillPlanner(const QString &Filter, const QString &TermCondition);
     void AddPlannerItems(const std::vector<engine::PlannerEntry> &Entries);
     void ShowFilterStatus();

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kCommonQuestionsContext = 220;
+constexpr int kMakerSoftwareContext = 40;
 
 } // namespace
 
@@ -62,4 +63,12 @@ void TForm1::EmailFeedback1Click()
     OpenUrl(QStringLiteral("mailto:") + Installation().SupportMailbox
                 + QStringLiteral("?subject=Kestrova Feedback"),
             false);
+}
+
+// The maker's other programs: their web page, or the maker's help topic when that cannot be
+// reached.
+void TForm1::OtherVelmoraSoftware1Click()
+{
+    if (!OpenUrl(Installation().MakerHomePage, true))
+        ui::help().showContext(kMakerSoftwareContext);
 }
