@@ -158,6 +158,7 @@ std::optional<QStringList> nextRecord(const QString &text, qsizetype &pos, QChar
     if (pos >= text.size())
         return std::nullopt;
     QStringList values;
+    values.reserve(16);
     QString value;
     bool quoted = false;
     qsizetype run = pos;

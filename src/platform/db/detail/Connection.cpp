@@ -215,19 +215,32 @@ SqlValue Stmt::column(int index) const
 
 void Stmt::readColumn(int index, SqlValue &value) const
 {
-    const int type = sqlite3_column_type(m_stmt, index);
-    if (type != SQLITE_TEXT) {
+    // The connection is opened without mutexes and used by one thread, so the column's value
+    // may be read directly, without the locking and checks each column routine repeats.
+    sqlite3_value *v = sqlite3_column_value(m_stmt, index);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_TEXT: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const int size = sqlite3_value_bytes(v);
+        value.kind = SqlValue::Text;
+        value.i = 0;
+        value.d = 0;
+        value.bytes.resize(size);
+        if (size > 0)
+            std::memcpy(value.bytes.data(), p, size_t(size));
+        return;
+    }
+    case SQLITE_INTEGER:
+        value.kind = SqlValue::Int;
+        value.i = sqlite3_value_int64(v);
+        value.d = 0;
+        if (!value.bytes.isNull())
+            value.bytes = QByteArray();
+        return;
+    default:
         value = column(index);
         return;
     }
-    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
-    const int size = sqlite3_column_bytes(m_stmt, index);
-    value.kind = SqlValue::Text;
-    value.i = 0;
-    value.d = 0;
-    value.bytes.resize(size);
-    if (size > 0)
-        std::memcpy(value.bytes.data(), p, size_t(size));
 }
 
 qint64 Stmt::columnInt(int index) const
