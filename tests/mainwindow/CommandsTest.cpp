@@ -1,6 +1,7 @@
 #include "engine/DataMod.h"
 #include "engine/fStatusDialog.h"
 #include "foundation/Config.h"
+#include "foundation/Installation.h"
 #include "foundation/Schedule.h"
 #include "foundation/Security.h"
 #include "platform/db/Query.h"
@@ -171,6 +172,18 @@ TEST_F(CommandsTest, ShowAllClassesSwitchesTheModeAndRebuildsThePlanner)
     EXPECT_EQ(planner(), QStringList({"C1 OLDR", "C2 R1", "C3 R1"}));
     form->ShowAllClasses1->trigger();
     EXPECT_FALSE(form->ShowAllClasses1->isChecked());
+}
+
+TEST_F(CommandsTest, OtherSoftwareOpensTheMakersPageOrElseItsHelpTopic)
+{
+    dialogs->answer(ui::Answer::Yes);
+    form->OtherVelmoraSoftware1->trigger();
+    dialogs->answer(ui::Answer::No);
+    form->OtherVelmoraSoftware1->trigger();
+    EXPECT_EQ(dialogs->texts(), QStringList(2, "Connect to the Internet now?"));
+    ASSERT_EQ(shell->opened.size(), 1);
+    EXPECT_EQ(shell->opened[0], QUrl::fromUserInput(Installation().MakerHomePage).toString());
+    EXPECT_EQ(help->shown, QStringList {"40"});
 }
 
 } // namespace
