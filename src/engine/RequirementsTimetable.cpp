@@ -3,6 +3,7 @@
 #include "engine/DataMod.h"
 #include "engine/DataModRows.h"
 #include "engine/SqlValues.h"
+#include "engine/Tables.h"
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelTime.h"
 #include "platform/errors/Exceptions.h"
@@ -19,8 +20,6 @@ constexpr int kMinuteMs = 60 * kSecondMs;
 constexpr int kMinutesPerDay = 24 * 60;
 // The window of a requirement that gives none: the whole day up to its last minute.
 constexpr int kLastMinuteMs = (kMinutesPerDay - 1) * kMinuteMs;
-// The Class field holds this many characters; longer section names are cut to it.
-constexpr int kClassWidth = 15;
 
 int wholeSeconds(int ms)
 {
@@ -65,7 +64,7 @@ std::vector<RequirementLine> ExpandRequirements(TDM &dm)
 {
     db::Table &requirements = dm.tblRequirements;
     OpenTable(requirements);
-    const RestoreAfter restore([&requirements] { requirements.setIndexName(QString()); });
+    const RestoreAfter restore = primaryIndexAfter(requirements);
     requirements.setIndexName(QStringLiteral("ClassType"));
 
     std::vector<RequirementLine> lines;
@@ -165,7 +164,7 @@ bool WriteTimetable(TDM &dm, const std::vector<RequirementLine> &lines)
         classes.refresh();
         for (const RequirementLine &line : lines) {
             if (findOnPrimary(classes, {line.name}))
-                ui::dialogs().showMessage(QStringLiteral("Error: ") + line.name.left(kClassWidth)
+                ui::dialogs().showMessage(QStringLiteral("Error: ") + line.name.left(kKeyWidth)
                                           + QStringLiteral(" already exists in table Classes. "
                                                            "Please use shorter ClassTypes."));
             // The first fourteen fields of Classes, by position.
