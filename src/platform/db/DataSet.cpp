@@ -18,7 +18,7 @@ namespace {
 // at; each further page in the same direction is twice as long, up to the longest, so a long
 // walk runs few statements.
 constexpr int kFirstPage = 32;
-constexpr int kLongestPage = 1024;
+constexpr int kLongestPage = 512;
 
 [[noreturn]] void dataSetError(const QString &message)
 {

@@ -182,7 +182,6 @@ bool Stmt::step()
 void Stmt::reset()
 {
     sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
 }
 
 int Stmt::columnCount() const

@@ -47,6 +47,7 @@ public:
     void bindInt(int index, qint64 value) { bind(index, SqlValue::integer(value)); }
     // Steps once: true while a row is there; throws the engine error on failure.
     bool step();
+    // Ends the run, so the statement holds no lock; the values bound stay until bound again.
     void reset();
     int columnCount() const;
     SqlValue column(int index) const;
