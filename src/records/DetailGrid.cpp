@@ -161,6 +161,11 @@ DetailGrid::DetailGrid(QWidget *parent) : QTableView(parent), m_model(new Detail
                 if (column > 0 && OnTitleClick)
                     OnTitleClick(DetailGridModel::fieldOf(column));
             }));
+    // A reload of the rows keeps the focused column.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (currentIndex().isValid())
+            m_keptColumn = currentIndex().column();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followDataSet(); });
 }
 
@@ -176,6 +181,7 @@ void DetailGrid::setDataSet(db::DataSet *set)
         m_observed->removeObserver(this);
     m_observed = set;
     m_lastClick = -1;
+    m_keptColumn = 1;
     m_model->clearSelection();
     m_model->setDataSet(set);
     if (m_observed)
@@ -214,7 +220,8 @@ void DetailGrid::followDataSet()
     const int row = m_model->rowOf(set->bookmark());
     if (row < 0)
         return;
-    const int column = std::max(1, currentIndex().column());
+    const int column
+        = std::max(1, currentIndex().isValid() ? currentIndex().column() : m_keptColumn);
     m_moving = true;
     setCurrentIndex(m_model->index(row, column));
     m_moving = false;

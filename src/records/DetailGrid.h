@@ -82,4 +82,5 @@ private:
     bool m_moving = false;
     // The data set's row at the previous click; -1 before any click.
     db::DataSet::Bookmark m_lastClick = -1;
+    int m_keptColumn = 1;
 };

@@ -10,6 +10,7 @@
 #include "platform/ui/HelpService.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/widgets/ColorNumber.h"
+#include "records/DataMaintenance.h"
 #include "records/DetailGrid.h"
 #include "records/fDaySelect.h"
 #include "records/fSelector.h"
@@ -90,6 +91,8 @@ void TfrmTables::DeleteAllRecords1Click()
         + QLatin1Char(' ') + name + QLatin1Char(' ') + TranslateText(QStringLiteral("table?"));
     if (ui::dialogs().question(question, ui::Buttons::OkCancel) != ui::Answer::Ok)
         return;
+    // A failed backup has been reported and does not stop the deletion.
+    MakeDataBackup(*DM);
     const ui::WaitCursor wait;
     DeleteAllRecords(*set);
 }

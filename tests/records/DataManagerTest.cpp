@@ -1,12 +1,21 @@
 #include "DataManagerFixture.h"
 
 #include "engine/DataMod.h"
+#include "mainwindow/fMain.h"
+#include "platform/db/Table.h"
+#include "platform/widgets/DataNavigator.h"
+#include "records/RecordsCommands.h"
 
-#include <QButtonGroup>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
+
+const QString kDetailOnly = QStringLiteral("This operation can only be performed in detail view.");
 
 TEST_F(DataManagerTest, OpensOnTheClassesTabAndTheFirstDetailVisitShowsAccountsReceivable)
 {
@@ -15,12 +24,196 @@ TEST_F(DataManagerTest, OpensOnTheClassesTabAndTheFirstDetailVisitShowsAccountsR
     EXPECT_EQ(f.ViewIndex(), TfrmTables::vAccountsReceivable);
     EXPECT_EQ(f.NavigatorDataSet(), &folder.dm().tblClasses);
     EXPECT_FALSE(f.Find1->isEnabled());
+    EXPECT_FALSE(f.DeleteSelectedRecords1->isEnabled());
     EXPECT_TRUE(f.InsertRecord1->isEnabled());
+    EXPECT_TRUE(f.DeleteAllRecords1->isEnabled());
 
     f.PageControl1->setCurrentWidget(f.tabDetail);
     EXPECT_EQ(f.GridDataSet(), &folder.dm().tblAccountsReceivable);
     EXPECT_EQ(f.NavigatorDataSet(), &folder.dm().tblAccountsReceivable);
     EXPECT_TRUE(f.Find1->isEnabled());
+}
+
+TEST_F(DataManagerTest, EntityWordsNameTheViewsTabsAndLabelsWithoutRegardToTheWord)
+{
+    setEntityWords(QStringLiteral("Pupil"), QStringLiteral("Course"));
+    TfrmTables &f = openForm();
+    const auto tabText = [&](int view) {
+        return f.PageControl1->tabText(f.PageControl1->indexOf(f.EditTab(view)));
+    };
+    f.SetViewIndex(TfrmTables::vStudentClasses);
+    EXPECT_EQ(tabText(TfrmTables::vStudentClasses), QStringLiteral("Pupil Coursees"));
+    EXPECT_EQ(tabText(TfrmTables::vClasses), QStringLiteral("Coursees"));
+    EXPECT_EQ(tabText(TfrmTables::vClassTimes), QStringLiteral("Class Times"));
+    EXPECT_EQ(f.EditTab(TfrmTables::vStudentHealth)
+                  ->findChild<QLabel *>(QStringLiteral("lblStudentID"))
+                  ->text(),
+              QStringLiteral("Pupil ID:"));
+    EXPECT_EQ(f.EditTab(TfrmTables::vStudentPreReqs)
+                  ->findChild<QLabel *>(QStringLiteral("lblClass"))
+                  ->text(),
+              QStringLiteral("Course type:"));
+    EXPECT_EQ(f.EditTab(TfrmTables::vClasses)
+                  ->findChild<QLabel *>(QStringLiteral("lblClassType"))
+                  ->text(),
+              QStringLiteral("Course Type"));
+}
+
+TEST_F(DataManagerTest, GridEditsAppendsAndNavigatorInsertsReachTheTable)
+{
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    DetailGridModel &model = *f.DBGrid1->gridModel();
+    ASSERT_EQ(gridRows().size(), 5);
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Description"));
+    ASSERT_TRUE(model.setData(model.index(1, 2), QStringLiteral("Great Hall")));
+    EXPECT_TRUE(model.setData(model.index(0, 4), QStringLiteral("not a number")) == false);
+
+    f.DBAdvNavigator1->BtnClick(widgets::DataNavigator::Insert);
+    db::DataSet &rooms = *f.NavigatorDataSet();
+    rooms.fieldByName(QStringLiteral("RoomID")).setAsString(QStringLiteral("099"));
+    rooms.fieldByName(QStringLiteral("Description")).setAsString(QStringLiteral("Annex"));
+    f.DBAdvNavigator1->BtnClick(widgets::DataNavigator::Post);
+
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")),
+              (QStringList {"099|Annex||", "101|Lab|Lab|30", "102|Great Hall|Hall|200",
+                            "103|Studio|Lab|12", "104|Library|Quiet|40", "105|Gym|Hall|80"}));
+    EXPECT_EQ(gridRows().first(), QStringLiteral("099|Annex||"));
+}
+
+TEST_F(DataManagerTest, DeleteSelectedRemovesExactlyTheCheckedRowsAfterConfirmation)
+{
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    f.DeleteSelectedRecords1Click();
+    EXPECT_EQ(folder.dialogs->texts().value(0),
+              QStringLiteral("No records are selected. Select records by checking to box to the "
+                             "left of the desired records."));
+
+    selectRows({1, 3});
+    folder.dialogs->answer(ui::Answer::Cancel);
+    f.DeleteSelectedRecords1Click();
+    EXPECT_EQ(gridRows().size(), 5);
+
+    folder.dialogs->answer(ui::Answer::Ok);
+    f.DeleteSelectedRecords1Click();
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")),
+              (QStringList {"101|Lab|Lab|30", "103|Studio|Lab|12", "105|Gym|Hall|80"}));
+    EXPECT_EQ(f.GridDataSet()->fieldByName(QStringLiteral("RoomID")).asString(),
+              QStringLiteral("101"));
+    const auto &asked = folder.dialogs->shown().back();
+    EXPECT_EQ(asked.text, QStringLiteral("Delete selected records?"));
+    EXPECT_EQ(asked.caption, QStringLiteral("Confirmation"));
+    EXPECT_EQ(asked.buttons, ui::Buttons::OkCancel);
+
+    f.PageControl1->setCurrentWidget(f.EditTab(TfrmTables::vRooms));
+    folder.dialogs->clear();
+    f.DeleteSelectedRecords1Click();
+    EXPECT_EQ(folder.dialogs->texts(), QStringList {kDetailOnly});
+}
+
+TEST_F(DataManagerTest, DeleteAllAsksWithTheViewsCaptionAndBacksUpFirst)
+{
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    folder.dialogs->answer(ui::Answer::Cancel);
+    f.DeleteAllRecords1Click();
+    EXPECT_EQ(folder.dialogs->texts(), QStringList {"Delete all records in the Rooms table?"});
+    EXPECT_EQ(gridRows().size(), 5);
+
+    folder.dialogs->answer(ui::Answer::Ok);
+    f.DeleteAllRecords1Click();
+    EXPECT_TRUE(folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")).isEmpty());
+    EXPECT_TRUE(gridRows().isEmpty());
+    EXPECT_EQ(QDir(folder.dataDir() + QStringLiteral("Backup"))
+                  .entryList({QStringLiteral("*.zip")}, QDir::Files)
+                  .size(),
+              1);
+}
+
+TEST_F(DataManagerTest, CopiedRowsPasteBackAndABlankLineAppendsAnEmptyRecord)
+{
+    TfrmTables &f = showView(TfrmTables::vClassTypes);
+    DetailGridModel &model = *f.DBGrid1->gridModel();
+    // ClassTypes in key order: Art, Math, Music.
+    ASSERT_TRUE(model.setData(model.index(0, 2), QStringLiteral("The \"fine\" arts")));
+    selectRows({0});
+    f.Copy1Click();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("\"Art\",\"The \"\"fine\"\" arts\",")))
+        << copied.toStdString();
+    EXPECT_TRUE(copied.endsWith(QStringLiteral("\r\n")));
+
+    f.Cut1Click();
+    EXPECT_EQ(gridRows().size(), 2);
+    f.Paste1Click();
+    QGuiApplication::clipboard()->setText(QStringLiteral("\r\n"));
+    f.Paste1Click();
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("ClassTypes"), QStringLiteral("ClassType")),
+              (QStringList {"|||||", "Art|The \"fine\" arts||||", "Math|Mathematics||||",
+                            "Music|Music||||"}));
+}
+
+TEST_F(DataManagerTest, ShiftClickMarksEveryRowBetweenTheTwoClicksEitherWay)
+{
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    DetailGridModel &model = *f.DBGrid1->gridModel();
+    const auto selectedIds = [&] {
+        QStringList ids;
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.isSelected(model.bookmark(r)))
+                ids << model.data(model.index(r, 1)).toString();
+        return ids;
+    };
+    f.DBGrid1->rowClicked(1, false);
+    f.DBGrid1->rowClicked(3, true);
+    EXPECT_EQ(selectedIds(), (QStringList {"102", "103", "104"}));
+    EXPECT_EQ(f.GridDataSet()->fieldByName(QStringLiteral("RoomID")).asString(),
+              QStringLiteral("102"));
+
+    model.clearSelection();
+    f.DBGrid1->rowClicked(4, false);
+    f.DBGrid1->rowClicked(2, true);
+    EXPECT_EQ(selectedIds(), (QStringList {"103", "104", "105"}));
+}
+
+TEST_F(DataManagerTest, TitleClicksOrderByIndexedColumnsOnlyAndClosingRestoresThePrimaryOrder)
+{
+    TfrmTables &f = showView(TfrmTables::vStudents);
+    folder.dm().tblStudents.appendRecord({"S0", "Zed"});
+    const int name = f.GridDataSet()->fieldIndex(QStringLiteral("Name"));
+    const int phone = f.GridDataSet()->fieldIndex(QStringLiteral("Phone"));
+    f.DBGrid1TitleClick(phone);
+    EXPECT_EQ(gridRows().first().section(QLatin1Char('|'), 0, 0), QStringLiteral("S0"));
+    EXPECT_TRUE(folder.dialogs->shown().empty());
+    f.DBGrid1TitleClick(name);
+    EXPECT_EQ(gridRows().first().section(QLatin1Char('|'), 0, 1),
+              QStringLiteral("S1|Ann Smithson"));
+    EXPECT_EQ(folder.dm().tblStudents.indexFieldNames(), QStringLiteral("Name"));
+
+    f.Close1Click();
+    EXPECT_EQ(folder.dm().tblStudents.indexFieldNames(), QString());
+}
+
+TEST_F(DataManagerTest, PickAndColourButtonsWriteTheFieldOfTheCurrentRecord)
+{
+    TfrmTables &f = openForm();
+    f.PageControl1->setCurrentWidget(f.EditTab(TfrmTables::vClassTypes));
+    db::DataSet &types = *f.NavigatorDataSet();
+    ASSERT_TRUE(types.locate(QStringLiteral("ClassType"), {QStringLiteral("Music")}));
+    folder.dialogs->answerColor(QColor(0x10, 0x20, 0x30));
+    f.btnClassTypeColorClick();
+    types.post();
+    EXPECT_EQ(types.fieldByName(QStringLiteral("Color")).asInteger(), 0x302010);
+
+    folder.dialogs->answerColor(QColor());
+    f.btnClassTypeColorClick();
+    EXPECT_EQ(types.state(), db::DataSetState::Browse);
+}
+
+TEST(RecordsCommands, TheDataManagerCommandIsEnabledOnceAttached)
+{
+    TForm1 form;
+    EXPECT_FALSE(form.DataManager1->isEnabled());
+    AttachRecordsCommands(form);
+    EXPECT_TRUE(form.DataManager1->isEnabled());
 }
 
 } // namespace
