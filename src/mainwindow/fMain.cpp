@@ -100,6 +100,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Planner1->defaultItem().setPopupMenu(PopupMenu1);
     SetUpPlanner();
     SetUpCommands();
+    SetUpEnrolmentCommands();
     layout->addWidget(Planner1, 1);
 
     StringAlignGrid1 = new widgets::StringGridWidget(client);

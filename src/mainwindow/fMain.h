@@ -72,6 +72,11 @@ public:
     void Options1Click();
     void OpenSite1Click();
     void About1Click();
+    // The enrolment commands (fMainEnrol.cpp): the class selector in manual and in automatic
+    // mode, and bulk enrolment from a file of students and wanted class types.
+    void AddClasses1Click();
+    void AutoSchedule1Click();
+    void AutoScheduleAllStudents1Click();
     void DailySchedule1Click();
     void Index1Click();
     void Search1Click();
@@ -239,6 +244,8 @@ private:
     void SetUpPlanner();
     // Gives the menu commands of fMainCommands.cpp their work.
     void SetUpCommands();
+    // Gives the enrolment commands of fMainEnrol.cpp their work.
+    void SetUpEnrolmentCommands();
     void FillPlanner(const QString &Filter, const QString &TermCondition);
     void AddPlannerItems(const std::vector<engine::PlannerEntry> &Entries);
     void ShowFilterStatus();

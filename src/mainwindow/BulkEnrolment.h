@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One line of a bulk-enrolment file: a student (or group) ID, a comma, and the wanted class types
+// as a comma list (a type holding a blank in double quotes). Problem says, translated, why a line
+// cannot be used; it is empty for a usable line.
+struct BulkEnrolmentLine
+{
+    QString StudentID;
+    QStringList ClassTypes;
+    QString Problem;
+};
+
+// Reads `line`. The wanted types begin after the comma that ends the first field, wherever the
+// field's quotes or blanks put it; empty items of the list are dropped.
+BulkEnrolmentLine ReadBulkEnrolmentLine(const QString &line);

@@ -1,0 +1,263 @@
+#include "mainwindow/fMain.h"
+#include "mainwindow/fSelClass.h"
+#include "mainwindow/fSelectSched.h"
+
+#include "engine/DataMod.h"
+#include "engine/Tables.h"
+#include "foundation/Config.h"
+#include "foundation/Security.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/widgets/CompletingComboBox.h"
+
+#include "MainWindowFixture.h"
+#include "ModalScript.h"
+#include "SmtpSink.h"
+
+#include <QListWidget>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QStringList itemsOf(const QListWidget &list)
+{
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i)
+        items << list.item(i)->text();
+    return items;
+}
+
+void select(QListWidget &list, const QStringList &texts)
+{
+    for (int i = 0; i < list.count(); ++i)
+        list.item(i)->setSelected(texts.contains(list.item(i)->text()));
+}
+
+// Two class types of two sections each, all in term T1: M1 (Mo 08:00) clashes with A1 (Mo 08:00);
+// M2 is on Tuesday, A2 on Wednesday; P1 is protected. S1 is enrolled in M1 and A2.
+class EnrolmentTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        loadSettings();
+        AppConfig->DaysOfWeek = QStringLiteral("Mo,Tu,We,Th,Fr");
+        AppConfig->ScheduleScript = QStringLiteral("%Class%");
+        AppConfig->IsAdmin = true;
+        {
+            db::Database setup;
+            setup.setDirectory(dataDir());
+            setup.connect();
+            engine::CreateDataTables(setup);
+            setup.execute(R"(
+INSERT INTO ClassTimes (StartTime, EndTime, Day, Description, Break) VALUES
+  ('08:00', '08:50', '', '', 0), ('08:50', '09:40', '', '', 0);
+INSERT INTO ClassTypes (ClassType, Description, PreReqs) VALUES ('MATH', '', ''), ('ART', '', '');
+INSERT INTO Classes (Class, Description, ClassType, Term, Days, StartTime, EndTime, Capacity, Email, Security) VALUES
+  ('M1', 'M1', 'MATH', 'T1', 'Mo', '08:00', '08:50', 5, 'm1@school.test', ''),
+  ('M2', 'M2', 'MATH', 'T1', 'Tu', '08:00', '08:50', 5, '', ''),
+  ('A1', 'A1', 'ART', 'T1', 'Mo', '08:00', '08:50', 5, '', ''),
+  ('A2', 'A2', 'ART', 'T1', 'We', '08:50', '09:40', 5, 'a2@school.test', ''),
+  ('P1', 'P1', 'ART', 'T1', 'Fr', '08:00', '08:50', 5, '', 'A');
+INSERT INTO Students (StudentID, Name) VALUES ('S1', 'Ann'), ('S2', 'Bo'), ('S3', 'Cy');
+INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'M1'), ('S1', 'A2');
+)");
+        }
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        form = std::make_unique<TForm1>();
+        Form1 = form.get();
+        form->FormCreate();
+    }
+    void TearDown() override
+    {
+        frmSelectClass = nullptr;
+        form.reset();
+        Form1 = nullptr;
+        DM = nullptr;
+        dm.reset();
+    }
+
+    std::unique_ptr<TfrmSelectClass> openSelector(const QString &student, bool autoMode)
+    {
+        auto dialog = std::make_unique<TfrmSelectClass>();
+        dialog->AutoMode = autoMode;
+        dialog->cboStudent->setEditText(student);
+        return dialog;
+    }
+    QStringList enrolled(const QString &student)
+    {
+        db::Query q(DM->DB);
+        q.setSql(QStringLiteral("SELECT Class FROM StudentClasses WHERE StudentID = '%1' "
+                                "ORDER BY Class")
+                     .arg(student));
+        q.open();
+        QStringList classes;
+        for (q.first(); !q.eof(); q.next())
+            classes << q.field(0).asString();
+        return classes;
+    }
+
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(EnrolmentTest, ManualModeListsEnrolledAndAvailableSections)
+{
+    auto dialog = openSelector(QStringLiteral("S1"), false);
+    EXPECT_EQ(itemsOf(*dialog->lboxEnroll), QStringList({"A2", "M1"}));
+    // A1 clashes with M1; P1 is protected but the user is an administrator.
+    EXPECT_EQ(itemsOf(*dialog->lboxAvail), QStringList({"M2", "P1"}));
+}
+
+TEST_F(EnrolmentTest, ManualSaveReplacesTheRowsAndNotifiesTheDroppedClassOnly)
+{
+    testing_support::SmtpSink sink;
+    ASSERT_NE(sink.port(), 0) << sink.errors().toStdString();
+    TMail &mail = *AppConfig->Mail;
+    mail.NotifyOnDrop = true;
+    mail.HostAddress = sink.host();
+    mail.DefaultFromEMailAddress = QStringLiteral("office@school.test");
+
+    auto dialog = openSelector(QStringLiteral("S1"), false);
+    select(*dialog->lboxEnroll, {"M1"});
+    dialog->MoveRight(false);
+    select(*dialog->lboxAvail, {"M2"});
+    dialog->MoveLeft(false);
+    dialog->btnOKClick();
+
+    EXPECT_EQ(dialogs->texts(), QStringList());
+    EXPECT_EQ(enrolled("S1"), QStringList({"A2", "M2"}));
+    const QList<QJsonObject> mails = sink.received();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(testing_support::sortedStrings(mails[0]["rcpt_tos"]), QStringList {"m1@school.test"});
+    const QJsonObject headers = mails[0]["headers"].toObject();
+    EXPECT_EQ(headers["Subject"].toString(), "S1 has dropped M1.");
+    EXPECT_TRUE(
+        mails[0]["body"].toString().contains("Just a reminder not that S1 has dropped M1."));
+}
+
+TEST_F(EnrolmentTest, ManualSaveWritesNothingOnAConflictOrAFailureOrAProtectedClass)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList classes;
+        bool ordinaryUser;
+        QString message;
+    };
+    const std::vector<Case> cases {
+        {"conflict", {"M1", "A2", "A1"}, false, "M1 conflicts with A1"},
+        // The second row fails after the delete and the first append.
+        {"failure", {"M2", "P1", "A2"}, false, "disk is full"},
+        {"protected",
+         {"M1", "A2", "P1"},
+         true,
+         "Only Administrators may edit class enrollment. P1"},
+    };
+    DM->DB.execute(QStringLiteral(
+        "CREATE TEMP TRIGGER failP1 BEFORE INSERT ON main.StudentClasses WHEN NEW.Class = 'P1' "
+        "AND NEW.StudentID = 'S1' AND (SELECT COUNT(*) FROM main.StudentClasses "
+        "WHERE StudentID = 'S1') = 1 BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Secure->Enabled = c.ordinaryUser;
+        AppConfig->IsAdmin = !c.ordinaryUser;
+        dialogs->clear();
+        auto dialog = openSelector(QStringLiteral("S1"), false);
+        dialog->lboxEnroll->clear();
+        dialog->lboxEnroll->addItems(c.classes);
+        dialog->btnOKClick();
+        ASSERT_EQ(dialogs->texts().size(), 1);
+        EXPECT_TRUE(dialogs->texts()[0].contains(c.message)) << dialogs->texts()[0].toStdString();
+        EXPECT_EQ(enrolled("S1"), QStringList({"A2", "M1"}));
+        EXPECT_EQ(itemsOf(*dialog->lboxEnroll), c.classes);
+    }
+}
+
+TEST_F(EnrolmentTest, AutomaticModeOffersTheCandidatesAndEnrolsTheChosenOne)
+{
+    auto dialog = openSelector(QStringLiteral("S2"), true);
+    frmSelectClass = dialog.get();
+    EXPECT_EQ(itemsOf(*dialog->lboxEnroll), QStringList());
+    EXPECT_EQ(itemsOf(*dialog->lboxAvail), QStringList({"ART", "MATH"}));
+    dialog->MoveLeft(true);
+    QStringList offered;
+    ModalScript script;
+    script.then([&](QDialog &d) {
+        auto &sched = static_cast<TfrmSelectSched &>(d);
+        offered = itemsOf(*sched.ListBox1);
+        const QList<QListWidgetItem *> found
+            = sched.ListBox1->findItems(QStringLiteral("A2\tM2"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        found[0]->setSelected(true);
+        sched.btnOK->click();
+    });
+    dialog->btnOKClick();
+    EXPECT_TRUE(script.done());
+    offered.sort();
+    EXPECT_EQ(offered, QStringList({"A1\tM2", "A2\tM1", "A2\tM2", "P1\tM1", "P1\tM2"}));
+    EXPECT_EQ(enrolled("S2"), QStringList({"A2", "M2"}));
+    EXPECT_EQ(dialog->cboStudent->currentText(), QString());
+    EXPECT_EQ(dialog->lboxAvail->count(), 0);
+}
+
+TEST_F(EnrolmentTest, AutomaticModeWithoutACandidateSaysSo)
+{
+    auto dialog = openSelector(QStringLiteral("S1"), true);
+    frmSelectClass = dialog.get();
+    dialog->lboxEnroll->addItems({"MATH", "DRAMA"});
+    dialog->btnOKClick();
+    EXPECT_EQ(dialogs->texts(), QStringList {"A schedule with these Classes is not available."});
+}
+
+TEST_F(EnrolmentTest, ThePreviewPrintsTheCandidatesWeek)
+{
+    auto selector = openSelector(QStringLiteral("S2"), true);
+    frmSelectClass = selector.get();
+    TfrmSelectSched sched;
+    const QString pdf = root.filePath(QStringLiteral("preview.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        sched.PrintCandidate(QStringLiteral("A2\tM2"), writer);
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *expected : {"Student Schedule", "S2", "Mo", "We", "08:00", "A2", "M2"})
+        EXPECT_TRUE(printed.contains(QLatin1String(expected))) << expected << "\n"
+                                                               << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QLatin1String("M1")));
+    db::Query rows(DM->DB);
+    rows.setSql(QStringLiteral("SELECT COUNT(*), SUM(Key = 'StudentID') FROM Memory.Schedule"));
+    rows.open();
+    EXPECT_GT(rows.field(0).asInteger(), 0);
+    EXPECT_EQ(rows.field(0).asInteger(), rows.field(1).asInteger());
+}
+
+TEST_F(EnrolmentTest, BulkEnrolmentEnrolsGoodLinesAndNamesTheOthers)
+{
+    const QString file = root.filePath(QStringLiteral("wanted.csv"));
+    writeFile(file,
+              "S2,MATH,ART\r\n"
+              "S3,\"MATH\r\n"
+              "S3,ART,DRAMA\r\n"
+              ",MATH\r\n"
+              "\r\n"
+              "\"S3\",MATH\r\n");
+    dialogs->answerPath(file);
+    form->RunCommand(form->AutoScheduleAllStudents1);
+    EXPECT_EQ(enrolled("S2").size(), 2);
+    EXPECT_EQ(enrolled("S3"), QStringList {"M1"});
+    EXPECT_EQ(dialogs->texts(),
+              QStringList {"Not every line of the file was enrolled:\n"
+                           "Line 2: a double quote is not closed\n"
+                           "Line 3: unknown class type DRAMA\n"
+                           "Line 4: no student ID"});
+}
+
+} // namespace
