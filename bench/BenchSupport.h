@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include <QString>
+
 namespace bench {
 
 // Wall-clock seconds that `work` takes, best of `repeats` runs.
@@ -19,6 +21,10 @@ template<typename Work> double secondsOf(Work &&work, int repeats = 3)
     }
     return best;
 }
+
+// Points the settings folders (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME) into `root` so a benchmark
+// never touches the user's files, and picks the offscreen platform unless one is set.
+void isolateEnvironment(const QString &root);
 
 // Prints one line "label  ours  reference  ratio" of a side-by-side comparison.
 void printRatio(const char *label, double ours, double reference);

@@ -96,13 +96,8 @@ void readClasses(const QString &term)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
-    // Settings files go to the temporary folder, never to the user's home.
-    qputenv("HOME", root.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (root.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (root.path() + QStringLiteral("/.local/share")).toUtf8());
+    bench::isolateEnvironment(root.path());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
