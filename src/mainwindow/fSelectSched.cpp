@@ -11,6 +11,7 @@
 #include "mainwindow/fMain.h"
 #include "mainwindow/fSelClass.h"
 #include "platform/errors/Guard.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/HelpService.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/widgets/CompletingComboBox.h"
@@ -141,8 +142,15 @@ QString TfrmSelectSched::StudentID() const
 
 void TfrmSelectSched::btnOKClick()
 {
+    // The dialog closes either way; a candidate that could not be stored is said so, since
+    // nothing of it was enrolled.
     for (QListWidgetItem *line : ListBox1->selectedItems())
-        DM->EnrolStudentInClasses(line->text(), StudentID());
+        if (!DM->EnrolStudentInClasses(line->text(), StudentID()))
+            ui::dialogs().showMessage(
+                TranslateText(QStringLiteral("The schedule could not be assigned; nothing of it "
+                                             "was enrolled:"))
+                + QLatin1Char(' ')
+                + QString(line->text()).replace(QLatin1Char('\t'), QStringLiteral(", ")));
     accept();
 }
 

@@ -205,6 +205,45 @@ TEST_F(EnrolmentTest, AutomaticModeOffersTheCandidatesAndEnrolsTheChosenOne)
     EXPECT_EQ(dialog->lboxAvail->count(), 0);
 }
 
+TEST_F(EnrolmentTest, TheEnrolmentCommandRefusesOrdinaryUsersOnlyWhenUsersAreReadOnly)
+{
+    Secure->Enabled = true;
+    AppConfig->IsAdmin = false;
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly);
+        AppConfig->UsersReadOnly = readOnly;
+        dialogs->clear();
+        bool opened = false;
+        ModalScript script;
+        if (!readOnly)
+            script.then([&](QDialog &d) {
+                opened = d.objectName() == "frmSelectClass";
+                d.reject();
+            });
+        form->RunCommand(form->AddClasses1);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(opened, !readOnly);
+        EXPECT_EQ(dialogs->texts(),
+                  readOnly ? QStringList {"Only Administrators may edit class enrollment."}
+                           : QStringList());
+    }
+}
+
+TEST_F(EnrolmentTest, ACandidateThatCannotBeStoredIsNotEnrolledAtAll)
+{
+    auto selector = openSelector(QStringLiteral("S1"), true);
+    frmSelectClass = selector.get();
+    TfrmSelectSched sched;
+    // S1 already has A2.
+    sched.ListBox1->addItems({"M2\tP1", "A2\tM2"});
+    sched.ListBox1->item(1)->setSelected(true);
+    sched.btnOKClick();
+    EXPECT_EQ(
+        dialogs->texts(),
+        QStringList {"The schedule could not be assigned; nothing of it was enrolled: A2, M2"});
+    EXPECT_EQ(enrolled("S1"), QStringList({"A2", "M1"}));
+}
+
 TEST_F(EnrolmentTest, AutomaticModeWithoutACandidateSaysSo)
 {
     auto dialog = openSelector(QStringLiteral("S1"), true);
