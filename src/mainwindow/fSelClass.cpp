@@ -362,7 +362,7 @@ void TfrmSelectClass::SaveAutomatic()
 
 bool TfrmSelectClass::MayChangeEnrolment(const QStringList &Before, const QStringList &After)
 {
-    const auto changed = [this](const QStringList &from, const QStringList &to) {
+    const auto refused = [this](const QStringList &from, const QStringList &to) {
         for (const QString &cls : from)
             if (!to.contains(cls) && !DM->CanEditClass(cls)) {
                 ui::dialogs().showMessage(
@@ -372,7 +372,7 @@ bool TfrmSelectClass::MayChangeEnrolment(const QStringList &Before, const QStrin
             }
         return false;
     };
-    return !changed(After, Before) && !changed(Before, After);
+    return !refused(After, Before) && !refused(Before, After);
 }
 
 void TfrmSelectClass::SaveManual()

@@ -113,6 +113,25 @@ TEST_F(EnrolmentTest, ManualModeListsEnrolledAndAvailableSections)
     EXPECT_EQ(itemsOf(*dialog->lboxAvail), QStringList({"M2", "P1"}));
 }
 
+TEST_F(EnrolmentTest, ADropMovesTheDraggedItemAndRebuildsTheRightList)
+{
+    auto manual = openSelector(QStringLiteral("S1"), false);
+    manual->DragIndex = 1;
+    manual->lboxEnrollDragDrop(manual->lboxEnroll, manual->lboxEnroll, 0);
+    EXPECT_EQ(itemsOf(*manual->lboxEnroll), QStringList({"M1", "A2"}));
+    manual->DragIndex = 0;
+    manual->lboxEnrollDragDrop(manual->lboxEnroll, manual->lboxAvail, 0);
+    EXPECT_EQ(itemsOf(*manual->lboxEnroll), QStringList {"A2"});
+    // Without M1, A1 no longer clashes; the dropped M1 is offered again by the rebuild.
+    EXPECT_EQ(itemsOf(*manual->lboxAvail), QStringList({"A1", "M1", "M2", "P1"}));
+
+    auto automatic = openSelector(QStringLiteral("S2"), true);
+    automatic->DragIndex = 0;
+    automatic->lboxEnrollDragDrop(automatic->lboxAvail, automatic->lboxEnroll, 0);
+    EXPECT_EQ(itemsOf(*automatic->lboxEnroll), QStringList {"ART"});
+    EXPECT_EQ(itemsOf(*automatic->lboxAvail), QStringList({"ART", "MATH"}));
+}
+
 TEST_F(EnrolmentTest, ManualSaveReplacesTheRowsAndNotifiesTheDroppedClassOnly)
 {
     testing_support::SmtpSink sink;
