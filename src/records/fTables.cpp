@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kHelpContext = 35;
-
 const QString kRoomTypesSql
     = QStringLiteral("SELECT DISTINCT RoomType FROM Rooms ORDER BY RoomType");
 
@@ -90,7 +88,7 @@ TfrmTables::TfrmTables(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Data Manager"));
     setModal(true);
     resize(900, 640);
-    ui::setHelpContext(*this, kHelpContext);
+    ui::setHelpContext(*this, HelpContext);
 
     auto *layout = new QVBoxLayout(this);
     MainMenu1 = new QMenuBar(this);

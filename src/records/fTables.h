@@ -66,6 +66,8 @@ public:
         ViewCount
     };
     static constexpr int EditTabCount = vUsers;
+    // The help page of the window and of its "Data Views" command.
+    static constexpr int HelpContext = 35;
 
     // Creates the components and runs FormCreate.
     explicit TfrmTables(QWidget *parent = nullptr);

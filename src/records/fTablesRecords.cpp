@@ -223,7 +223,7 @@ void TfrmTables::btnClassTypeColorClick()
 
 void TfrmTables::DataViews1Click()
 {
-    ui::help().showContext(35);
+    ui::help().showContext(HelpContext);
 }
 
 void TfrmTables::DBEngineManual1Click()

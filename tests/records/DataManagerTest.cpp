@@ -1,9 +1,11 @@
 #include "DataManagerFixture.h"
 
 #include "engine/DataMod.h"
+#include "foundation/VelDBISAM.h"
 #include "mainwindow/fMain.h"
 #include "platform/db/Table.h"
 #include "platform/widgets/DataNavigator.h"
+#include "platform/widgets/FindDialog.h"
 #include "records/RecordsCommands.h"
 
 #include <QClipboard>
@@ -214,6 +216,38 @@ TEST(RecordsCommands, TheDataManagerCommandIsEnabledOnceAttached)
     EXPECT_FALSE(form.DataManager1->isEnabled());
     AttachRecordsCommands(form);
     EXPECT_TRUE(form.DataManager1->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataManagerTest, TheGridShowsCardDataAndPasswordsOnlyMasked)
+{
+    folder.dm().tblAccountsReceivable.open();
+    // Invoice, StudentID, Term, Amount, InvoiceDate, PayDate, PaymentType, CardNumber,
+    // CardExpireDate, CardSecurityCode
+    folder.dm().tblAccountsReceivable.appendRecord(
+        {"I1", "S1", "", 10.5, QVariant(), QVariant(), 2, "4111222233334444", "12/29", "987"});
+    TfrmTables &f = showView(TfrmTables::vAccountsReceivable);
+    EXPECT_EQ(gridRows(), QStringList {"I1|S1||10.50|||2|************4444|12/29|||||"});
+    DetailGridModel &model = *f.DBGrid1->gridModel();
+    const int card
+        = DetailGridModel::columnOf(f.GridDataSet()->fieldIndex(QStringLiteral("CardNumber")));
+    EXPECT_FALSE(model.flags(model.index(0, card)) & Qt::ItemIsEditable);
+
+    // A search sees the card number as the grid shows it.
+    f.DBGrid1->setSelectedField(DetailGridModel::fieldOf(card));
+    f.Find1Click();
+    f.FindDialog1->setFindText(QStringLiteral("4111"));
+    f.FindDialog1Find();
+    EXPECT_EQ(folder.dialogs->texts(), QStringList {"No matches found"});
+
+    OpenTable(folder.dm().tblSecure);
+    folder.dm().tblSecure.appendRecord({"Clerk", "secret"});
+    showView(TfrmTables::vSecurity);
+    EXPECT_EQ(gridRows().value(0).section(QLatin1Char('|'), 0, 1),
+              QStringLiteral("Clerk|********"));
 }
 
 } // namespace
