@@ -3,9 +3,9 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataSetModel.h"
 
-#include <QPoint>
 #include <QTableView>
 
+#include <functional>
 #include <set>
 
 // The data manager's Detail grid: a table view over a data set whose first column holds the
