@@ -34,6 +34,23 @@ private:
     QStringList m_previous;
 };
 
+// Sets `condition` as the filter of `table` and switches it on, under the view filter's narrow
+// access; false, with the filter empty, when the table engine refuses the condition.
+bool applyFilter(db::Table &table, const QString &condition)
+{
+    FilterTablesScope scope(table);
+    try {
+        table.setFilter(condition);
+        table.setFiltered(true);
+        return true;
+    } catch (const err::EngineError &e) {
+        if (e.code() != db::InvalidFilter)
+            throw;
+    }
+    table.setFilter(QString());
+    return false;
+}
+
 void clearRefused(TSchedule &filter, const QString &condition)
 {
     filter.SQLFilter.clear();
@@ -162,18 +179,17 @@ private:
 
 bool FilterClassesBy(db::Table &classes, const QString &condition, TSchedule &filter)
 {
-    FilterTablesScope scope(classes);
-    try {
-        classes.setFilter(condition);
-        classes.setFiltered(true);
+    if (applyFilter(classes, condition))
         return true;
-    } catch (const err::EngineError &e) {
-        if (e.code() != db::InvalidFilter)
-            throw;
-    }
-    classes.setFilter(QString());
     clearRefused(filter, condition);
     return false;
+}
+
+bool ClassConditionAccepted(TDM &dm, const QString &condition)
+{
+    db::Table probe(dm.DB, dm.tblClasses.tableName());
+    probe.open();
+    return applyFilter(probe, condition);
 }
 
 bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStringList &list)

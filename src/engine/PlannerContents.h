@@ -46,6 +46,9 @@ QString TermCondition(const TSchedule &filter);
 
 // Filters `classes` by `condition`; false when the condition was refused.
 bool FilterClassesBy(db::Table &classes, const QString &condition, TSchedule &filter);
+// Whether the planner takes `condition` as its filter on Classes; the data module's tables are
+// left as they are.
+bool ClassConditionAccepted(TDM &dm, const QString &condition);
 // The enrolled classes of the student that `condition` (a filter on StudentClasses) names;
 // false when the condition was refused (the list is then empty).
 bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStringList &list);

@@ -47,7 +47,8 @@ struct TFileDialogSettings
 // creation, showing, closing, RefreshControls), fMainMenu.cpp (menu tree, tool bar, command
 // dispatch), fMainHelp.cpp (help and web commands), fMainLogin.cpp (login commands),
 // fMainDialogs.cpp (options, sites, about), fMainCommands.cpp (menu commands and the
-// requirements-based timetable).
+// requirements-based timetable), fMainExport.cpp (schedule export), fMainSearch.cpp (view filter
+// and student search).
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -124,6 +125,14 @@ public:
     void Addclass1Click();
     void Assigntoroom1Click();
     void Assigntoinstructor1Click();
+
+    // Schedule export (fMainExport.cpp).
+    void ExportScheduletoCSV1Click();
+    void SheduleHTMLReport1Click();
+    void PrintScheduleReport1Click();
+    // The view filter and the student search (fMainSearch.cpp).
+    void Filters1Click();
+    void FindStudent1Click();
 
     // Gives a command its work (commands whose windows live in a layer above this one are given
     // theirs at start-up). A command without one is shown but stays disabled.

@@ -10,6 +10,7 @@
 #include "foundation/Include.h"
 #include "foundation/Lang.h"
 #include "foundation/Schedule.h"
+#include "mainwindow/fFind.h"
 #include "platform/ui/DialogService.h"
 
 #include <QAction>
@@ -39,9 +40,7 @@ void TForm1::FindNext1Click()
 {
     db::Query &found = DM->qryFind;
     if (!found.active() || found.eof()) {
-        ui::dialogs().showMessage(TranslateText(QStringLiteral("No more")) + QLatin1Char(' ')
-                                  + PluralOf(AppConfig->StudentTerm) + QLatin1Char(' ')
-                                  + TranslateText(QStringLiteral("match search criteria.")));
+        ui::dialogs().showMessage(NoMoreStudentsText());
     } else {
         ScheduleFilter->Filter = QStringLiteral("[StudentID] = ")
             + engine::QuotedSql(found.fieldByName(QStringLiteral("StudentID")).asString());

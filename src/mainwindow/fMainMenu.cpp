@@ -142,7 +142,7 @@ void TForm1::BuildMenus()
 
     menu(File1, "File1", "&File");
     item(File1, ExportScheduletoCSV1, "ExportScheduletoCSV1", "&Export Schedule to CSV", nullptr,
-         nullptr);
+         &TForm1::ExportScheduletoCSV1Click);
     separator(File1);
     item(File1, Login1, "Login1", "L&ogin", nullptr, &TForm1::Login1Click);
     item(File1, Logout1, "Logout1", "Logo&ut", nullptr, &TForm1::Logout1Click);
@@ -157,8 +157,8 @@ void TForm1::BuildMenus()
     item(File1, Exit1, "Exit1", "E&xit", nullptr, &TForm1::Exit1Click);
 
     menu(Search2, "Search2", "&Search");
-    item(Search2, FindStudent1, "FindStudent1", "&Find Student", "Ctrl+F", nullptr,
-         RefuseStudentSearch, ToolIcon::Find);
+    item(Search2, FindStudent1, "FindStudent1", "&Find Student", "Ctrl+F",
+         &TForm1::FindStudent1Click, RefuseStudentSearch, ToolIcon::Find);
     item(Search2, FindNext1, "FindNext1", "Find &Next", "F3", nullptr, nullptr, ToolIcon::FindNext);
 
     menu(View1, "View1", "&View");
@@ -167,15 +167,16 @@ void TForm1::BuildMenus()
     item(View1, Options1, "Options1", "&Configuration", nullptr, &TForm1::Options1Click,
          AdminOnly("Only Administrators may change the configuration."), ToolIcon::Config);
     separator(View1);
-    item(View1, Filters1, "Filters1", "&Filters", "Ctrl+Alt+F", nullptr, nullptr, ToolIcon::Filter);
+    item(View1, Filters1, "Filters1", "&Filters", "Ctrl+Alt+F", &TForm1::Filters1Click, nullptr,
+         ToolIcon::Filter);
     item(View1, ShowAllClasses1, "ShowAllClasses1", "Show &All Classes", nullptr, nullptr);
     ShowAllClasses1->setCheckable(true);
     separator(View1);
     item(View1, Reports1, "Reports1", "&Reports", "Alt+R", nullptr, nullptr, ToolIcon::Report);
     item(View1, PrintScheduleReport1, "PrintScheduleReport1", "&Print Schedule Report", nullptr,
-         nullptr);
+         &TForm1::PrintScheduleReport1Click);
     item(View1, SheduleHTMLReport1, "SheduleHTMLReport1", "Schedule &HTML Report", nullptr,
-         nullptr);
+         &TForm1::SheduleHTMLReport1Click);
     item(View1, Roster1, "Roster1", "S&tudent Roster", nullptr, nullptr);
     item(View1, DailySchedule1, "DailySchedule1", "&Daily Schedule", nullptr,
          &TForm1::DailySchedule1Click);

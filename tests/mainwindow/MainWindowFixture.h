@@ -2,8 +2,10 @@
 
 #include "../foundation/SettingsFixture.h"
 
+#include "engine/Tables.h"
 #include "foundation/Schedule.h"
 #include "foundation/Security.h"
+#include "platform/db/Database.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/HelpService.h"
 
@@ -75,6 +77,16 @@ protected:
             SaveSecurity(*Secure);
             AppConfig->IsAdmin = false;
         }
+    }
+
+    // Every table of a new data folder in the data folder, with the rows that `sql` inserts.
+    void createTables(const char *sql)
+    {
+        db::Database setup;
+        setup.setDirectory(dataDir());
+        setup.connect();
+        engine::CreateDataTables(setup);
+        setup.execute(QString::fromUtf8(sql));
     }
 
     RecordingHelp *help;

@@ -34,12 +34,7 @@ protected:
         AppConfig->MinRowHeight = kRowHeight;
         AppConfig->ScheduleScript = QStringLiteral("%Class%\r\n%Room%");
         AppConfig->IsAdmin = true;
-        {
-            db::Database setup;
-            setup.setDirectory(dataDir());
-            setup.connect();
-            engine::CreateDataTables(setup);
-            setup.execute(R"(
+        createTables(R"(
 INSERT INTO ClassTimes (StartTime, EndTime, Day, Description, Break) VALUES
   ('08:00', '08:50', '', '', 0), ('08:50', '09:40', '', '', 0), ('09:40', '10:00', '', 'Recess', 1),
   ('10:00', '10:50', '', '', 0), ('10:50', '11:40', '', '', 0);
@@ -52,7 +47,6 @@ INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'C1');
 INSERT INTO Instructors (InstructorID, AvailableFrom, AvailableTo) VALUES
   ('I1', NULL, NULL), ('I3', NULL, NULL), ('Late', '12:00', '16:00');
 )");
-        }
         dm = std::make_unique<TDM>();
         DM = dm.get();
         form = std::make_unique<TForm1>();

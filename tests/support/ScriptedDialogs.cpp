@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include <QPrinter>
+
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -57,6 +59,22 @@ QColor ScriptedDialogs::colorName(const QColor &initial)
     const QColor color = m_colors.front();
     m_colors.pop_front();
     return color;
+}
+
+bool ScriptedDialogs::printerSetup(QPrinter &printer)
+{
+    m_shown.push_back({Kind::Printer, {}, {}, ui::Icon::None, ui::Buttons::Ok});
+    if (m_printers.empty()) {
+        ADD_FAILURE() << "unexpected printer dialog";
+        return false;
+    }
+    const QString pdfFile = m_printers.front();
+    m_printers.pop_front();
+    if (pdfFile.isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfFile);
+    return true;
 }
 
 QStringList ScriptedDialogs::texts() const

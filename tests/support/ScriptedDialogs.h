@@ -13,11 +13,12 @@ namespace testing_support {
 
 // A dialog service for tests: records every dialog shown and answers from queues.
 // A message box with only an OK button answers Ok without using the queue; any other question,
-// or a file dialog, with an empty queue fails the running test and answers Cancel (or "").
+// or a file or printer dialog, with an empty queue fails the running test and answers Cancel (or
+// "").
 class ScriptedDialogs : public ui::DialogService
 {
 public:
-    enum class Kind { MessageBox, OpenFile, SaveFile, Folder, Color };
+    enum class Kind { MessageBox, OpenFile, SaveFile, Folder, Color, Printer };
     struct Shown
     {
         Kind kind;
@@ -36,11 +37,14 @@ public:
     QString folderName(const QString &caption, const QString &folder) override;
     // Answers from the colour queue; with an empty queue it fails the test and cancels.
     QColor colorName(const QColor &initial) override;
+    // Sends the print to the PDF file of the next printer answer; an empty answer cancels.
+    bool printerSetup(QPrinter &printer) override;
 
     void answer(ui::Answer a) { m_answers.push_back(a); }
     void answerPath(const QString &path) { m_paths.push_back(path); }
     // An invalid colour answers Cancel.
     void answerColor(const QColor &color) { m_colors.push_back(color); }
+    void answerPrinter(const QString &pdfFile) { m_printers.push_back(pdfFile); }
 
     const std::vector<Shown> &shown() const { return m_shown; }
     // The texts of the message boxes shown, in order.
@@ -55,6 +59,7 @@ private:
     std::deque<ui::Answer> m_answers;
     std::deque<QString> m_paths;
     std::deque<QColor> m_colors;
+    std::deque<QString> m_printers;
 };
 
 // Installs a ScriptedDialogs for the lifetime of the object and restores the previous service.

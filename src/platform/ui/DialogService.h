@@ -5,8 +5,11 @@
 
 #include <memory>
 
-// Every message box, question and file or folder dialog of the program goes through the one
-// installed DialogService. The Qt implementation shows real dialogs; tests install a scripted one.
+class QPrinter;
+
+// Every message box, question and file, folder or printer dialog of the program goes through the
+// one installed DialogService. The Qt implementation shows real dialogs; tests install a scripted
+// one.
 namespace ui {
 
 inline const QString kApplicationTitle = QStringLiteral("Kestrova");
@@ -41,6 +44,10 @@ public:
     // The colour dialog, starting on `initial`; an invalid colour when the user cancels. A
     // service without one answers as if cancelled.
     virtual QColor colorName(const QColor &) { return {}; }
+    // The printer set-up dialog on `printer`: the user picks the printer and its page settings
+    // (orientation among them); false when the user cancels. A service without one answers as
+    // if cancelled.
+    virtual bool printerSetup(QPrinter &) { return false; }
 };
 
 // The service in use; a Qt one until another is installed.

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 
 namespace ui {
 
@@ -86,6 +87,12 @@ QString QtDialogService::folderName(const QString &caption, const QString &folde
 QColor QtDialogService::colorName(const QColor &initial)
 {
     return QColorDialog::getColor(initial, QApplication::activeWindow());
+}
+
+bool QtDialogService::printerSetup(QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace ui

@@ -16,6 +16,7 @@ public:
                          const QString &filter) override;
     QString folderName(const QString &caption, const QString &folder) override;
     QColor colorName(const QColor &initial) override;
+    bool printerSetup(QPrinter &printer) override;
 };
 
 } // namespace ui

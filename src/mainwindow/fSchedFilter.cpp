@@ -1,0 +1,248 @@
+#include "mainwindow/fSchedFilter.h"
+
+#include "engine/DataMod.h"
+#include "engine/PlannerContents.h"
+#include "engine/SqlValues.h"
+#include "foundation/Config.h"
+#include "foundation/Lang.h"
+#include "foundation/Schedule.h"
+#include "foundation/VelTime.h"
+#include "mainwindow/DialogButtons.h"
+#include "mainwindow/fMain.h"
+#include "platform/errors/Guard.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/HelpService.h"
+#include "platform/widgets/CompletingComboBox.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+constexpr int kHelpContext = 160;
+
+QString Colon(const QString &word)
+{
+    return word + QLatin1Char(':');
+}
+
+} // namespace
+
+TfrmSchedFilter::TfrmSchedFilter(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSchedFilter"));
+    setWindowTitle(QStringLiteral("Schedule Filter"));
+    ui::setHelpContext(*this, kHelpContext);
+
+    auto *grid = new QGridLayout(this);
+    int row = 0;
+    const auto box = [&](QLabel *&label, TCompletingComboBox *&combo, const char *labelName,
+                         const char *name) {
+        label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(labelName));
+        combo = new TCompletingComboBox(this);
+        combo->setObjectName(QString::fromLatin1(name));
+        combo->setTextCompletion(true);
+        label->setBuddy(combo);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(combo, row++, 1);
+    };
+    box(lblClass, cboClass, "lblClass", "cboClass");
+    box(lblRoom, cboRoom, "lblRoom", "cboRoom");
+    box(lblStudent, cboStudent, "lblStudent", "cboStudent");
+    box(lblInstructor, cboInstructor, "lblInstructor", "cboInstructor");
+
+    lblSQL = new QLabel(QStringLiteral("SQL Filter:"), this);
+    lblSQL->setObjectName(QStringLiteral("lblSQL"));
+    memSQL = new QPlainTextEdit(this);
+    memSQL->setObjectName(QStringLiteral("memSQL"));
+    memSQL->setTabChangesFocus(true);
+    memSQL->installEventFilter(this);
+    lblSQL->setBuddy(memSQL);
+    grid->addWidget(lblSQL, row, 0, Qt::AlignTop);
+    grid->addWidget(memSQL, row++, 1);
+
+    rgDateFilter = new QGroupBox(QStringLiteral("Date filter"), this);
+    rgDateFilter->setObjectName(QStringLiteral("rgDateFilter"));
+    auto *kinds = new QHBoxLayout(rgDateFilter);
+    rgDateFilterItems = new QButtonGroup(rgDateFilter);
+    const char *const items[] = {"Term", "Date"};
+    for (int i = 0; i < 2; ++i) {
+        auto *item = new QRadioButton(QString::fromLatin1(items[i]), rgDateFilter);
+        rgDateFilterItems->addButton(item, i);
+        kinds->addWidget(item);
+    }
+    grid->addWidget(rgDateFilter, row++, 0, 1, 2);
+    box(lblTerm, cboTerm, "lblTerm", "cboTerm");
+    lblDate = new QLabel(QStringLiteral("Date:"), this);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    dtpDate = new QDateEdit(QDate::currentDate(), this);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    lblDate->setBuddy(dtpDate);
+    grid->addWidget(lblDate, row, 0);
+    grid->addWidget(dtpDate, row++, 1);
+
+    grid->addWidget(AddOkCancelButtons(*this, OKBtn, CancelBtn, QDialogButtonBox::ActionRole), row,
+                    0, 1, 2);
+    OKBtn->setToolTip(QStringLiteral("Set the filter"));
+    CancelBtn->setToolTip(QString());
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(rgDateFilterItems, &QButtonGroup::idClicked, this, [this] { rgDateFilterClick(); });
+
+    Language1 = new TLanguage(this);
+    Language1->Properties = {
+        QStringLiteral("frmSchedFilter.Caption"),
+        QStringLiteral("frmSchedFilter.lblSQL.Caption"),
+        QStringLiteral("frmSchedFilter.rgDateFilter.Caption"),
+        QStringLiteral("frmSchedFilter.lblDate.Caption"),
+        QStringLiteral("frmSchedFilter.OKBtn.Caption"),
+        QStringLiteral("frmSchedFilter.OKBtn.Hint"),
+        QStringLiteral("frmSchedFilter.CancelBtn.Caption"),
+    };
+    const TConfig &config = *AppConfig;
+    ApplyLanguage(*Language1, AppDir, config.Language);
+
+    lblStudent->setText(config.SchedulingType == 1 ? QStringLiteral("Group:")
+                                                   : Colon(config.StudentTerm));
+    lblInstructor->setText(Colon(config.InstructorTerm));
+    lblClass->setText(Colon(config.ClassTerm));
+    lblRoom->setText(Colon(config.RoomTerm));
+    lblTerm->setText(Colon(config.TermTerm));
+
+    const auto fill = [](TCompletingComboBox *combo, void (TDM::*fillList)(QStringList &)) {
+        QStringList list;
+        (DM->*fillList)(list);
+        combo->addItems(list);
+        // Filling a box selects its first item; the view filter decides what the box shows.
+        combo->setCurrentIndex(-1);
+        combo->clearEditText();
+    };
+    fill(cboRoom, &TDM::FillRoomList);
+    fill(cboClass, &TDM::FillClassList);
+    fill(cboStudent, config.SchedulingType != 0 ? &TDM::FillGroupList : &TDM::FillStudentList);
+    fill(cboInstructor, &TDM::FillInstructorList);
+    fill(cboTerm, &TDM::FillTermList);
+
+    for (TCompletingComboBox *combo : {cboClass, cboRoom, cboStudent, cboInstructor})
+        connect(combo, &QComboBox::editTextChanged, this, [this, combo] {
+            if (!m_clearing)
+                ClearFilters(combo->objectName());
+        });
+
+    // Each text set counts as a change of its box, so of the four exclusive boxes the last one
+    // set with a value keeps it.
+    const TSchedule &filter = *ScheduleFilter;
+    cboRoom->setEditText(filter.RoomFilter);
+    cboClass->setEditText(filter.ClassFilter);
+    cboInstructor->setEditText(filter.InstructorFilter);
+    cboStudent->setEditText(filter.StudentFilter);
+    cboTerm->setEditText(filter.TermFilter);
+    // A stored date that cannot be read is reported and the picker keeps today, so the user can
+    // set a good one here.
+    if (!filter.DateFilter.trimmed().isEmpty())
+        err::guarded([&] { dtpDate->setDate(ParseIsoDate(filter.DateFilter)); });
+    memSQL->setPlainText(filter.SQLFilter);
+    if (QAbstractButton *kind = rgDateFilterItems->button(filter.DateFilterType))
+        kind->setChecked(true);
+    rgDateFilterClick();
+}
+
+TfrmSchedFilter::~TfrmSchedFilter()
+{
+    ScheduleFilter->DateFilterType = rgDateFilterItems->checkedId();
+}
+
+void TfrmSchedFilter::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    raise();
+    activateWindow();
+}
+
+bool TfrmSchedFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == memSQL && event->type() == QEvent::FocusIn)
+        memSQLEnter();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSchedFilter::ClearFilters(const QString &Keep)
+{
+    m_clearing = true;
+    for (TCompletingComboBox *combo : {cboClass, cboRoom, cboStudent, cboInstructor})
+        if (combo->objectName() != Keep)
+            combo->clearEditText();
+    m_clearing = false;
+}
+
+void TfrmSchedFilter::rgDateFilterClick()
+{
+    const bool byTerm = rgDateFilterItems->checkedId() == 0;
+    cboTerm->setEnabled(byTerm);
+    dtpDate->setEnabled(!byTerm);
+}
+
+void TfrmSchedFilter::memSQLEnter()
+{
+    ClearFilters(memSQL->objectName());
+}
+
+bool TfrmSchedFilter::ConditionIsUsable(const QString &Condition)
+{
+    db::Query &qry = DM->qry;
+    qry.close();
+    try {
+        const db::AccessScope access(qry, db::SqlAccess::ReadOnly);
+        qry.setSql(QStringLiteral("SELECT * FROM Classes WHERE ") + Condition);
+        qry.open();
+    } catch (...) {
+        return false;
+    }
+    return engine::ClassConditionAccepted(*DM, Condition);
+}
+
+void TfrmSchedFilter::OKBtnClick()
+{
+    const QString sql = memSQL->toPlainText();
+    if (!sql.isEmpty() && !ConditionIsUsable(sql)) {
+        ui::dialogs().showMessage(sql + QStringLiteral(" is not valid SQL"));
+        return;
+    }
+
+    TSchedule &filter = *ScheduleFilter;
+    filter.RoomFilter = cboRoom->currentText();
+    filter.ClassFilter = cboClass->currentText();
+    filter.InstructorFilter = cboInstructor->currentText();
+    filter.StudentFilter = cboStudent->currentText();
+    filter.Filter.clear();
+    filter.TermFilter = cboTerm->currentText();
+    filter.DateFilter = FormatIsoDate(dtpDate->date());
+    filter.SQLFilter = sql;
+
+    const std::pair<const char *, QString> conditions[] = {
+        {"[Class] = ", filter.ClassFilter},
+        {"[Room] = ", filter.RoomFilter},
+        {"[StudentID] = ", filter.StudentFilter},
+        {"[Instructor] = ", filter.InstructorFilter},
+    };
+    for (const auto &[field, value] : conditions)
+        if (!value.isEmpty()) {
+            filter.Filter = QString::fromLatin1(field) + engine::QuotedSql(value);
+            break;
+        }
+    if (filter.Filter.isEmpty())
+        filter.Filter = sql;
+
+    Form1->RefreshSchedule();
+    accept();
+}
