@@ -720,4 +720,16 @@ void DataSet::deleteRow(const QString &schema, const QString &table, qint64 rowi
     stmt.step();
 }
 
+bool switchObserved(DataSetObserver &observer, DataSet *&current, DataSet *next)
+{
+    if (next == current)
+        return false;
+    if (current)
+        current->removeObserver(&observer);
+    current = next;
+    if (current)
+        current->addObserver(&observer);
+    return true;
+}
+
 } // namespace db

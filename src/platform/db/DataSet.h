@@ -38,6 +38,12 @@ public:
     virtual void recordChanged(DataSet &, int /*field*/) { }
 };
 
+class DataSet;
+
+// Moves `observer` from the data set `current` names to `next` and makes `current` name `next`;
+// false, with nothing changed, when they are the same. A null `next` only unregisters.
+bool switchObserved(DataSetObserver &observer, DataSet *&current, DataSet *next);
+
 struct LocateOptions
 {
     bool caseInsensitive = false;

@@ -32,8 +32,7 @@ TDBDateTimePicker::TDBDateTimePicker(QWidget *parent) : QDateEdit(parent)
 
 TDBDateTimePicker::~TDBDateTimePicker()
 {
-    if (m_dataSet)
-        m_dataSet->removeObserver(this);
+    db::switchObserved(*this, m_dataSet, nullptr);
 }
 
 QDate TDBDateTimePicker::zeroDate()
@@ -43,14 +42,8 @@ QDate TDBDateTimePicker::zeroDate()
 
 void TDBDateTimePicker::setDataSource(db::DataSet *dataSet)
 {
-    if (dataSet == m_dataSet)
-        return;
-    if (m_dataSet)
-        m_dataSet->removeObserver(this);
-    m_dataSet = dataSet;
-    if (m_dataSet)
-        m_dataSet->addObserver(this);
-    DataChange();
+    if (db::switchObserved(*this, m_dataSet, dataSet))
+        DataChange();
 }
 
 void TDBDateTimePicker::setDataField(const QString &name)

@@ -11,20 +11,13 @@ namespace widgets {
 
 FieldLink::~FieldLink()
 {
-    if (m_dataSet)
-        m_dataSet->removeObserver(this);
+    db::switchObserved(*this, m_dataSet, nullptr);
 }
 
 void FieldLink::setDataSource(db::DataSet *dataSet)
 {
-    if (dataSet == m_dataSet)
-        return;
-    if (m_dataSet)
-        m_dataSet->removeObserver(this);
-    m_dataSet = dataSet;
-    if (m_dataSet)
-        m_dataSet->addObserver(this);
-    reload();
+    if (db::switchObserved(*this, m_dataSet, dataSet))
+        reload();
 }
 
 void FieldLink::setDataField(const QString &name)

@@ -57,20 +57,13 @@ DataNavigator::DataNavigator(QWidget *parent) : QWidget(parent)
 
 DataNavigator::~DataNavigator()
 {
-    if (m_dataSet)
-        m_dataSet->removeObserver(this);
+    db::switchObserved(*this, m_dataSet, nullptr);
 }
 
 void DataNavigator::setDataSource(db::DataSet *dataSet)
 {
-    if (dataSet == m_dataSet)
-        return;
-    if (m_dataSet)
-        m_dataSet->removeObserver(this);
-    m_dataSet = dataSet;
-    if (m_dataSet)
-        m_dataSet->addObserver(this);
-    updateButtons();
+    if (db::switchObserved(*this, m_dataSet, dataSet))
+        updateButtons();
 }
 
 void DataNavigator::BtnClick(Button which)
