@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataFolderFixture.h"
+#include "GridRows.h"
 
 #include "foundation/Config.h"
 #include "records/DetailGrid.h"
@@ -59,20 +60,7 @@ protected:
     }
 
     // The grid's rows: the fields of each, joined by "|", as the grid shows them.
-    QStringList gridRows()
-    {
-        QStringList rows;
-        DetailGridModel &model = *form->DBGrid1->gridModel();
-        while (model.canFetchMore({}))
-            model.fetchMore({});
-        for (int r = 0; r < model.rowCount(); ++r) {
-            QStringList fields;
-            for (int c = 1; c < model.columnCount(); ++c)
-                fields << model.data(model.index(r, c)).toString();
-            rows << fields.join(QLatin1Char('|'));
-        }
-        return rows;
-    }
+    QStringList gridRows() { return GridRows(*form->DBGrid1); }
 
     void selectRows(std::initializer_list<int> rows)
     {

@@ -1,0 +1,107 @@
+#include "DataFolderFixture.h"
+#include "GridRows.h"
+
+#include "foundation/Config.h"
+#include "platform/widgets/CompletingComboBox.h"
+#include "platform/widgets/DBDateTimePicker.h"
+#include "platform/widgets/DataControls.h"
+#include "records/DetailGrid.h"
+#include "records/fAccountsReceivable.h"
+#include "records/fGradeBook.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Two students with grades and invoices (one invoice stored without a payment type).
+class RecordWindowsTest : public ::testing::Test
+{
+protected:
+    RecordWindowsTest()
+    {
+        AppConfig->Language = QStringLiteral("English");
+        folder.createCurrentTables();
+        folder.addRows(QStringLiteral("Students"), {{"S1", "Ann"}, {"S2", "Bob"}});
+        folder.addRows(QStringLiteral("GradeBook"),
+                       {{"S1", "A1", QDate(2026, 1, 10), 91.5, "A", "good"},
+                        {"S2", "A1", QDate(2026, 1, 10), 70, "C", ""},
+                        {"S2", "B1", QDate(2026, 2, 1), 85, "B", ""}});
+        folder.openDataModule();
+        db::Table &invoices = folder.dm().tblAccountsReceivable;
+        invoices.open();
+        invoices.appendRecord({"I1", "S1", "T1", 120.0, QDate(2026, 1, 5), QDate(2026, 1, 20), 2,
+                               "4111222233334444", "12/27", "321"});
+        invoices.appendRecord({"I2", "S2", "T1", 80.0, QDate(2026, 1, 6)});
+        invoices.appendRecord({"I3", "S1", "T2", 45.0, QDate(2026, 2, 5), {}, 1});
+    }
+
+    DataFolderFixture folder;
+};
+
+TEST_F(RecordWindowsTest, GradeBookShowsTheChosenStudentsRows)
+{
+    TfrmGradeBook form;
+    EXPECT_FALSE(form.bitbtnPreview->isEnabled());
+    EXPECT_FALSE(form.bitbtnPrint->isEnabled());
+    form.cboStudent->setEditText(QStringLiteral("S2"));
+    EXPECT_EQ(GridRows(*form.DBGrid1),
+              (QStringList {"S2|A1|2026-01-10|70|C|", "S2|B1|2026-02-01|85|B|"}));
+    form.accept();
+    EXPECT_FALSE(folder.dm().tblGradeBook.hasRange());
+}
+
+TEST_F(RecordWindowsTest, AccountsShowTheChosenStudentsInvoicesWithTheCardMasked)
+{
+    TfrmAccountsReceivable form;
+    EXPECT_TRUE(GridRows(*form.DBGrid1).isEmpty());
+    form.cboStudent->setEditText(QStringLiteral("S1"));
+    const QStringList rows = GridRows(*form.DBGrid1);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("I1|S1|T1|120.00|2026-01-05|2026-01-20|2|"
+                                                  "************4444|12/27||")))
+        << rows[0].toStdString();
+    EXPECT_EQ(form.DBEdit7->text(), QStringLiteral("4111222233334444"));
+    EXPECT_EQ(form.DBEdit40->text(), QStringLiteral("321"));
+    EXPECT_EQ(form.cboPaymentType->currentText(), QStringLiteral("Visa"));
+
+    form.cboStudent->setEditText(QStringLiteral("S2"));
+    form.DBGrid1CellClick();
+    EXPECT_EQ(form.cboPaymentType->currentText(), QStringLiteral("Cash"));
+}
+
+TEST_F(RecordWindowsTest, AccountsNewSaveEditAndDelete)
+{
+    db::Table &invoices = folder.dm().tblAccountsReceivable;
+    TfrmAccountsReceivable form;
+    form.cboStudent->setEditText(QStringLiteral("S2"));
+    EXPECT_FALSE(form.DBEdit4->isEnabled());
+
+    form.NewClick();
+    EXPECT_TRUE(form.DBEdit4->isEnabled());
+    EXPECT_TRUE(form.DBDateTimePicker9->isEnabled());
+    form.DBEdit4->link().write(QStringLiteral("I9"));
+    form.cboPaymentType->setCurrentText(QStringLiteral("Amex"));
+    form.SaveClick();
+    EXPECT_FALSE(form.DBEdit4->isEnabled());
+    EXPECT_EQ(invoices.fieldByName(QStringLiteral("Invoice")).asString(), QStringLiteral("I9"));
+    EXPECT_EQ(invoices.fieldByName(QStringLiteral("StudentID")).asString(), QStringLiteral("S2"));
+    EXPECT_EQ(invoices.fieldByName(QStringLiteral("PaymentType")).asInteger(), 4);
+    EXPECT_EQ(GridRows(*form.DBGrid1).size(), 2);
+
+    form.EditClick();
+    EXPECT_TRUE(form.DBEdit6->isEnabled());
+    form.btnDeleteClick();
+    EXPECT_FALSE(form.DBEdit6->isEnabled());
+    EXPECT_EQ(GridRows(*form.DBGrid1).size(), 1);
+    form.accept();
+    EXPECT_FALSE(invoices.hasRange());
+    EXPECT_TRUE(invoices.indexName().isEmpty());
+}
+
+} // namespace
