@@ -140,14 +140,63 @@ void TDM::OpenDatabase()
     }
 }
 
+namespace {
+
+// The module's data-set components by name, tables in declaration order before the queries.
+template<typename T> struct NamedComponent
+{
+    const char *name;
+    T TDM::*member;
+};
+
+constexpr NamedComponent<db::Table> kTableComponents[] = {
+    {"tblClasses", &TDM::tblClasses},
+    {"tblRooms", &TDM::tblRooms},
+    {"tblInstructors", &TDM::tblInstructors},
+    {"tblUsers", &TDM::tblUsers},
+    {"tblStudents", &TDM::tblStudents},
+    {"tblTerms", &TDM::tblTerms},
+    {"tblBuildings", &TDM::tblBuildings},
+    {"tblSecure", &TDM::tblSecure},
+    {"tblStudentClasses", &TDM::tblStudentClasses},
+    {"tblStudentPreReqs", &TDM::tblStudentPreReqs},
+    {"tblClassTypes", &TDM::tblClassTypes},
+    {"tblScheduleTmp", &TDM::tblScheduleTmp},
+    {"tblAttendance", &TDM::tblAttendance},
+    {"tblGroups", &TDM::tblGroups},
+    {"tblClassTimes", &TDM::tblClassTimes},
+    {"tblGradeBook", &TDM::tblGradeBook},
+    {"tblRequirements", &TDM::tblRequirements},
+    {"tblHolidays", &TDM::tblHolidays},
+    {"tblStudentDiscipline", &TDM::tblStudentDiscipline},
+    {"tblStudentHealth", &TDM::tblStudentHealth},
+    {"tblAccountsReceivable", &TDM::tblAccountsReceivable},
+};
+
+constexpr NamedComponent<db::Query> kQueryComponents[] = {
+    {"qry", &TDM::qry},   {"qryFind", &TDM::qryFind},     {"qry2", &TDM::qry2},
+    {"qry3", &TDM::qry3}, {"qryReport", &TDM::qryReport},
+};
+
+} // namespace
+
 std::vector<db::Table *> TDM::TableComponents()
 {
-    return {&tblClasses,           &tblRooms,          &tblInstructors,       &tblUsers,
-            &tblStudents,          &tblTerms,          &tblBuildings,         &tblSecure,
-            &tblStudentClasses,    &tblStudentPreReqs, &tblClassTypes,        &tblScheduleTmp,
-            &tblAttendance,        &tblGroups,         &tblClassTimes,        &tblGradeBook,
-            &tblRequirements,      &tblHolidays,       &tblStudentDiscipline, &tblStudentHealth,
-            &tblAccountsReceivable};
+    std::vector<db::Table *> tables;
+    for (const auto &component : kTableComponents)
+        tables.push_back(&(this->*component.member));
+    return tables;
+}
+
+QString TDM::ComponentName(const db::DataSet *set) const
+{
+    for (const auto &component : kTableComponents)
+        if (&(this->*component.member) == set)
+            return QString::fromLatin1(component.name);
+    for (const auto &component : kQueryComponents)
+        if (&(this->*component.member) == set)
+            return QString::fromLatin1(component.name);
+    return {};
 }
 
 db::Table *TDM::tableOf(const QString &name)

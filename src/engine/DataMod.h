@@ -177,6 +177,8 @@ public:
 
     // Every table component of the module, in declaration order (the in-memory one included).
     std::vector<db::Table *> TableComponents();
+    // The component name of one of the module's tables or queries ("tblStudents"), else empty.
+    QString ComponentName(const db::DataSet *set) const;
     // The module's table component of a table of the data folder (name with or without ".DAT",
     // letter case ignored); throws the "table missing" engine error for any other name.
     db::Table *tableOf(const QString &name);

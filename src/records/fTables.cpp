@@ -199,8 +199,10 @@ void TfrmTables::BuildMenus()
     // The maintenance commands (export, import, re-index, backup, restore, e-mailed backup) get
     // their work from their own unit.
     menu(File1, "File1", "&File");
-    item(File1, ExporttoCSV1, "ExporttoCSV1", "&Export to CSV", nullptr, nullptr);
-    item(File1, ImportCSVFile1, "ImportCSVFile1", "I&mport CSV File", nullptr, nullptr);
+    item(File1, ExporttoCSV1, "ExporttoCSV1", "&Export to CSV", nullptr,
+         &TfrmTables::ExporttoCSV1Click);
+    item(File1, ImportCSVFile1, "ImportCSVFile1", "I&mport CSV File", nullptr,
+         &TfrmTables::ImportCSVFile1Click);
     File1->addSeparator();
     item(File1, NewSQLFile1, "NewSQLFile1", "&New SQL File", nullptr,
          &TfrmTables::NewSQLFile1Click);
@@ -210,7 +212,7 @@ void TfrmTables::BuildMenus()
     item(File1, ExecuteSQLFile1, "ExecuteSQLFile1", "Execute SQL File", nullptr,
          &TfrmTables::ExecuteSQLFile1Click);
     File1->addSeparator();
-    item(File1, Repair1, "Repair1", "&Re-index Table", nullptr, nullptr);
+    item(File1, Repair1, "Repair1", "&Re-index Table", nullptr, &TfrmTables::Repair1Click);
     File1->addSeparator();
     item(File1, Close1, "Close1", "&Close", nullptr, &TfrmTables::Close1Click);
 
@@ -230,9 +232,11 @@ void TfrmTables::BuildMenus()
     item(Records1, DeleteAllRecords1, "DeleteAllRecords1", "Delete &All Records", nullptr,
          &TfrmTables::DeleteAllRecords1Click);
     Records1->addSeparator();
-    item(Records1, Backup1, "Backup1", "&Backup Data", nullptr, nullptr);
-    item(Records1, RestoreData1, "RestoreData1", "&Restore Data", nullptr, nullptr);
-    item(Records1, EmailDataBackup1, "EmailDataBackup1", "&Email Data Backup", nullptr, nullptr);
+    item(Records1, Backup1, "Backup1", "&Backup Data", nullptr, &TfrmTables::Backup1Click);
+    item(Records1, RestoreData1, "RestoreData1", "&Restore Data", nullptr,
+         &TfrmTables::RestoreData1Click);
+    item(Records1, EmailDataBackup1, "EmailDataBackup1", "&Email Data Backup", nullptr,
+         &TfrmTables::EmailDataBackup1Click);
 
     menu(Help1, "Help1", "&Help");
     item(Help1, DataViews1, "DataViews1", "&Data Views", nullptr, &TfrmTables::DataViews1Click);

@@ -34,7 +34,8 @@ class FindDialog;
 // Detail grid or, one record at a time, on the table's edit tab, with the SQL-file view. Its
 // definition is split by concern: fTables.cpp (components, creation, views, tabs, closing),
 // fTablesEditTabs.cpp (the edit tabs), fTablesRecords.cpp (record commands, sorting, pick and
-// colour buttons, help), fTablesSearch.cpp (find and replace), fTablesSql.cpp (SQL files).
+// colour buttons, help), fTablesSearch.cpp (find and replace), fTablesSql.cpp (SQL files),
+// fTablesMaintenance.cpp (import, export, re-index, backup, restore, e-mailed backup).
 class TfrmTables : public QDialog
 {
     Q_OBJECT
@@ -125,6 +126,17 @@ public:
     void ExecuteSQLFile1Click();
     void NewSQLFile1Click();
     void EditSQLFile1Click();
+
+    // Maintenance (fTablesMaintenance.cpp).
+    // Writes a backup archive of the data folder: 0 when written, 666 when nothing was
+    // attempted (reported), else the zip component's error code.
+    int MakeBackup();
+    void ImportCSVFile1Click();
+    void ExporttoCSV1Click();
+    void Repair1Click();
+    void Backup1Click();
+    void RestoreData1Click();
+    void EmailDataBackup1Click();
 
     QMenuBar *MainMenu1;
     QMenu *File1;

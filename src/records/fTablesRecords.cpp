@@ -10,7 +10,6 @@
 #include "platform/ui/HelpService.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/widgets/ColorNumber.h"
-#include "records/DataMaintenance.h"
 #include "records/DetailGrid.h"
 #include "records/fDaySelect.h"
 #include "records/fSelector.h"
@@ -92,7 +91,7 @@ void TfrmTables::DeleteAllRecords1Click()
     if (ui::dialogs().question(question, ui::Buttons::OkCancel) != ui::Answer::Ok)
         return;
     // A failed backup has been reported and does not stop the deletion.
-    MakeDataBackup(*DM);
+    MakeBackup();
     const ui::WaitCursor wait;
     DeleteAllRecords(*set);
 }

@@ -8,7 +8,6 @@
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "platform/widgets/FindDialog.h"
-#include "records/DataMaintenance.h"
 #include "records/DetailGrid.h"
 
 #include <QScopeGuard>
@@ -94,7 +93,7 @@ void TfrmTables::Replace1Click()
     if (RefuseOffDetail())
         return;
     ContinueSearch = false;
-    MakeDataBackup(*DM);
+    MakeBackup();
     if (db::DataSet *set = GridDataSet())
         set->first();
     ReplaceDialog1->show();

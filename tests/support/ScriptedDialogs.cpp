@@ -22,9 +22,9 @@ ui::Answer ScriptedDialogs::messageBox(const QString &text, const QString &capti
     return a;
 }
 
-QString ScriptedDialogs::nextPath(Kind kind, const QString &caption)
+QString ScriptedDialogs::nextPath(Kind kind, const QString &caption, const QString &folder)
 {
-    m_shown.push_back({kind, caption, {}, ui::Icon::None, ui::Buttons::Ok});
+    m_shown.push_back({kind, caption, folder, ui::Icon::None, ui::Buttons::Ok});
     if (m_paths.empty()) {
         ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
         return {};
@@ -34,19 +34,21 @@ QString ScriptedDialogs::nextPath(Kind kind, const QString &caption)
     return path;
 }
 
-QString ScriptedDialogs::openFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedDialogs::openFileName(const QString &caption, const QString &folder,
+                                      const QString &)
 {
-    return nextPath(Kind::OpenFile, caption);
+    return nextPath(Kind::OpenFile, caption, folder);
 }
 
-QString ScriptedDialogs::saveFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedDialogs::saveFileName(const QString &caption, const QString &folder,
+                                      const QString &)
 {
-    return nextPath(Kind::SaveFile, caption);
+    return nextPath(Kind::SaveFile, caption, folder);
 }
 
-QString ScriptedDialogs::folderName(const QString &caption, const QString &)
+QString ScriptedDialogs::folderName(const QString &caption, const QString &folder)
 {
-    return nextPath(Kind::Folder, caption);
+    return nextPath(Kind::Folder, caption, folder);
 }
 
 QColor ScriptedDialogs::colorName(const QColor &initial)

@@ -23,7 +23,7 @@ public:
     {
         Kind kind;
         QString caption;
-        QString text;
+        QString text; // a file or folder dialog's starting folder, a colour dialog's colour
         ui::Icon icon = ui::Icon::None;
         ui::Buttons buttons = ui::Buttons::Ok;
     };
@@ -53,7 +53,7 @@ public:
     void clear() { m_shown.clear(); }
 
 private:
-    QString nextPath(Kind kind, const QString &caption);
+    QString nextPath(Kind kind, const QString &caption, const QString &folder);
 
     std::vector<Shown> m_shown;
     std::deque<ui::Answer> m_answers;

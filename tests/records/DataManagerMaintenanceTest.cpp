@@ -1,0 +1,97 @@
+#include "DataManagerFixture.h"
+
+#include "TestFiles.h"
+
+#include "engine/DataMod.h"
+#include "platform/db/Table.h"
+#include "platform/widgets/FindDialog.h"
+
+#include <QDir>
+#include <QTabWidget>
+
+namespace {
+
+using Kind = testing_support::ScriptedDialogs::Kind;
+
+const QString kDetailOnly = QStringLiteral("This operation can only be performed in detail view.");
+
+class DataManagerMaintenance : public DataManagerTest
+{
+protected:
+    QStringList archives() const
+    {
+        return QDir(folder.dataDir() + QStringLiteral("Backup"))
+            .entryList({QStringLiteral("*.zip")}, QDir::Files);
+    }
+};
+
+TEST_F(DataManagerMaintenance, ReindexRunsOnlyOnTheDetailTabAndNotOnAnSqlFile)
+{
+    TfrmTables &f = openForm();
+    f.Repair1Click();
+    EXPECT_EQ(folder.dialogs->texts(), QStringList({kDetailOnly}));
+
+    folder.dialogs->clear();
+    showView(TfrmTables::vRooms).Repair1Click();
+    EXPECT_EQ(folder.dialogs->texts(), QStringList({"Re-Indexing successful."}));
+    EXPECT_TRUE(folder.dm().tblRooms.active());
+    EXPECT_EQ(gridRows().size(), 5);
+
+    folder.dialogs->clear();
+    folder.dialogs->answerPath(QString());
+    showView(TfrmTables::vSQLFile).Repair1Click();
+    EXPECT_EQ(folder.dialogs->texts(), QStringList({"Cannot repair this dataset"}));
+}
+
+TEST_F(DataManagerMaintenance, ExportOfTheStudentsTabSuggestsItsComponentName)
+{
+    TfrmTables &f = openForm();
+    f.PageControl1->setCurrentWidget(f.EditTab(TfrmTables::vStudents));
+    const QString chosen = folder.root.filePath(QStringLiteral("students.csv"));
+    folder.dialogs->answerPath(chosen);
+    f.ExporttoCSV1Click();
+    ASSERT_EQ(folder.dialogs->shown().size(), 1u);
+    EXPECT_EQ(folder.dialogs->shown().front().kind, Kind::SaveFile);
+    EXPECT_EQ(folder.dialogs->shown().front().text, folder.dataDir() + "tblStudents");
+    const QStringList lines
+        = QString::fromUtf8(testing_support::readFile(chosen)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("S1,Ann Smithson,"));
+    EXPECT_TRUE(lines[1].startsWith("S2,Bob,"));
+}
+
+TEST_F(DataManagerMaintenance, DeleteAllAndReplaceEachWriteABackupFirst)
+{
+    showView(TfrmTables::vRooms);
+    folder.dialogs->answer(ui::Answer::Ok);
+    form->DeleteAllRecords1Click();
+    EXPECT_EQ(archives().size(), 1);
+    EXPECT_TRUE(gridRows().isEmpty());
+
+    QDir(folder.dataDir() + QStringLiteral("Backup")).removeRecursively();
+    form->Replace1Click();
+    EXPECT_EQ(archives().size(), 1);
+    form->ReplaceDialog1->close();
+}
+
+TEST_F(DataManagerMaintenance, BackupReportsTheArchiveAndRestoreWithoutAFileReopensTheTable)
+{
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    f.Backup1Click();
+    ASSERT_EQ(archives().size(), 1);
+    EXPECT_EQ(folder.dialogs->texts(),
+              QStringList({"Data backed up to " + folder.dataDir() + "Backup/" + archives().first()
+                           + "."}));
+
+    folder.dialogs->clear();
+    const QString initialFolder = f.OpenDialog1.InitialDir;
+    folder.dm().tblRooms.close();
+    folder.dialogs->answerPath(QString());
+    f.RestoreData1Click();
+    ASSERT_EQ(folder.dialogs->shown().size(), 1u);
+    EXPECT_EQ(folder.dialogs->shown().front().text, folder.dataDir() + "Backup");
+    EXPECT_EQ(f.OpenDialog1.InitialDir, initialFolder);
+    EXPECT_TRUE(folder.dm().tblRooms.active());
+}
+
+} // namespace
