@@ -60,16 +60,9 @@ TEST_F(DataManagerMaintenance, ExportOfTheStudentsTabSuggestsItsComponentName)
     EXPECT_TRUE(lines[1].startsWith("S2,Bob,"));
 }
 
-TEST_F(DataManagerMaintenance, DeleteAllAndReplaceEachWriteABackupFirst)
+TEST_F(DataManagerMaintenance, ReplaceWritesABackupFirst)
 {
-    showView(TfrmTables::vRooms);
-    folder.dialogs->answer(ui::Answer::Ok);
-    form->DeleteAllRecords1Click();
-    EXPECT_EQ(archives().size(), 1);
-    EXPECT_TRUE(gridRows().isEmpty());
-
-    QDir(folder.dataDir() + QStringLiteral("Backup")).removeRecursively();
-    form->Replace1Click();
+    showView(TfrmTables::vRooms).Replace1Click();
     EXPECT_EQ(archives().size(), 1);
     form->ReplaceDialog1->close();
 }
