@@ -8,10 +8,10 @@
 #include "platform/db/Table.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
-#include "platform/ui/DataSetModel.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileFilter.h"
 #include "platform/widgets/ColumnEditGrid.h"
+#include "records/DetailGrid.h"
 #include "records/SystemFormats.h"
 
 #include <QButtonGroup>
@@ -500,9 +500,12 @@ bool TfrmImportCSV::collectTablePage()
         showNoTableMessage();
         return false;
     }
-    ImportSource = std::make_unique<ui::DataSetModel>(ImportTable);
-    grdTable->setModel(ImportSource.get());
     ImportTable->open();
+    ImportSource = std::make_unique<DetailGridModel>();
+    ImportSource->setDataSet(ImportTable);
+    grdTable->setModel(ImportSource.get());
+    // The selection column of the data manager's grid has no use here.
+    grdTable->setColumnHidden(0, true);
     widgets::ScheduleGridModel &grid = grdArrange->grid();
     grid.setColumnCount(0);
     grid.setRowCount(grid.fixedRows() + int(Lines.size()));

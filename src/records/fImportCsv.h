@@ -15,13 +15,11 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+class DetailGridModel;
 class TDM;
 
 namespace db {
 class Table;
-}
-namespace ui {
-class DataSetModel;
 }
 namespace widgets {
 class ColumnEditGrid;
@@ -107,7 +105,8 @@ private:
     QString TimeFormat;
     QString TableName;
     db::Table *ImportTable = nullptr;
-    std::unique_ptr<ui::DataSetModel> ImportSource;
+    // Shows the target table as the data manager's Detail grid does, secrets masked.
+    std::unique_ptr<DetailGridModel> ImportSource;
     bool FirstRowHasFieldNames = false;
     bool FourDigitYears = false;
     bool LeadingZerosInDates = false;

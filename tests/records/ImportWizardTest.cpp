@@ -1,6 +1,7 @@
 #include "DataFolderFixture.h"
 #include "TestFiles.h"
 
+#include "platform/db/Table.h"
 #include "platform/widgets/ColumnEditGrid.h"
 #include "records/fImportCsv.h"
 
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,15 @@ protected:
     // Runs the wizard over `text` up to and including Finish.
     void import(const QByteArray &text, const Options &o)
     {
+        arrive(text, o);
+        if (o.arrange)
+            o.arrange(*wizard.grdArrange);
+        wizard.btnFinish->click();
+    }
+
+    // Runs the wizard over `text` up to the arrangement page.
+    void arrive(const QByteArray &text, const Options &o)
+    {
         folder.dialogs->answerPath(writeCsv(text));
         wizard.FormActivate();
         if (o.delimiter >= 0)
@@ -123,9 +134,6 @@ protected:
         wizard.lbTables->setCurrentItem(found.first());
         wizard.btnNext->click();
         ASSERT_EQ(wizard.PageControl1->currentIndex(), 3);
-        if (o.arrange)
-            o.arrange(*wizard.grdArrange);
-        wizard.btnFinish->click();
     }
 
     QStringList errors()
@@ -213,6 +221,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase {"DateThatDoesNotConvert", "01/09/2004,Start\n31/02/2004,Never\n",
                      "Line 2: '31/02/2004' is not a valid date value for field 'HolidayDate'"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ImportWizard, TargetTableShowsCardFieldsMasked)
+{
+    db::Table &receivable = folder.dm().tblAccountsReceivable;
+    receivable.open();
+    receivable.appendRecord(
+        {"I1", "S1", "T1", 10.0, QVariant(), QVariant(), 0, "4111111111111111", "12/2030", "987"});
+    Options o;
+    o.table = QStringLiteral("AccountsReceivable");
+    arrive("I2,S2\n", o);
+    const QAbstractItemModel &shown = *wizard.grdTable->model();
+    ASSERT_EQ(shown.rowCount(), 1);
+    QStringList texts;
+    for (int c = 0; c < shown.columnCount(); ++c)
+        texts << shown.data(shown.index(0, c)).toString();
+    const QString row = texts.join('|');
+    EXPECT_TRUE(row.contains("1111")) << row.toStdString();
+    EXPECT_FALSE(row.contains("4111111111111111")) << row.toStdString();
+    EXPECT_FALSE(row.contains("987")) << row.toStdString();
+}
 
 TEST_F(ImportWizard, WithoutATableNothingIsImportedAndTheWizardStaysOpen)
 {
