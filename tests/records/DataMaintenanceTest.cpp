@@ -109,7 +109,7 @@ TEST_F(DataMaintenance, BackupTakesOnlyWhatAnotherCopyHasCommitted)
     EXPECT_EQ(archivedHolidays(archivePath), QStringList({"New Year", "Xmas"}));
 }
 
-TEST_F(DataMaintenance, UnusableBackupFolderIsReportedAndNothingIsWritten)
+TEST_F(DataMaintenance, UnusableBackupFolderIsReportedAndNothingIsWrittenOrMailed)
 {
     writeFile(backupDir(), "a file where the folder belongs");
     EXPECT_EQ(MakeDataBackup(dm()), kBackupNotAttempted);
@@ -117,6 +117,22 @@ TEST_F(DataMaintenance, UnusableBackupFolderIsReportedAndNothingIsWritten)
               QStringList({QStringLiteral("Invalid data path: ") + backupDir()}));
     folder.dialogs->clear();
     BackupData(dm());
+    EXPECT_EQ(folder.dialogs->texts(),
+              QStringList({QStringLiteral("Invalid data path: ") + backupDir()}));
+
+    // No older archive is mailed in place of the one that could not be made.
+    folder.dialogs->clear();
+    bool mailWindowShown = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (frmMail && frmMail->isVisible()) {
+            mailWindowShown = true;
+            frmMail->reject();
+        }
+    });
+    user.start(10);
+    EmailDataBackup(dm());
+    EXPECT_FALSE(mailWindowShown);
     EXPECT_EQ(folder.dialogs->texts(),
               QStringList({QStringLiteral("Invalid data path: ") + backupDir()}));
 }
