@@ -1,4 +1,5 @@
 #include "DataManagerFixture.h"
+#include "TestFiles.h"
 
 #include "engine/DataMod.h"
 #include "foundation/VelDBISAM.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -248,6 +250,75 @@ TEST_F(DataManagerTest, TheGridShowsCardDataAndPasswordsOnlyMasked)
     showView(TfrmTables::vSecurity);
     EXPECT_EQ(gridRows().value(0).section(QLatin1Char('|'), 0, 1),
               QStringLiteral("Clerk|********"));
+}
+
+TEST_F(DataManagerTest, CopyAndExportGiveCardDataAndPasswordsAsTheGridShowsThem)
+{
+    folder.dm().tblAccountsReceivable.open();
+    folder.dm().tblAccountsReceivable.appendRecord(
+        {"I1", "S1", "", 10.5, QVariant(), QVariant(), 2, "4111222233334444", "12/29", "987"});
+    OpenTable(folder.dm().tblSecure);
+    folder.dm().tblSecure.appendRecord({"Clerk", "secret"});
+    const QString hash = folder.rowsOf(QStringLiteral("Security"), QStringLiteral("LoginID"))
+                             .value(0)
+                             .section(QLatin1Char('|'), 1, 1);
+    ASSERT_FALSE(hash.isEmpty());
+
+    const auto copiedAndExported = [&](int view) {
+        TfrmTables &f = showView(view);
+        selectRows({0});
+        f.Copy1Click();
+        const QString path = folder.root.filePath(QStringLiteral("export.csv"));
+        folder.dialogs->answerPath(path);
+        f.ExporttoCSV1Click();
+        return QStringList {QGuiApplication::clipboard()->text(),
+                            QString::fromUtf8(testing_support::readFile(path))};
+    };
+    for (const QString &text : copiedAndExported(TfrmTables::vAccountsReceivable)) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("************4444")));
+        EXPECT_FALSE(text.contains(QStringLiteral("4111")));
+        EXPECT_FALSE(text.contains(QStringLiteral("987")));
+    }
+    for (const QString &text : copiedAndExported(TfrmTables::vSecurity)) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("********")));
+        EXPECT_FALSE(text.contains(hash));
+    }
+}
+
+TEST_F(DataManagerTest, ReturnMovesLikeTabAndCtrlDeleteAsksBeforeDeleting)
+{
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    DetailGrid &grid = *f.DBGrid1;
+    DetailGridModel &model = *grid.gridModel();
+    const int fields = f.GridDataSet()->fieldCount();
+    grid.setCurrentIndex(model.index(0, DetailGridModel::columnOf(fields - 1)));
+    QTest::keyClick(&grid, Qt::Key_Return);
+    const QModelIndex afterReturn = grid.currentIndex();
+    grid.setCurrentIndex(model.index(0, DetailGridModel::columnOf(fields - 1)));
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_EQ(afterReturn, grid.currentIndex());
+    EXPECT_EQ(afterReturn.row(), 1);
+
+    // Ctrl+Delete on the second room: Cancel keeps it, OK deletes it.
+    grid.setCurrentIndex(model.index(1, DetailGridModel::columnOf(0)));
+    folder.dialogs->answer(ui::Answer::Cancel);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    folder.dialogs->answer(ui::Answer::Ok);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(folder.dialogs->texts(), (QStringList {"Delete record?", "Delete record?"}));
+    QStringList ids;
+    for (const QString &row : folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")))
+        ids << row.section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(ids, (QStringList {"101", "103", "104", "105"}));
+
+    // The pop-up menu checks every row and copies the focused cell as shown.
+    grid.SelectAll->trigger();
+    EXPECT_EQ(model.selection().size(), 4u);
+    grid.setCurrentIndex(model.index(0, DetailGridModel::columnOf(1)));
+    grid.CopyCell->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Lab"));
 }
 
 } // namespace
