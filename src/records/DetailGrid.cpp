@@ -103,7 +103,7 @@ public:
 private:
     static bool isMemo(const QModelIndex &index)
     {
-        const auto *grid = qobject_cast<const DetailGridModel *>(index.model());
+        const auto *grid = dynamic_cast<const DetailGridModel *>(index.model());
         const int field = DetailGridModel::fieldOf(index.column());
         return grid && grid->dataSet() && field >= 0 && field < grid->dataSet()->fieldCount()
             && grid->dataSet()->fieldDef(field).type == db::FieldType::Memo;
@@ -251,19 +251,22 @@ void DetailGrid::buildPopupMenu()
     PopupMenu->addSeparator();
     SelectAll = PopupMenu->addAction(TranslateText(QStringLiteral("Select &All")));
     UnselectAll = PopupMenu->addAction(TranslateText(QStringLiteral("&Unselect All")));
-    connect(CopyCell, &QAction::triggered, this, err::guard([this] {
+    connect(CopyCell, &QAction::triggered, this, err::guard([this](bool) {
                 const QModelIndex cell = currentIndex();
                 if (cell.isValid() && cell.column() > 0)
                     QGuiApplication::clipboard()->setText(cell.data().toString());
             }));
-    connect(PasteCell, &QAction::triggered, this, err::guard([this] {
+    connect(PasteCell, &QAction::triggered, this, err::guard([this](bool) {
                 const QModelIndex cell = currentIndex();
                 if (cell.isValid() && (m_model->flags(cell) & Qt::ItemIsEditable))
                     m_model->setData(cell, QGuiApplication::clipboard()->text(), Qt::EditRole);
             }));
-    connect(DeleteRecord, &QAction::triggered, this, err::guard([this] { DeleteCurrentRecord(); }));
-    connect(SelectAll, &QAction::triggered, this, err::guard([this] { selectAllRows(true); }));
-    connect(UnselectAll, &QAction::triggered, this, err::guard([this] { selectAllRows(false); }));
+    connect(DeleteRecord, &QAction::triggered, this,
+            err::guard([this](bool) { DeleteCurrentRecord(); }));
+    connect(SelectAll, &QAction::triggered, this,
+            err::guard([this](bool) { selectAllRows(true); }));
+    connect(UnselectAll, &QAction::triggered, this,
+            err::guard([this](bool) { selectAllRows(false); }));
 }
 
 void DetailGrid::selectAllRows(bool selected)
