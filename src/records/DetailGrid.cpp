@@ -247,7 +247,6 @@ void DetailGrid::buildPopupMenu()
     CopyCell = PopupMenu->addAction(TranslateText(QStringLiteral("&Copy")));
     PasteCell = PopupMenu->addAction(TranslateText(QStringLiteral("&Paste")));
     DeleteRecord = PopupMenu->addAction(TranslateText(QStringLiteral("&Delete Record")));
-    DeleteRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     PopupMenu->addSeparator();
     SelectAll = PopupMenu->addAction(TranslateText(QStringLiteral("Select &All")));
     UnselectAll = PopupMenu->addAction(TranslateText(QStringLiteral("&Unselect All")));

@@ -4,6 +4,7 @@
 #include "engine/DataMod.h"
 #include "foundation/VelDBISAM.h"
 #include "mainwindow/fMain.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Table.h"
 #include "platform/widgets/DataNavigator.h"
 #include "platform/widgets/FindDialog.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -292,14 +294,13 @@ TEST_F(DataManagerTest, ReturnMovesLikeTabAndCtrlDeleteAsksBeforeDeleting)
     TfrmTables &f = showView(TfrmTables::vRooms);
     DetailGrid &grid = *f.DBGrid1;
     DetailGridModel &model = *grid.gridModel();
-    const int fields = f.GridDataSet()->fieldCount();
-    grid.setCurrentIndex(model.index(0, DetailGridModel::columnOf(fields - 1)));
+    const int last = DetailGridModel::columnOf(f.GridDataSet()->fieldCount() - 1);
+    grid.setCurrentIndex(model.index(0, 1));
     QTest::keyClick(&grid, Qt::Key_Return);
-    const QModelIndex afterReturn = grid.currentIndex();
-    grid.setCurrentIndex(model.index(0, DetailGridModel::columnOf(fields - 1)));
-    QTest::keyClick(&grid, Qt::Key_Tab);
-    EXPECT_EQ(afterReturn, grid.currentIndex());
-    EXPECT_EQ(afterReturn.row(), 1);
+    EXPECT_EQ(grid.currentIndex(), model.index(0, 2));
+    grid.setCurrentIndex(model.index(0, last));
+    QTest::keyClick(&grid, Qt::Key_Enter);
+    EXPECT_EQ(grid.currentIndex(), model.index(1, 0));
 
     // Ctrl+Delete on the second room: Cancel keeps it, OK deletes it.
     grid.setCurrentIndex(model.index(1, DetailGridModel::columnOf(0)));
@@ -319,6 +320,35 @@ TEST_F(DataManagerTest, ReturnMovesLikeTabAndCtrlDeleteAsksBeforeDeleting)
     grid.setCurrentIndex(model.index(0, DetailGridModel::columnOf(1)));
     grid.CopyCell->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Lab"));
+}
+
+TEST_F(DataManagerTest, AMemoFieldIsEditedInATextBoxOfSeveralLines)
+{
+    db::TableDef def;
+    def.name = QStringLiteral("Journal");
+    def.fields = {{.name = "Day", .size = 10, .required = true},
+                  {.name = "Text", .type = db::FieldType::Memo}};
+    def.indexes = {{.name = "", .fields = "Day", .primary = true}};
+    db::createTable(folder.dm().DB, def);
+    db::Table journal(folder.dm().DB, QStringLiteral("Journal"));
+    journal.open();
+    journal.appendRecord({"Mon", "one"});
+    DetailGrid grid;
+    grid.setDataSet(&journal);
+    DetailGridModel &model = *grid.gridModel();
+    const QModelIndex memo = model.index(0, DetailGridModel::columnOf(1));
+    QAbstractItemDelegate &delegate = *grid.itemDelegate();
+    std::unique_ptr<QWidget> editor(delegate.createEditor(grid.viewport(), {}, memo));
+    auto *box = qobject_cast<QPlainTextEdit *>(editor.get());
+    ASSERT_NE(box, nullptr);
+    delegate.setEditorData(box, memo);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("one"));
+    box->setPlainText(QStringLiteral("one\ntwo"));
+    delegate.setModelData(box, &model, memo);
+    EXPECT_EQ(journal.fieldByName(QStringLiteral("Text")).asString(), QStringLiteral("one\ntwo"));
+    std::unique_ptr<QWidget> plain(
+        delegate.createEditor(grid.viewport(), {}, model.index(0, DetailGridModel::columnOf(0))));
+    EXPECT_EQ(qobject_cast<QPlainTextEdit *>(plain.get()), nullptr);
 }
 
 } // namespace
