@@ -301,7 +301,7 @@ TEST_F(ImportWizard, ActivationTakesTheLocaleFormatsAndListsEveryTableComponent)
 TEST_F(ImportWizard, AWindows1252FileImportsInTheChosenEncodingAndNeverAsReplacementCharacters)
 {
     Options o;
-    o.table = QStringLiteral("Students");
+    o.table = QStringLiteral("Students.DAT");
     arrive("S9,M\xFCller\n", o);
     EXPECT_EQ(wizard.cbEncoding->currentIndex(), 1);
     EXPECT_EQ(wizard.grdPreview->grid().cell(1, 0), QStringLiteral("Müller"));
