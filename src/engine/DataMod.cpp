@@ -84,6 +84,7 @@ void TDM::DataModule1Create(QObject *)
 {
     DB.disconnect();
     OpenDatabase();
+    RemoveRestoreLeftovers();
     CreateScheduleTable();
     AppConfig->UpgradeSchedulerTimes();
     RecordLogin();

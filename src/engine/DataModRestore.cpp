@@ -26,22 +26,19 @@ QString extractedFile(const QString &folder, const QString &name)
     return found.isEmpty() ? QString() : QDir(folder).filePath(found.first());
 }
 
-// True when the database file opens and SQLite's integrity check passes.
-bool databaseIsSound(const QString &folder)
+// Archives are unpacked into a folder of this pattern beside the data, so the database is read
+// from the same disk it replaces.
+const QString kUnpackPattern = QStringLiteral("Restore-XXXXXX");
+
+// Removes what restores that were killed left behind. Only while this copy holds the folder
+// alone: then no other copy can be unpacking into one of these folders.
+void removeRestoreLeftovers(const QString &dataDir)
 {
-    try {
-        db::Database archived;
-        archived.setDirectory(folder);
-        archived.connect();
-        if (archived.damageCode() != 0)
-            return false;
-        db::Query check(archived);
-        check.setSql(QStringLiteral("PRAGMA integrity_check"));
-        check.open();
-        return !check.isEmpty() && check.field(0).asString() == QLatin1String("ok");
-    } catch (const err::KesError &) {
-        return false;
-    }
+    const QDir folder(dataDir);
+    const QStringList leftovers
+        = folder.entryList({QStringLiteral("Restore-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : leftovers)
+        QDir(folder.filePath(name)).removeRecursively();
 }
 
 // Replaces the data folder's settings file by `source` in one step: readers see the old file or
@@ -73,37 +70,27 @@ void TDM::RestoreBackup(const QString &ZipFileName)
         return;
 
     ui::WaitCursor wait;
-    // The archive is unpacked beside the data, so the checked database is read from the same
-    // disk it replaces; only what a backup writes is taken from it.
-    QTemporaryDir unpacked(QDir(dataDir).filePath(QStringLiteral("Restore-XXXXXX")));
     QString database;
-    QString settings;
     try {
+        if (!DB.isConnected())
+            OpenDatabase();
+        const db::ExclusiveAccess exclusive(DB);
+        removeRestoreLeftovers(dataDir);
+        QTemporaryDir unpacked(QDir(dataDir).filePath(kUnpackPattern));
         if (!unpacked.isValid())
             throw err::FileCreateError(unpacked.errorString());
         ZipMaster1.ZipFileName = ZipFileName;
         ZipMaster1.ExtrBaseDir = unpacked.path();
         if (ZipMaster1.Extract() != 0) {
-            ui::dialogs().showMessage(
-                TranslateText(QStringLiteral("Error:")) + QString::number(ZipMaster1.ErrCode)
-                + QLatin1Char(' ')
-                + TranslateText(QStringLiteral("Not all tables may have been restored.")));
+            // The archive is unpacked whole or not at all, so a refused one changed nothing.
+            ui::dialogs().showMessage(TranslateText(QStringLiteral("Error:"))
+                                      + QString::number(ZipMaster1.ErrCode) + QLatin1Char(' ')
+                                      + ZipMaster1.Message + QLatin1Char('\n')
+                                      + TranslateText(QStringLiteral("Nothing was restored.")));
             return;
         }
         database = extractedFile(unpacked.path(), db::kDatabaseFileName);
-        settings = extractedFile(unpacked.path(), ConfigFileName);
-        if (!database.isEmpty() && !databaseIsSound(unpacked.path())) {
-            say("The database in this archive is damaged. Nothing was restored.");
-            return;
-        }
-    } catch (const std::exception &) {
-        say("Error in Extract.");
-        return;
-    }
-
-    try {
-        if (!DB.isConnected())
-            OpenDatabase();
+        const QString settings = extractedFile(unpacked.path(), ConfigFileName);
         if (!database.isEmpty())
             DB.restoreFrom(database);
         if (!settings.isEmpty())
@@ -112,6 +99,8 @@ void TDM::RestoreBackup(const QString &ZipFileName)
         if (e.code() == db::EngineCode::InUse)
             say("The data cannot be restored while another copy of the program is using it. "
                 "Close the program everywhere else and try again.");
+        else if (e.code() == db::EngineCode::FileCorrupt && !database.isEmpty())
+            say("The database in this archive is damaged. Nothing was restored.");
         else
             say("Error in Extract.");
         return;
@@ -127,4 +116,15 @@ void TDM::RestoreBackup(const QString &ZipFileName)
         return;
     }
     say("Data restored.");
+}
+
+void TDM::RemoveRestoreLeftovers()
+{
+    try {
+        const db::ExclusiveAccess exclusive(DB);
+        removeRestoreLeftovers(DB.directory());
+    } catch (const err::EngineError &e) {
+        if (e.code() != db::EngineCode::InUse)
+            throw;
+    }
 }

@@ -8,7 +8,6 @@
 #include <QThread>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace db {
@@ -30,16 +29,14 @@ FolderLock::~FolderLock()
     release();
 }
 
-bool FolderLock::lockShared(int timeoutMs)
+bool FolderLock::setLock(short type) const
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (::flock(m_fd, LOCK_SH | LOCK_NB) != 0) {
-        if (timer.elapsed() >= timeoutMs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = 0;
+    request.l_len = 0; // the whole file
+    return ::fcntl(m_fd, F_OFD_SETLK, &request) == 0;
 }
 
 void FolderLock::acquireShared(const QString &path, int timeoutMs)
@@ -50,39 +47,58 @@ void FolderLock::acquireShared(const QString &path, int timeoutMs)
     if (m_fd < 0)
         throw err::EngineError(EngineCode::CannotOpen,
                                QStringLiteral("Cannot open the lock file '%1'").arg(path));
-    if (!lockShared(timeoutMs)) {
-        release();
-        inUse(path);
+    QElapsedTimer timer;
+    timer.start();
+    while (!setLock(F_RDLCK)) {
+        if (timer.elapsed() >= timeoutMs) {
+            release();
+            inUse(path);
+        }
+        QThread::msleep(20);
     }
 }
 
 void FolderLock::makeExclusive()
 {
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+    if (m_exclusiveDepth > 0) {
+        ++m_exclusiveDepth;
         return;
-    // A refused conversion may have dropped the shared lock; take it again before reporting.
-    lockShared(60000);
+    }
+    if (setLock(F_WRLCK)) {
+        m_exclusiveDepth = 1;
+        return;
+    }
+    // The refused conversion left the shared lock in place; asking for it again proves it.
+    if (!setLock(F_RDLCK))
+        throw err::EngineError(EngineCode::InUse,
+                               QStringLiteral("The lock on '%1' was lost").arg(m_path));
     inUse(m_path);
 }
 
-void FolderLock::makeShared(int timeoutMs)
+void FolderLock::makeShared()
 {
-    if (m_fd >= 0)
-        lockShared(timeoutMs);
+    if (m_fd < 0 || m_exclusiveDepth == 0 || --m_exclusiveDepth > 0)
+        return;
+    // Turning an exclusive lock into a shared one cannot conflict with anyone.
+    if (!setLock(F_RDLCK))
+        throw err::EngineError(EngineCode::InUse,
+                               QStringLiteral("The lock on '%1' was lost").arg(m_path));
 }
 
 void FolderLock::takeOver(FolderLock &other) noexcept
 {
     std::swap(m_fd, other.m_fd);
     std::swap(m_path, other.m_path);
+    std::swap(m_exclusiveDepth, other.m_exclusiveDepth);
 }
 
 void FolderLock::release()
 {
     if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
+        // Closing the only descriptor of the open file description releases its lock.
         ::close(m_fd);
         m_fd = -1;
+        m_exclusiveDepth = 0;
     }
 }
 
