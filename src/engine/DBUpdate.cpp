@@ -75,6 +75,9 @@ bool RunUpgradeStep(TDM &dm, const engine::UpgradeStep &step, bool Failed)
 
 void UpdateDatabase(TDM &dm)
 {
+    // Damage is mended once, before the steps: each step would otherwise meet it on its own.
+    if (dm.DB.damageCode() != 0)
+        RepairDamagedDatabase(dm.DB);
     {
         db::Table probe(dm.DB);
         for (const char *name : kTestOpened) {

@@ -9,7 +9,6 @@
 #include "foundation/fMail.h"
 #include "platform/db/DelimitedText.h"
 #include "platform/db/EngineCode.h"
-#include "platform/db/Repair.h"
 #include "platform/db/Table.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
@@ -128,8 +127,7 @@ void ReindexTable(TDM &dm, db::Table &table)
     try {
         ui::WaitCursor wait;
         try {
-            db::repairDatabase(dm.DB);
-            dm.DB.optimize();
+            RepairDamagedDatabase(dm.DB);
             outcome = TranslateText(QStringLiteral("Re-Indexing successful."));
         } catch (const err::EngineError &e) {
             outcome = e.code() == db::EngineCode::InUse

@@ -209,6 +209,19 @@ TEST_F(PlannerWindowTest, ARefusedConditionIsReportedAndCleared)
     EXPECT_EQ(form->Planner1->items().count(), 10);
 }
 
+TEST_F(PlannerWindowTest, AStoredConditionStoppedAtTheTimeLimitIsReportedAndCleared)
+{
+    DM->DB.setUserSqlTimeLimit(200);
+    ScheduleFilter->SQLFilter = kRunawayCondition;
+    ScheduleFilter->Filter = ScheduleFilter->SQLFilter;
+    form->RefreshSchedule();
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_TRUE(dialogs->texts().front().startsWith("The filter condition cannot be used"));
+    EXPECT_TRUE(ScheduleFilter->SQLFilter.isEmpty());
+    EXPECT_TRUE(ScheduleFilter->Filter.isEmpty());
+    EXPECT_EQ(form->Planner1->items().count(), 10);
+}
+
 struct RightsCase
 {
     const char *name;

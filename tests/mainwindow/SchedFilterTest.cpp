@@ -50,6 +50,21 @@ TEST_F(SchedFilterTest, CreationShowsTheLastChosenBoxAndOkStoresItsCondition)
     EXPECT_EQ(plannerClasses(), QStringList {"O'Hara"});
 }
 
+TEST_F(SchedFilterTest, ARunawayConditionIsStoppedAtTheTimeLimit)
+{
+    DM->DB.setUserSqlTimeLimit(200);
+    const QString before = FilterState();
+    TfrmSchedFilter dialog;
+    dialog.memSQL->setPlainText(kRunawayCondition);
+    dialog.OKBtnClick();
+    EXPECT_EQ(dialogs->texts(),
+              QStringList {kRunawayCondition
+                           + "\nThe SQL ran longer than 0.2 seconds and was "
+                             "stopped"});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(FilterState(), before);
+}
+
 struct ConditionCase
 {
     const char *name;

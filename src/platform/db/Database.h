@@ -14,6 +14,7 @@ namespace detail {
 class Connection;
 }
 class DataSet;
+struct RepairReport;
 
 inline const QString kDatabaseFileName = QStringLiteral("Kesdat.db");
 inline const QString kLockFileName = QStringLiteral("Kesdat.lck");
@@ -84,7 +85,7 @@ public:
 
 private:
     friend class ExclusiveAccess;
-    friend void repairDatabase(Database &db);
+    friend RepairReport repairDatabase(Database &db);
     void openConnection(FolderLock &lock);
     void readFormat();
     void closeDataSets();

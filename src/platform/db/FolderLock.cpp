@@ -31,7 +31,9 @@ FolderLock::~FolderLock()
 
 bool FolderLock::setLock(short type) const
 {
-    struct flock request {};
+    struct flock request
+    {
+    };
     request.l_type = type;
     request.l_whence = SEEK_SET;
     request.l_start = 0;

@@ -6,7 +6,11 @@
 #include "platform/db/detail/Meta.h"
 #include "platform/errors/Exceptions.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 namespace db {
 
@@ -135,28 +139,92 @@ void copyReadableRows(detail::Connection &conn, RawDb &target, const QString &ta
     sqlite3_finalize(insert);
 }
 
-// Builds a new database file from everything of the damaged one that can still be read and
-// returns its path.
-QString salvage(Database &db, detail::Connection &conn)
+// The rows of `table` that the damaged file still counts: the most that the table itself or any
+// of its indexes counts, or -1 when none of them can be counted.
+qint64 countedRows(detail::Connection &conn, const QString &table, const QStringList &indexes)
+{
+    qint64 best = -1;
+    QStringList ways {QStringLiteral(" NOT INDEXED")};
+    for (const QString &index : indexes)
+        ways << QStringLiteral(" INDEXED BY ") + detail::quoted(index);
+    for (const QString &way : ways) {
+        try {
+            detail::Stmt count = conn.prepare(
+                QStringLiteral("SELECT count(*) FROM main.%1%2").arg(detail::quoted(table), way));
+            if (count.step())
+                best = std::max(best, count.columnInt(0));
+        } catch (const err::EngineError &) {
+            // This way through the file meets the damage; another may not.
+        }
+    }
+    return best;
+}
+
+qint64 rowsIn(RawDb &target, const QString &table)
+{
+    sqlite3_stmt *count = nullptr;
+    qint64 rows = 0;
+    if (sqlite3_prepare_v2(target.handle(),
+                           QStringLiteral("SELECT count(*) FROM %1")
+                               .arg(detail::quoted(table))
+                               .toUtf8()
+                               .constData(),
+                           -1, &count, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(count) == SQLITE_ROW)
+        rows = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    return rows;
+}
+
+// Keeps the damaged file in the data folder's "Backup" folder before anything is rebuilt.
+QString keepOriginal(const Database &db)
+{
+    const QDir folder(QDir(db.directory()).filePath(QStringLiteral("Backup")));
+    const QString copy = folder.filePath(
+        QStringLiteral("Kesdat-damaged-%1.db")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))));
+    if (!folder.mkpath(QStringLiteral(".")) || (QFile::exists(copy) && !QFile::remove(copy))
+        || !QFile::copy(db.filePath(), copy))
+        throw err::EngineError(EngineCode::WriteError,
+                               QStringLiteral("Cannot keep a copy of the damaged database as "
+                                              "'%1'; nothing was repaired")
+                                   .arg(copy));
+    return copy;
+}
+
+// Builds a new database file from everything of the damaged one that can still be read, returns
+// its path and fills the row counts of `report`.
+QString salvage(Database &db, detail::Connection &conn, RepairReport &report)
 {
     struct Entry
     {
-        QString type, name, sql;
+        QString type, name, table, sql;
     };
     std::vector<Entry> catalogue;
     try {
         // Lets SQLite read a file shorter than its header says, as far as it goes.
         conn.exec(QStringLiteral("PRAGMA writable_schema = ON"));
         detail::Stmt stmt = conn.prepare(QStringLiteral(
-            "SELECT type, name, sql FROM main.sqlite_master WHERE sql IS NOT NULL AND name NOT "
-            "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type = 'index'"));
+            "SELECT type, name, tbl_name, sql FROM main.sqlite_master WHERE sql IS NOT NULL AND "
+            "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type = 'index'"));
         while (stmt.step())
-            catalogue.push_back({stmt.columnText(0), stmt.columnText(1), stmt.columnText(2)});
+            catalogue.push_back(
+                {stmt.columnText(0), stmt.columnText(1), stmt.columnText(2), stmt.columnText(3)});
     } catch (const err::EngineError &e) {
         throw err::EngineError(e.code(),
                                QStringLiteral("The database file '%1' is damaged "
                                               "beyond repair: %2")
                                    .arg(db.filePath(), e.message()));
+    }
+    for (const Entry &e : catalogue) {
+        if (e.type != QLatin1String("table") || e.name.startsWith(QLatin1String("_kes_")))
+            continue;
+        QStringList indexes;
+        for (const Entry &i : catalogue)
+            if (i.type == QLatin1String("index") && i.table == e.name)
+                indexes << i.name;
+        report.tables.push_back({e.name, countedRows(conn, e.name, indexes), 0});
     }
     const QString path = db.filePath() + QStringLiteral(".repair");
     QFile::remove(path);
@@ -175,25 +243,30 @@ QString salvage(Database &db, detail::Connection &conn)
             }
         }
         target.exec(QStringLiteral("COMMIT; PRAGMA synchronous=FULL; VACUUM"));
+        for (TableRows &rows : report.tables)
+            rows.after = rowsIn(target, rows.table);
     }
     return path;
 }
 
 } // namespace
 
-void repairDatabase(Database &db)
+RepairReport repairDatabase(Database &db)
 {
     ExclusiveAccess exclusive(db);
     detail::Connection &conn = db.connection();
     conn.clearCache();
+    RepairReport report;
     if (db.damageCode() == 0 && integrityOk(conn)) {
         Transaction transaction(db);
         recreateMissingIndexes(db, conn);
         conn.exec(QStringLiteral("REINDEX"));
         transaction.commit();
-        return;
+        return report;
     }
-    db.reopen(salvage(db, conn));
+    report.originalCopy = keepOriginal(db);
+    db.reopen(salvage(db, conn, report));
+    return report;
 }
 
 } // namespace db

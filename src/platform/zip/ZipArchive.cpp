@@ -27,10 +27,11 @@ constexpr qint64 kMaxUnpackedLimit = qint64(1) << 30;
 
 Result tooLarge(qint64 size, qint64 limit)
 {
-    return {TooLarge, QStringLiteral("The archive would unpack to more than %1 bytes; at most %2 "
-                                     "are allowed for it")
-                          .arg(size)
-                          .arg(limit)};
+    return {TooLarge,
+            QStringLiteral("The archive would unpack to more than %1 bytes; at most %2 "
+                           "are allowed for it")
+                .arg(size)
+                .arg(limit)};
 }
 
 QString libraryText(int code)
@@ -255,8 +256,8 @@ Result ZipArchive::extract(const QString &targetFolder, const Progress &progress
                         + name};
         if (entryTarget.bareName.isEmpty())
             continue;
-        planned.push_back({zip_uint64_t(i), name, target.filePath(entryTarget.bareName),
-                           qint64(stat.size)});
+        planned.push_back(
+            {zip_uint64_t(i), name, target.filePath(entryTarget.bareName), qint64(stat.size)});
         total += double(stat.size);
     }
     const qint64 limit = maxUnpackedSize(QFileInfo(m_fileName).size());
