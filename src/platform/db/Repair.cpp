@@ -139,22 +139,20 @@ void copyReadableRows(detail::Connection &conn, RawDb &target, const QString &ta
     sqlite3_finalize(insert);
 }
 
-// The rows of `table` that the damaged file still counts: the most that the table itself or any
-// of its indexes counts, or -1 when none of them can be counted.
-qint64 countedRows(detail::Connection &conn, const QString &table, const QStringList &indexes)
+// The rows of `table` that the damaged file still counts: SQLite counts the entries of the
+// table's smallest index, else (NOT INDEXED) those of the table itself; the larger count that
+// succeeds, or -1 when neither can be read.
+qint64 countedRows(detail::Connection &conn, const QString &table)
 {
     qint64 best = -1;
-    QStringList ways {QStringLiteral(" NOT INDEXED")};
-    for (const QString &index : indexes)
-        ways << QStringLiteral(" INDEXED BY ") + detail::quoted(index);
-    for (const QString &way : ways) {
+    for (const QString &way : {QString(), QStringLiteral(" NOT INDEXED")}) {
         try {
             detail::Stmt count = conn.prepare(
                 QStringLiteral("SELECT count(*) FROM main.%1%2").arg(detail::quoted(table), way));
             if (count.step())
                 best = std::max(best, count.columnInt(0));
         } catch (const err::EngineError &) {
-            // This way through the file meets the damage; another may not.
+            // This way through the file meets the damage; the other may not.
         }
     }
     return best;
@@ -199,33 +197,26 @@ QString salvage(Database &db, detail::Connection &conn, RepairReport &report)
 {
     struct Entry
     {
-        QString type, name, table, sql;
+        QString type, name, sql;
     };
     std::vector<Entry> catalogue;
     try {
         // Lets SQLite read a file shorter than its header says, as far as it goes.
         conn.exec(QStringLiteral("PRAGMA writable_schema = ON"));
         detail::Stmt stmt = conn.prepare(QStringLiteral(
-            "SELECT type, name, tbl_name, sql FROM main.sqlite_master WHERE sql IS NOT NULL AND "
+            "SELECT type, name, sql FROM main.sqlite_master WHERE sql IS NOT NULL AND "
             "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type = 'index'"));
         while (stmt.step())
-            catalogue.push_back(
-                {stmt.columnText(0), stmt.columnText(1), stmt.columnText(2), stmt.columnText(3)});
+            catalogue.push_back({stmt.columnText(0), stmt.columnText(1), stmt.columnText(2)});
     } catch (const err::EngineError &e) {
         throw err::EngineError(e.code(),
                                QStringLiteral("The database file '%1' is damaged "
                                               "beyond repair: %2")
                                    .arg(db.filePath(), e.message()));
     }
-    for (const Entry &e : catalogue) {
-        if (e.type != QLatin1String("table") || e.name.startsWith(QLatin1String("_kes_")))
-            continue;
-        QStringList indexes;
-        for (const Entry &i : catalogue)
-            if (i.type == QLatin1String("index") && i.table == e.name)
-                indexes << i.name;
-        report.tables.push_back({e.name, countedRows(conn, e.name, indexes), 0});
-    }
+    for (const Entry &e : catalogue)
+        if (e.type == QLatin1String("table") && !e.name.startsWith(QLatin1String("_kes_")))
+            report.tables.push_back({e.name, countedRows(conn, e.name), 0});
     const QString path = db.filePath() + QStringLiteral(".repair");
     QFile::remove(path);
     {

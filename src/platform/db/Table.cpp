@@ -265,7 +265,7 @@ void Table::read(detail::Stmt &stmt, const Params &params, int limit, std::vecto
                  size_t &count)
 {
     // A filter is a user's condition: it runs under the time limit of user SQL.
-    const detail::TimeLimit limit(database().connection(), !m_filterSql.isEmpty());
+    const detail::TimeLimit timeLimit(database().connection(), !m_filterSql.isEmpty());
     const detail::ResetOnExit reset(stmt);
     int n = 1;
     for (const SqlValue &p : m_rangeParams)
@@ -384,7 +384,7 @@ int Table::recordCount()
     int n = 1;
     for (const SqlValue &p : c.params)
         stmt.bind(n++, p);
-    const detail::TimeLimit limit(database().connection(), !m_filterSql.isEmpty());
+    const detail::TimeLimit timeLimit(database().connection(), !m_filterSql.isEmpty());
     stmt.step();
     return int(stmt.columnInt(0));
 }
