@@ -4,6 +4,7 @@
 #include "engine/DataMod.h"
 #include "engine/Tables.h"
 #include "engine/UpgradeSteps.h"
+#include "foundation/DatabaseRepair.h"
 #include "foundation/Include.h"
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelStrings.h"

@@ -185,9 +185,6 @@ public:
 
 private:
     void CreateScheduleTable();
-    // Removes the unpacking folders of restores that were killed, when no other copy of the
-    // program is connected to the data folder.
-    void RemoveRestoreLeftovers();
     void writeUserLog(bool login);
 
     bool m_scheduleTableMade = false;

@@ -1,5 +1,7 @@
 #include "engine/DataMod.h"
 
+#include "engine/RestoreLeftovers.h"
+
 #include "foundation/Config.h"
 #include "foundation/Include.h"
 #include "platform/db/EngineCode.h"
@@ -27,19 +29,8 @@ QString extractedFile(const QString &folder, const QString &name)
 }
 
 // Archives are unpacked into a folder of this pattern beside the data, so the database is read
-// from the same disk it replaces.
+// from the same disk it replaces; RemoveRestoreLeftovers() removes those of killed restores.
 const QString kUnpackPattern = QStringLiteral("Restore-XXXXXX");
-
-// Removes what restores that were killed left behind. Only while this copy holds the folder
-// alone: then no other copy can be unpacking into one of these folders.
-void removeRestoreLeftovers(const QString &dataDir)
-{
-    const QDir folder(dataDir);
-    const QStringList leftovers
-        = folder.entryList({QStringLiteral("Restore-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : leftovers)
-        QDir(folder.filePath(name)).removeRecursively();
-}
 
 // Replaces the data folder's settings file by `source` in one step: readers see the old file or
 // the new one, never a part of it.
@@ -74,8 +65,7 @@ void TDM::RestoreBackup(const QString &ZipFileName)
     try {
         if (!DB.isConnected())
             OpenDatabase();
-        const db::ExclusiveAccess exclusive(DB);
-        removeRestoreLeftovers(dataDir);
+        RemoveRestoreLeftovers(*this);
         QTemporaryDir unpacked(QDir(dataDir).filePath(kUnpackPattern));
         if (!unpacked.isValid())
             throw err::FileCreateError(unpacked.errorString());
@@ -91,6 +81,7 @@ void TDM::RestoreBackup(const QString &ZipFileName)
         }
         database = extractedFile(unpacked.path(), db::kDatabaseFileName);
         const QString settings = extractedFile(unpacked.path(), ConfigFileName);
+        // The restore checks the very file it puts in place and needs the folder to itself.
         if (!database.isEmpty())
             DB.restoreFrom(database);
         if (!settings.isEmpty())
@@ -118,11 +109,15 @@ void TDM::RestoreBackup(const QString &ZipFileName)
     say("Data restored.");
 }
 
-void TDM::RemoveRestoreLeftovers()
+void RemoveRestoreLeftovers(TDM &dm)
 {
     try {
-        const db::ExclusiveAccess exclusive(DB);
-        removeRestoreLeftovers(DB.directory());
+        const db::ExclusiveAccess exclusive(dm.DB);
+        const QDir folder(dm.DB.directory());
+        const QStringList leftovers = folder.entryList({QStringLiteral("Restore-??????")},
+                                                       QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &name : leftovers)
+            QDir(folder.filePath(name)).removeRecursively();
     } catch (const err::EngineError &e) {
         if (e.code() != db::EngineCode::InUse)
             throw;

@@ -5,6 +5,7 @@
 #include "foundation/Schedule.h"
 #include "foundation/VelDBISAM.h"
 #include "platform/db/EngineCode.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/errors/Exceptions.h"
 
 #include <QSet>

@@ -1,5 +1,6 @@
 #include "foundation/VelDBISAM.h"
 
+#include "foundation/DatabaseRepair.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/Repair.h"
@@ -54,7 +55,8 @@ QString repairText(const db::RepairReport &report)
 
 void RepairDamagedDatabase(db::Database &database)
 {
-    const db::RepairReport report = db::repairDatabase(database);
+    db::repairDatabase(database);
+    const db::RepairReport report = db::lastRepair(database);
     database.optimize();
     if (!report.originalCopy.isEmpty())
         ui::dialogs().showMessage(repairText(report));

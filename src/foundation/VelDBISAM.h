@@ -1,14 +1,8 @@
 #pragma once
 
 namespace db {
-class Database;
 class Table;
-} // namespace db
-
-// Repairs and optimizes a damaged database. When the repair had to rebuild the file, tells the
-// user where the damaged file was kept and how many rows each table lost. Errors (another copy
-// connected, damage beyond repair) pass to the caller.
-void RepairDamagedDatabase(db::Database &database);
+}
 
 // Opens `table`. A damaged database (one of the engine's damage codes) is repaired and
 // optimized and the table opened again; an older format is upgraded and the table opened again.

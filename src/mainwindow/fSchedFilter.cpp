@@ -9,7 +9,7 @@
 #include "foundation/VelTime.h"
 #include "mainwindow/DialogButtons.h"
 #include "mainwindow/fMain.h"
-#include "platform/db/EngineCode.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"

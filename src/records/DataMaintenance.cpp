@@ -2,6 +2,7 @@
 
 #include "engine/DataMod.h"
 #include "foundation/Config.h"
+#include "foundation/DatabaseRepair.h"
 #include "foundation/Include.h"
 #include "foundation/Installation.h"
 #include "foundation/VelDBISAM.h"

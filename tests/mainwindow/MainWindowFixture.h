@@ -14,12 +14,6 @@
 
 #include <memory>
 
-// A view filter condition on Classes that runs for hours: it counts the rows of a ten-way cross
-// join of the classes.
-inline const QString kRunawayCondition = QStringLiteral(
-    "(SELECT count(*) FROM Classes a, Classes b, Classes c, Classes d, Classes e, Classes f, "
-    "Classes g, Classes h, Classes i, Classes j) > 0");
-
 // Records the help pages asked for instead of opening a help window.
 class RecordingHelp : public ui::HelpService
 {

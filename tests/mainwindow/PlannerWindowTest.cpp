@@ -7,6 +7,7 @@
 #include "foundation/Security.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/widgets/PlannerWidget.h"
 #include "platform/widgets/StringGridWidget.h"
 
@@ -197,11 +198,17 @@ TEST_F(PlannerWindowTest, ScheduleGridPlacesClassesAndClearsBreakRowsBetweenFill
     EXPECT_EQ(form->StringAlignGrid1->grid().effectiveColor(3, 3), widgets::colorSilver);
 }
 
+// A view filter condition on Classes that runs for hours: it counts the rows of a ten-way cross
+// join of the classes.
+const QString kRunawayCondition = QStringLiteral(
+    "(SELECT count(*) FROM Classes a, Classes b, Classes c, Classes d, Classes e, Classes f, "
+    "Classes g, Classes h, Classes i, Classes j) > 0");
+
 // A stored condition that the table engine refuses, or stops at the time limit of user SQL, is
 // reported once and cleared, and every class is shown.
 TEST_F(PlannerWindowTest, AnUnusableConditionIsReportedAndCleared)
 {
-    DM->DB.setUserSqlTimeLimit(200);
+    db::setUserSqlTimeLimit(DM->DB, 200);
     for (const QString &condition :
          {QStringLiteral("[Class] IN (SELECT LoginID FROM Users)"), kRunawayCondition}) {
         dialogs->clear();

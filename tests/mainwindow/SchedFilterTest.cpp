@@ -1,5 +1,6 @@
 #include "mainwindow/fSchedFilter.h"
 
+#include "platform/db/TimeLimit.h"
 #include "platform/widgets/CompletingComboBox.h"
 
 #include "ModalScript.h"
@@ -50,9 +51,15 @@ TEST_F(SchedFilterTest, CreationShowsTheLastChosenBoxAndOkStoresItsCondition)
     EXPECT_EQ(plannerClasses(), QStringList {"O'Hara"});
 }
 
+// A view filter condition on Classes that runs for hours: it counts the rows of a ten-way cross
+// join of the classes.
+const QString kRunawayCondition = QStringLiteral(
+    "(SELECT count(*) FROM Classes a, Classes b, Classes c, Classes d, Classes e, Classes f, "
+    "Classes g, Classes h, Classes i, Classes j) > 0");
+
 TEST_F(SchedFilterTest, ARunawayConditionIsStoppedAtTheTimeLimit)
 {
-    DM->DB.setUserSqlTimeLimit(200);
+    db::setUserSqlTimeLimit(DM->DB, 200);
     const QString before = FilterState();
     TfrmSchedFilter dialog;
     dialog.memSQL->setPlainText(kRunawayCondition);

@@ -1,4 +1,5 @@
 #include "platform/zip/ZipArchive.h"
+#include "platform/zip/UnpackLimit.h"
 
 #include <QDir>
 #include <QFile>

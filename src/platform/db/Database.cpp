@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/EngineCode.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/db/detail/Connection.h"
 #include "platform/db/detail/Meta.h"
 #include "platform/errors/Exceptions.h"
@@ -17,10 +18,6 @@ namespace {
 
 constexpr int kFormatVersion = 1;
 constexpr int kLockTimeoutMs = 10000;
-// A condition or SQL file over a school's tables reads thousands of rows in milliseconds; one
-// that runs for seconds is a runaway (a many-way cross join, an endless recursive query), and
-// stopping it after a few seconds keeps the window from looking frozen.
-constexpr int kUserSqlTimeLimitMs = 4000;
 
 [[noreturn]] void notConnected()
 {
@@ -29,7 +26,7 @@ constexpr int kUserSqlTimeLimitMs = 4000;
 
 } // namespace
 
-Database::Database() : m_userSqlLimitMs(kUserSqlTimeLimitMs) { }
+Database::Database() = default;
 
 Database::~Database()
 {
@@ -67,7 +64,6 @@ void Database::openConnection(FolderLock &lock)
     auto conn = std::make_unique<detail::Connection>(filePath());
     conn->directory = m_directory;
     conn->tablesPassword = m_password;
-    conn->userSqlLimitMs = m_userSqlLimitMs;
     conn->lock.takeOver(lock);
     m_conn = std::move(conn);
     int attachDamage = 0;
@@ -142,13 +138,6 @@ void Database::reopen(const QString &replacement)
                 QStringLiteral("Cannot put the repaired file in place of '%1'").arg(filePath()));
     }
     openConnection(lock);
-}
-
-void Database::setUserSqlTimeLimit(int ms)
-{
-    m_userSqlLimitMs = ms;
-    if (m_conn)
-        m_conn->userSqlLimitMs = ms;
 }
 
 void Database::setTablesPassword(const QString &password)
@@ -295,6 +284,11 @@ void Database::detach(DataSet *set)
     sets.erase(std::remove(sets.begin(), sets.end(), set), sets.end());
 }
 
+void setUserSqlTimeLimit(Database &db, int ms)
+{
+    db.connection().userSqlLimitMs = ms;
+}
+
 Transaction::Transaction(Database &db) : m_db(db)
 {
     m_db.startTransaction();
@@ -331,7 +325,7 @@ ExclusiveAccess::~ExclusiveAccess()
     if (!m_db.isConnected())
         return;
     try {
-        m_db.connection().lock.makeShared();
+        m_db.connection().lock.makeShared(kLockTimeoutMs);
     } catch (const err::EngineError &) {
         // Downgrading a held exclusive lock cannot be refused; a lost lock shows at the next
         // exclusive request.

@@ -14,7 +14,6 @@ namespace detail {
 class Connection;
 }
 class DataSet;
-struct RepairReport;
 
 inline const QString kDatabaseFileName = QStringLiteral("Kesdat.db");
 inline const QString kLockFileName = QStringLiteral("Kesdat.lck");
@@ -42,11 +41,6 @@ public:
     void disconnect();
     bool isConnected() const { return m_conn != nullptr; }
 
-    // SQL that a user or a template supplies (user queries and statements, table filters) is
-    // stopped with the "timed out" engine error once one run of it has lasted this long.
-    void setUserSqlTimeLimit(int ms);
-    int userSqlTimeLimit() const { return m_userSqlLimitMs; }
-
     // The password under which encrypted columns are stored; set before such columns are read.
     void setTablesPassword(const QString &password);
 
@@ -71,8 +65,7 @@ public:
     // A consistent copy of the live database into `path` (which must not exist yet).
     void snapshotTo(const QString &path) const;
     // Replaces the database's contents by those of the database file `path`, after closing every
-    // open table; needs the folder to itself. Throws the FileCorrupt engine error, replacing
-    // nothing, when `path` is not a sound database holding tables.
+    // open table; needs the folder to itself.
     void restoreFrom(const QString &path);
     // Rewrites the file compactly; needs the folder to itself.
     void optimize();
@@ -85,7 +78,7 @@ public:
 
 private:
     friend class ExclusiveAccess;
-    friend RepairReport repairDatabase(Database &db);
+    friend void repairDatabase(Database &db);
     void openConnection(FolderLock &lock);
     void readFormat();
     void closeDataSets();
@@ -96,7 +89,6 @@ private:
     QString m_directory;
     std::unique_ptr<detail::Connection> m_conn;
     QString m_password;
-    int m_userSqlLimitMs;
     int m_formatVersion = 0;
     int m_damageCode = 0;
 };

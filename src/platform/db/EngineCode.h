@@ -25,7 +25,6 @@ enum EngineCode : int {
     WrongPassword = 11100, // encrypted values that the tables' password does not open
     InvalidFilter = 11949,
     SqlError = 11950,
-    TimedOut = 11951, // a user's SQL ran past its time limit and was stopped
     OldVersion = 12035,
 };
 

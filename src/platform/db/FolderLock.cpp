@@ -10,6 +10,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// The locks are open-file-description record locks over the whole file. Unlike flock, their
+// conversion is atomic: a refused exclusive request leaves the shared lock exactly as it was, so
+// two copies asking at the same moment are both refused and neither ever drops its shared lock.
+// Each FolderLock opens the file itself, so two connections of one process exclude each other as
+// two processes do.
 namespace db {
 
 namespace {
@@ -22,14 +27,14 @@ namespace {
                                .arg(path));
 }
 
-} // namespace
-
-FolderLock::~FolderLock()
+[[noreturn]] void lost(const QString &path)
 {
-    release();
+    throw err::EngineError(EngineCode::InUse,
+                           QStringLiteral("The lock on '%1' was lost").arg(path));
 }
 
-bool FolderLock::setLock(short type) const
+// One request, without waiting, for a lock of `type` (F_RDLCK or F_WRLCK) over the whole file.
+bool setLock(int fd, short type)
 {
     struct flock request
     {
@@ -37,8 +42,27 @@ bool FolderLock::setLock(short type) const
     request.l_type = type;
     request.l_whence = SEEK_SET;
     request.l_start = 0;
-    request.l_len = 0; // the whole file
-    return ::fcntl(m_fd, F_OFD_SETLK, &request) == 0;
+    request.l_len = 0; // up to the end of the file, however long it grows
+    return ::fcntl(fd, F_OFD_SETLK, &request) == 0;
+}
+
+} // namespace
+
+FolderLock::~FolderLock()
+{
+    release();
+}
+
+bool FolderLock::lockShared(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!setLock(m_fd, F_RDLCK)) {
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 void FolderLock::acquireShared(const QString &path, int timeoutMs)
@@ -49,49 +73,33 @@ void FolderLock::acquireShared(const QString &path, int timeoutMs)
     if (m_fd < 0)
         throw err::EngineError(EngineCode::CannotOpen,
                                QStringLiteral("Cannot open the lock file '%1'").arg(path));
-    QElapsedTimer timer;
-    timer.start();
-    while (!setLock(F_RDLCK)) {
-        if (timer.elapsed() >= timeoutMs) {
-            release();
-            inUse(path);
-        }
-        QThread::msleep(20);
+    if (!lockShared(timeoutMs)) {
+        release();
+        inUse(path);
     }
 }
 
 void FolderLock::makeExclusive()
 {
-    if (m_exclusiveDepth > 0) {
-        ++m_exclusiveDepth;
+    if (setLock(m_fd, F_WRLCK))
         return;
-    }
-    if (setLock(F_WRLCK)) {
-        m_exclusiveDepth = 1;
-        return;
-    }
-    // The refused conversion left the shared lock in place; asking for it again proves it.
-    if (!setLock(F_RDLCK))
-        throw err::EngineError(EngineCode::InUse,
-                               QStringLiteral("The lock on '%1' was lost").arg(m_path));
+    // The refused conversion kept the shared lock; asking for it again proves that it is held.
+    if (!setLock(m_fd, F_RDLCK))
+        lost(m_path);
     inUse(m_path);
 }
 
-void FolderLock::makeShared()
+void FolderLock::makeShared(int)
 {
-    if (m_fd < 0 || m_exclusiveDepth == 0 || --m_exclusiveDepth > 0)
-        return;
-    // Turning an exclusive lock into a shared one cannot conflict with anyone.
-    if (!setLock(F_RDLCK))
-        throw err::EngineError(EngineCode::InUse,
-                               QStringLiteral("The lock on '%1' was lost").arg(m_path));
+    // Turning a held exclusive lock into a shared one conflicts with no one, so it never waits.
+    if (m_fd >= 0 && !setLock(m_fd, F_RDLCK))
+        lost(m_path);
 }
 
 void FolderLock::takeOver(FolderLock &other) noexcept
 {
     std::swap(m_fd, other.m_fd);
     std::swap(m_path, other.m_path);
-    std::swap(m_exclusiveDepth, other.m_exclusiveDepth);
 }
 
 void FolderLock::release()
@@ -100,7 +108,6 @@ void FolderLock::release()
         // Closing the only descriptor of the open file description releases its lock.
         ::close(m_fd);
         m_fd = -1;
-        m_exclusiveDepth = 0;
     }
 }
 

@@ -3,9 +3,7 @@
 #include <QString>
 
 // The running-copy lock of a data folder: a shared lock on one file while a copy is connected,
-// taken exclusively by the operations that need the data to themselves. The locks are
-// open-file-description record locks over the whole file: unlike flock, their conversion is
-// atomic, so a refused exclusive request leaves the shared lock exactly as it was.
+// taken exclusively by the operations that need the data to themselves.
 namespace db {
 
 class FolderLock
@@ -22,20 +20,17 @@ public:
     // copy holds it exclusively; throws the "in use" engine error when it stays taken.
     void acquireShared(const QString &path, int timeoutMs);
     // Turns the shared lock into an exclusive one at once, or throws the "in use" engine error
-    // (keeping the shared lock) when another copy holds the folder. Requests nest: the lock
-    // turns shared again when the outermost one ends.
+    // (keeping the shared lock) when another copy holds the folder.
     void makeExclusive();
-    // Ends one makeExclusive(); the outermost end goes back to the shared lock.
-    void makeShared();
+    // Back to the shared lock after makeExclusive().
+    void makeShared(int timeoutMs);
     void release();
     bool isHeld() const { return m_fd >= 0; }
 
 private:
-    // One non-blocking request for a lock of `type` (F_RDLCK or F_WRLCK) over the whole file.
-    bool setLock(short type) const;
+    bool lockShared(int timeoutMs);
 
     int m_fd = -1;
-    int m_exclusiveDepth = 0;
     QString m_path;
 };
 

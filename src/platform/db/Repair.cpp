@@ -242,7 +242,7 @@ QString salvage(Database &db, detail::Connection &conn, RepairReport &report)
 
 } // namespace
 
-RepairReport repairDatabase(Database &db)
+void repairDatabase(Database &db)
 {
     ExclusiveAccess exclusive(db);
     detail::Connection &conn = db.connection();
@@ -253,11 +253,17 @@ RepairReport repairDatabase(Database &db)
         recreateMissingIndexes(db, conn);
         conn.exec(QStringLiteral("REINDEX"));
         transaction.commit();
-        return report;
+        conn.repairReport = report;
+        return;
     }
     report.originalCopy = keepOriginal(db);
     db.reopen(salvage(db, conn, report));
-    return report;
+    db.connection().repairReport = report;
+}
+
+const RepairReport &lastRepair(const Database &db)
+{
+    return db.connection().repairReport;
 }
 
 } // namespace db

@@ -30,6 +30,8 @@ struct RepairReport
 // and then rebuilt from every row that can still be read, so nothing readable is lost.
 // Raises the "in use" engine error when another copy of the program is connected, and the
 // damage's engine error when not even the file's catalogue can be read.
-RepairReport repairDatabase(Database &db);
+void repairDatabase(Database &db);
+// What the last repairDatabase() of `db` kept, while its connection lasts.
+const RepairReport &lastRepair(const Database &db);
 
 } // namespace db

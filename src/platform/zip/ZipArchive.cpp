@@ -1,5 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/zip/UnpackLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -18,13 +18,7 @@ enum Code : int {
     Ok = 0,
     Cancelled = 32, // the progress callback asked to stop
     UnsafeEntry = 100, // an entry's name would climb out of the target folder
-    TooLarge = 101, // the archive would unpack to more than it may (see maxUnpackedSize)
 };
-
-// The most that an archive of `archiveSize` bytes may unpack to: a multiple of its size within
-// a floor and a ceiling, so that a small archive declaring (or delivering) a huge content is
-// refused.
-qint64 maxUnpackedSize(qint64 archiveSize);
 
 struct Result
 {
@@ -76,11 +70,9 @@ public:
     Result list(QList<Entry> &entries) const;
 
     // Writes every file entry under its bare name (folder parts dropped) into `targetFolder`,
-    // which must exist; existing files are overwritten. All or nothing: an entry whose name is
-    // absolute, holds a drive letter or a ".." part refuses the whole archive before anything
-    // is written, and so does one whose entries declare more than maxUnpackedSize() bytes; an
-    // entry that delivers more than it declared, a damaged entry or a cancel leaves the folder as
-    // it was.
+    // which must exist; existing files are overwritten. All or nothing: an unsafe entry name
+    // (absolute, drive letter, "..") or content above maxUnpackedSize() refuses the archive
+    // before anything is written; a damaged entry or a cancel leaves the folder as it was.
     Result extract(const QString &targetFolder, const Progress &progress = {}) const;
 
 private:

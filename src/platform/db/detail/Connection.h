@@ -4,6 +4,8 @@
 // platform/db include this header.
 
 #include "platform/db/FolderLock.h"
+#include "platform/db/Repair.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/db/Value.h"
 
 #include <QByteArray>
@@ -89,7 +91,9 @@ public:
     QStringList secretTables;
 
     // How long SQL that a user or a template supplies may run (see TimeLimit).
-    int userSqlLimitMs = 0;
+    int userSqlLimitMs = kUserSqlTimeLimitMs;
+    // What the last repair on this connection's file kept (set on the reopened connection).
+    RepairReport repairReport;
 
     QString directory;
     FolderLock lock;
