@@ -35,8 +35,14 @@ private:
     QStringList m_previous;
 };
 
+// The table engine refused the condition, or stopped it at the time limit of user SQL.
+bool isRefusal(const err::EngineError &e)
+{
+    return e.code() == db::InvalidFilter || e.code() == db::TimedOut;
+}
+
 // Sets `condition` as the filter of `table` and switches it on, under the view filter's narrow
-// access; false, with the filter empty, when the table engine refuses the condition.
+// access; false, with the filter empty, when the table engine refuses the condition or stops it.
 bool applyFilter(db::Table &table, const QString &condition)
 {
     FilterTablesScope scope(table);
@@ -45,7 +51,7 @@ bool applyFilter(db::Table &table, const QString &condition)
         table.setFiltered(true);
         return true;
     } catch (const err::EngineError &e) {
-        if (e.code() != db::InvalidFilter)
+        if (!isRefusal(e))
             throw;
     }
     table.setFilter(QString());
@@ -222,7 +228,7 @@ bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStr
         dm.FillStudentClassList(list, condition);
         return true;
     } catch (const err::EngineError &e) {
-        if (e.code() != db::InvalidFilter && e.code() != db::TimedOut)
+        if (!isRefusal(e))
             throw;
     }
     list.clear();
