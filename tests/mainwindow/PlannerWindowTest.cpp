@@ -12,6 +12,7 @@
 #include "platform/widgets/StringGridWidget.h"
 
 #include "MainWindowFixture.h"
+#include "RunawayCondition.h"
 
 #include <QAction>
 #include <QTest>
@@ -197,13 +198,6 @@ TEST_F(PlannerWindowTest, ScheduleGridPlacesClassesAndClearsBreakRowsBetweenFill
     EXPECT_EQ(column(2), QStringList({"", "", "Recess", "", ""}));
     EXPECT_EQ(form->StringAlignGrid1->grid().effectiveColor(3, 3), widgets::colorSilver);
 }
-
-// A view filter condition on Classes that runs for hours: it counts the rows of a twenty-way
-// cross join of the classes.
-const QString kRunawayCondition = QStringLiteral(
-    "(SELECT count(*) FROM Classes a, Classes b, Classes c, Classes d, Classes e, Classes f, "
-    "Classes g, Classes h, Classes i, Classes j, Classes k, Classes l, Classes m, Classes n, "
-    "Classes o, Classes p, Classes q, Classes r, Classes s, Classes t) > 0");
 
 // A stored condition that the table engine refuses, or stops at the time limit of user SQL, is
 // reported once and cleared, and every class is shown.

@@ -4,6 +4,7 @@
 #include "platform/widgets/CompletingComboBox.h"
 
 #include "ModalScript.h"
+#include "RunawayCondition.h"
 #include "WeekFixture.h"
 
 #include <QAbstractButton>
@@ -50,13 +51,6 @@ TEST_F(SchedFilterTest, CreationShowsTheLastChosenBoxAndOkStoresItsCondition)
     EXPECT_EQ(FilterState(), "[Class] = 'O''Hara'|O'Hara||||Fall|2025-01-13|[Room] = 'R2'|0");
     EXPECT_EQ(plannerClasses(), QStringList {"O'Hara"});
 }
-
-// A view filter condition on Classes that runs for hours: it counts the rows of a twenty-way
-// cross join of the classes.
-const QString kRunawayCondition = QStringLiteral(
-    "(SELECT count(*) FROM Classes a, Classes b, Classes c, Classes d, Classes e, Classes f, "
-    "Classes g, Classes h, Classes i, Classes j, Classes k, Classes l, Classes m, Classes n, "
-    "Classes o, Classes p, Classes q, Classes r, Classes s, Classes t) > 0");
 
 TEST_F(SchedFilterTest, ARunawayConditionIsStoppedAtTheTimeLimit)
 {
