@@ -4,6 +4,7 @@
 #include "engine/DataMod.h"
 #include "engine/Tables.h"
 #include "engine/UpgradeSteps.h"
+#include "foundation/DatabaseRepair.h"
 #include "foundation/Include.h"
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelStrings.h"
@@ -75,6 +76,9 @@ bool RunUpgradeStep(TDM &dm, const engine::UpgradeStep &step, bool Failed)
 
 void UpdateDatabase(TDM &dm)
 {
+    // Damage is mended once, before the steps: each step would otherwise meet it on its own.
+    if (dm.DB.damageCode() != 0)
+        RepairDamagedDatabase(dm.DB);
     {
         db::Table probe(dm.DB);
         for (const char *name : kTestOpened) {

@@ -9,7 +9,9 @@ struct UpgradeStep;
 // Brings the tables of the data module's connected database to their current structures: runs
 // every upgrade step (UpgradeSteps.h), creating a missing Users table on the way. A table that
 // another copy of the program holds cannot be restructured; the steps go on with the others and
-// one message at the end asks the user to make sure no one else is using the program.
+// one message at the end asks the user to make sure no one else is using the program. A damaged
+// database is repaired first, telling the user what was lost; damage beyond repair passes to the
+// caller.
 void UpdateDatabase(TDM &dm);
 
 // Runs one step: carries its table from its stored version through every later transition. Each

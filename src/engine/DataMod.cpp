@@ -1,6 +1,7 @@
 #include "engine/DataMod.h"
 
 #include "engine/DBUpdate.h"
+#include "engine/RestoreLeftovers.h"
 #include "engine/Tables.h"
 #include "foundation/Config.h"
 #include "foundation/Installation.h"
@@ -84,6 +85,7 @@ void TDM::DataModule1Create(QObject *)
 {
     DB.disconnect();
     OpenDatabase();
+    RemoveRestoreLeftovers(*this);
     CreateScheduleTable();
     AppConfig->UpgradeSchedulerTimes();
     RecordLogin();

@@ -37,18 +37,24 @@ void fillFromTable(db::Table &table, const QString &fieldName, QStringList &list
     addEach(table, fieldName, list);
 }
 
-// The field of the row found by `key` on the table's current index; empty on a miss.
-QString lookUp(db::Table &table, const QString &key, const QString &fieldName)
+// The field of the row found by `key` on the open table's current index; empty on a miss.
+QString fieldOfKey(db::Table &table, const QString &key, const QString &fieldName)
 {
-    OpenTable(table);
     return table.findKey({key}) ? table.fieldByName(fieldName).asString() : QString();
 }
 
+QString lookUp(db::Table &table, const QString &key, const QString &fieldName)
+{
+    OpenTable(table);
+    return fieldOfKey(table, key, fieldName);
+}
+
+// Opens the table once, so a table that cannot be opened shows its message once.
 QString lookUpOnPrimary(db::Table &table, const QString &key, const QString &fieldName)
 {
     OpenTable(table);
     table.setIndexName(kPrimary);
-    return lookUp(table, key, fieldName);
+    return fieldOfKey(table, key, fieldName);
 }
 
 // Number of '%' or '{' in `text`: each pass of the script expansion consumes at least one of

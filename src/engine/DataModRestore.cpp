@@ -1,5 +1,7 @@
 #include "engine/DataMod.h"
 
+#include "engine/RestoreLeftovers.h"
+
 #include "foundation/Config.h"
 #include "foundation/Include.h"
 #include "platform/db/EngineCode.h"
@@ -26,23 +28,9 @@ QString extractedFile(const QString &folder, const QString &name)
     return found.isEmpty() ? QString() : QDir(folder).filePath(found.first());
 }
 
-// True when the database file opens and SQLite's integrity check passes.
-bool databaseIsSound(const QString &folder)
-{
-    try {
-        db::Database archived;
-        archived.setDirectory(folder);
-        archived.connect();
-        if (archived.damageCode() != 0)
-            return false;
-        db::Query check(archived);
-        check.setSql(QStringLiteral("PRAGMA integrity_check"));
-        check.open();
-        return !check.isEmpty() && check.field(0).asString() == QLatin1String("ok");
-    } catch (const err::KesError &) {
-        return false;
-    }
-}
+// Archives are unpacked into a folder of this pattern beside the data, so the database is read
+// from the same disk it replaces; RemoveRestoreLeftovers() removes those of killed restores.
+const QString kUnpackPattern = QStringLiteral("Restore-XXXXXX");
 
 // Replaces the data folder's settings file by `source` in one step: readers see the old file or
 // the new one, never a part of it.
@@ -73,37 +61,27 @@ void TDM::RestoreBackup(const QString &ZipFileName)
         return;
 
     ui::WaitCursor wait;
-    // The archive is unpacked beside the data, so the checked database is read from the same
-    // disk it replaces; only what a backup writes is taken from it.
-    QTemporaryDir unpacked(QDir(dataDir).filePath(QStringLiteral("Restore-XXXXXX")));
     QString database;
-    QString settings;
     try {
+        if (!DB.isConnected())
+            OpenDatabase();
+        RemoveRestoreLeftovers(*this);
+        QTemporaryDir unpacked(QDir(dataDir).filePath(kUnpackPattern));
         if (!unpacked.isValid())
             throw err::FileCreateError(unpacked.errorString());
         ZipMaster1.ZipFileName = ZipFileName;
         ZipMaster1.ExtrBaseDir = unpacked.path();
         if (ZipMaster1.Extract() != 0) {
-            ui::dialogs().showMessage(
-                TranslateText(QStringLiteral("Error:")) + QString::number(ZipMaster1.ErrCode)
-                + QLatin1Char(' ')
-                + TranslateText(QStringLiteral("Not all tables may have been restored.")));
+            // The archive is unpacked whole or not at all, so a refused one changed nothing.
+            ui::dialogs().showMessage(TranslateText(QStringLiteral("Error:"))
+                                      + QString::number(ZipMaster1.ErrCode) + QLatin1Char(' ')
+                                      + ZipMaster1.Message + QLatin1Char('\n')
+                                      + TranslateText(QStringLiteral("Nothing was restored.")));
             return;
         }
         database = extractedFile(unpacked.path(), db::kDatabaseFileName);
-        settings = extractedFile(unpacked.path(), ConfigFileName);
-        if (!database.isEmpty() && !databaseIsSound(unpacked.path())) {
-            say("The database in this archive is damaged. Nothing was restored.");
-            return;
-        }
-    } catch (const std::exception &) {
-        say("Error in Extract.");
-        return;
-    }
-
-    try {
-        if (!DB.isConnected())
-            OpenDatabase();
+        const QString settings = extractedFile(unpacked.path(), ConfigFileName);
+        // The restore checks the very file it puts in place and needs the folder to itself.
         if (!database.isEmpty())
             DB.restoreFrom(database);
         if (!settings.isEmpty())
@@ -112,6 +90,8 @@ void TDM::RestoreBackup(const QString &ZipFileName)
         if (e.code() == db::EngineCode::InUse)
             say("The data cannot be restored while another copy of the program is using it. "
                 "Close the program everywhere else and try again.");
+        else if (e.code() == db::EngineCode::FileCorrupt && !database.isEmpty())
+            say("The database in this archive is damaged. Nothing was restored.");
         else
             say("Error in Extract.");
         return;
@@ -127,4 +107,19 @@ void TDM::RestoreBackup(const QString &ZipFileName)
         return;
     }
     say("Data restored.");
+}
+
+void RemoveRestoreLeftovers(TDM &dm)
+{
+    try {
+        const db::ExclusiveAccess exclusive(dm.DB);
+        const QDir folder(dm.DB.directory());
+        const QStringList leftovers = folder.entryList({QStringLiteral("Restore-??????")},
+                                                       QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &name : leftovers)
+            QDir(folder.filePath(name)).removeRecursively();
+    } catch (const err::EngineError &e) {
+        if (e.code() != db::EngineCode::InUse)
+            throw;
+    }
 }

@@ -5,6 +5,7 @@
 #include "foundation/Schedule.h"
 #include "foundation/VelDBISAM.h"
 #include "platform/db/EngineCode.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/errors/Exceptions.h"
 
 #include <QSet>
@@ -34,8 +35,14 @@ private:
     QStringList m_previous;
 };
 
+// The table engine refused the condition, or stopped it at the time limit of user SQL.
+bool isRefusal(const err::EngineError &e)
+{
+    return e.code() == db::InvalidFilter || e.code() == db::TimedOut;
+}
+
 // Sets `condition` as the filter of `table` and switches it on, under the view filter's narrow
-// access; false, with the filter empty, when the table engine refuses the condition.
+// access; false, with the filter empty, when the table engine refuses the condition or stops it.
 bool applyFilter(db::Table &table, const QString &condition)
 {
     FilterTablesScope scope(table);
@@ -44,7 +51,7 @@ bool applyFilter(db::Table &table, const QString &condition)
         table.setFiltered(true);
         return true;
     } catch (const err::EngineError &e) {
-        if (e.code() != db::InvalidFilter)
+        if (!isRefusal(e))
             throw;
     }
     table.setFilter(QString());
@@ -106,25 +113,14 @@ private:
     {
         db::Table &tbl = m_dm.tblClasses;
         const bool filtering = !(m_showAll && m_filter.StudentFilter.isEmpty());
-        if (filtering && !FilterClassesBy(tbl, m_condition, m_filter))
+        if (!ForEachClassPassing(
+                tbl, m_condition, m_filter, filtering,
+                [&] {
+                    if (m_inTerm.contains(tbl.fieldByName(QStringLiteral("Class")).asString()))
+                        addCurrentRow();
+                },
+                [&] { m_result.entries.clear(); }))
             m_result.refusedCondition = m_condition;
-        try {
-            for (tbl.first(); !tbl.eof(); tbl.next())
-                if (m_inTerm.contains(tbl.fieldByName(QStringLiteral("Class")).asString()))
-                    addCurrentRow();
-        } catch (...) {
-            liftFilter(filtering);
-            throw;
-        }
-        liftFilter(filtering);
-    }
-
-    void liftFilter(bool filtering)
-    {
-        if (!filtering)
-            return;
-        m_dm.tblClasses.setFiltered(false);
-        m_dm.tblClasses.refresh();
     }
 
     std::optional<widgets::ColorNumber> colorOfCurrentRow()
@@ -185,6 +181,39 @@ bool FilterClassesBy(db::Table &classes, const QString &condition, TSchedule &fi
     return false;
 }
 
+bool ForEachClassPassing(db::Table &classes, const QString &condition, TSchedule &filter,
+                         bool filtering, const std::function<void()> &each,
+                         const std::function<void()> &restart)
+{
+    const auto walk = [&] {
+        for (classes.first(); !classes.eof(); classes.next())
+            each();
+    };
+    const auto lift = [&] {
+        if (classes.filtered()) {
+            classes.setFiltered(false);
+            classes.refresh();
+        }
+    };
+    const bool accepted = !filtering || FilterClassesBy(classes, condition, filter);
+    try {
+        walk();
+        lift();
+        return accepted;
+    } catch (const err::EngineError &e) {
+        lift();
+        if (e.code() != db::TimedOut)
+            throw;
+    } catch (...) {
+        lift();
+        throw;
+    }
+    clearRefused(filter, condition);
+    restart();
+    walk();
+    return false;
+}
+
 bool ClassConditionAccepted(TDM &dm, const QString &condition)
 {
     db::Table probe(dm.DB, dm.tblClasses.tableName());
@@ -199,7 +228,7 @@ bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStr
         dm.FillStudentClassList(list, condition);
         return true;
     } catch (const err::EngineError &e) {
-        if (e.code() != db::InvalidFilter)
+        if (!isRefusal(e))
             throw;
     }
     list.clear();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,13 @@ QString TermCondition(const TSchedule &filter);
 
 // Filters `classes` by `condition`; false when the condition was refused.
 bool FilterClassesBy(db::Table &classes, const QString &condition, TSchedule &filter);
+// Calls `each` on every row of `classes` that passes `condition` (on every row when `filtering`
+// is false) and lifts the filter again. A condition refused by the table engine, or stopped at
+// the time limit of user SQL, is cleared as above: `restart` then undoes what `each` did, `each`
+// runs on every row, and the result is false.
+bool ForEachClassPassing(db::Table &classes, const QString &condition, TSchedule &filter,
+                         bool filtering, const std::function<void()> &each,
+                         const std::function<void()> &restart);
 // Whether the planner takes `condition` as its filter on Classes; the data module's tables are
 // left as they are.
 bool ClassConditionAccepted(TDM &dm, const QString &condition);

@@ -75,18 +75,13 @@ void TForm1::FillScheduleGrid(widgets::ScheduleGridModel &Grid, int Column,
                 placeCurrentClass(Grid, Column, passing);
         return;
     }
-    const bool filtered = engine::FilterClassesBy(tbl, Condition, *ScheduleFilter);
-    try {
-        for (tbl.first(); !tbl.eof(); tbl.next())
-            placeCurrentClass(Grid, Column, passing);
-    } catch (...) {
-        tbl.setFiltered(false);
-        tbl.refresh();
-        throw;
-    }
-    tbl.setFiltered(false);
-    tbl.refresh();
-    if (!filtered)
+    if (!engine::ForEachClassPassing(
+            tbl, Condition, *ScheduleFilter, true,
+            [&] { placeCurrentClass(Grid, Column, passing); },
+            [&] {
+                engine::ClearDayColumn(Grid, Column,
+                                       engine::ReadEveryDayPeriods(DM->tblClassTimes));
+            }))
         ReportRefusedCondition(Condition);
 }
 

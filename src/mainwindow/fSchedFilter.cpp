@@ -9,6 +9,8 @@
 #include "foundation/VelTime.h"
 #include "mainwindow/DialogButtons.h"
 #include "mainwindow/fMain.h"
+#include "platform/db/TimeLimit.h"
+#include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/HelpService.h"
@@ -205,6 +207,10 @@ bool TfrmSchedFilter::ConditionIsUsable(const QString &Condition)
         const db::AccessScope access(qry, db::SqlAccess::ReadOnly);
         qry.setSql(QStringLiteral("SELECT * FROM Classes WHERE ") + Condition);
         qry.open();
+    } catch (const err::EngineError &e) {
+        if (e.code() == db::TimedOut)
+            throw;
+        return false;
     } catch (...) {
         return false;
     }
@@ -214,8 +220,15 @@ bool TfrmSchedFilter::ConditionIsUsable(const QString &Condition)
 void TfrmSchedFilter::OKBtnClick()
 {
     const QString sql = memSQL->toPlainText();
-    if (!sql.isEmpty() && !ConditionIsUsable(sql)) {
-        ui::dialogs().showMessage(sql + QStringLiteral(" is not valid SQL"));
+    try {
+        if (!sql.isEmpty() && !ConditionIsUsable(sql)) {
+            ui::dialogs().showMessage(sql + QStringLiteral(" is not valid SQL"));
+            return;
+        }
+    } catch (const err::EngineError &e) {
+        if (e.code() != db::TimedOut)
+            throw;
+        ui::dialogs().showMessage(sql + QLatin1Char('\n') + e.message());
         return;
     }
 

@@ -61,7 +61,7 @@ protected:
 private:
     // Whether the memo's condition can be used: it must open as a query on Classes under a user's
     // read-only access and be taken by the planner, which lets it read only classes and
-    // enrolments.
+    // enrolments. A condition stopped at the time limit of user SQL passes its error on.
     bool ConditionIsUsable(const QString &Condition);
 
     // Set while ClearFilters empties boxes, whose own change handlers then stay quiet.

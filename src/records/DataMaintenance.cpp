@@ -2,6 +2,7 @@
 
 #include "engine/DataMod.h"
 #include "foundation/Config.h"
+#include "foundation/DatabaseRepair.h"
 #include "foundation/Include.h"
 #include "foundation/Installation.h"
 #include "foundation/VelDBISAM.h"
@@ -9,7 +10,6 @@
 #include "foundation/fMail.h"
 #include "platform/db/DelimitedText.h"
 #include "platform/db/EngineCode.h"
-#include "platform/db/Repair.h"
 #include "platform/db/Table.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
@@ -129,8 +129,7 @@ void ReindexTable(TDM &dm, db::Table &table)
     try {
         ui::WaitCursor wait;
         try {
-            db::repairDatabase(dm.DB);
-            dm.DB.optimize();
+            RepairDamagedDatabase(dm.DB);
             outcome = TranslateText(QStringLiteral("Re-Indexing successful."));
         } catch (const err::EngineError &e) {
             outcome = e.code() == db::EngineCode::InUse

@@ -4,9 +4,11 @@
 #include "foundation/Config.h"
 #include "foundation/Velkor.h"
 #include "platform/db/Crypto.h"
+#include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,90 @@ TEST(UserLog, DestructionWithoutConnectionWritesNothing)
     folder.closeDataModule();
     EXPECT_FALSE(QFile::exists(AppConfig->DataDir + db::kDatabaseFileName));
 }
+
+// A start on a data folder whose database file was damaged: `damage` overwrites one page.
+struct DamagedStartCase
+{
+    const char *name;
+    bool repairable;
+};
+
+void PrintTo(const DamagedStartCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class DamagedStart : public testing::TestWithParam<DamagedStartCase>
+{
+};
+
+// The number of the last page holding rows of Students, or (for damage beyond repair) page 1,
+// which holds the file's catalogue.
+qint64 pageToDamage(db::Database &database, bool repairable)
+{
+    if (!repairable)
+        return 1;
+    db::Query pages(database);
+    pages.setSql("SELECT max(pageno) FROM dbstat WHERE name = 'Students' AND pagetype = 'leaf'");
+    pages.open();
+    return pages.field(0).asInteger();
+}
+
+TEST_P(DamagedStart, ShowsOneMessageAndKeepsTheDamagedFile)
+{
+    const DamagedStartCase &c = GetParam();
+    DataFolderFixture folder;
+    folder.createCurrentTables();
+    std::vector<QVariantList> students;
+    for (int i = 0; i < 300; ++i)
+        students.push_back({QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')),
+                            QStringLiteral("Student %1 ").arg(i).repeated(4)});
+    folder.addRows(QStringLiteral("Students"), students);
+    const qint64 page = pageToDamage(folder.setupDatabase(), c.repairable);
+    folder.closeSetupDatabase();
+    QFile file(folder.dataDir() + db::kDatabaseFileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 offset = (page - 1) * 4096 + (page == 1 ? 100 : 0);
+    file.seek(offset);
+    file.write(QByteArray(int(page * 4096 - offset), char(0xA5)));
+    file.seek(0);
+    const QByteArray damaged = file.readAll();
+    file.close();
+
+    TDM &dm = folder.openDataModule();
+    const QStringList texts = folder.dialogs->texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+    const QStringList kept = QDir(folder.dataDir() + QStringLiteral("Backup"))
+                                 .entryList({QStringLiteral("Kesdat-damaged-*.db")});
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = folder.dataDir() + QStringLiteral("Backup/") + kept.first();
+    QFile keptFile(keptPath);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damaged);
+    if (!c.repairable) {
+        EXPECT_TRUE(texts.first().contains("damaged beyond repair")) << texts.first().toStdString();
+        EXPECT_FALSE(dm.DB.isConnected());
+        return;
+    }
+    ASSERT_TRUE(dm.DB.isConnected());
+    const int left
+        = int(folder.rowsOf(QStringLiteral("Students"), QStringLiteral("StudentID")).size());
+    EXPECT_GT(left, 200);
+    EXPECT_LT(left, 300);
+    EXPECT_EQ(texts.first(),
+              QStringLiteral("The database was damaged and has been repaired. The damaged file "
+                             "was kept as \"%1\".\nStudents: %2 of 300 rows lost.")
+                  .arg(keptPath)
+                  .arg(300 - left));
+    EXPECT_TRUE(dm.tblScheduleTmp.active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedStart,
+                         testing::Values(DamagedStartCase {"a_damaged_page", true},
+                                         DamagedStartCase {"a_damaged_catalogue", false}),
+                         [](const testing::TestParamInfo<DamagedStartCase> &info) {
+                             return info.param.name;
+                         });
 
 struct PasswordCase
 {

@@ -2,6 +2,8 @@
 
 #include "foundation/Config.h"
 #include "foundation/Security.h"
+#include "platform/db/Schema.h"
+#include "platform/errors/Exceptions.h"
 #include "platform/widgets/ScheduleGridModel.h"
 
 #include <QTime>
@@ -68,6 +70,20 @@ TEST_F(Lookups, FoundRowsGiveTheirFieldsAndMissesTheEmptyResult)
     EXPECT_EQ(dm->tblStudents.indexName(), QString());
     EXPECT_FALSE(dm->tblClasses.hasRange());
     EXPECT_EQ(dm->GetClassType(QStringLiteral("A1")), QStringLiteral("Art"));
+}
+
+TEST_F(Lookups, AMissingTableShowsItsMessageOncePerLookup)
+{
+    dm->tblInstructors.close();
+    db::deleteTable(dm->DB, QStringLiteral("Instructors"));
+    folder.dialogs->clear();
+    try {
+        dm->GetInstructorName(QStringLiteral("I1"));
+    } catch (const err::KesError &) {
+        // The closed table's own error after the box is the caller's to meet.
+    }
+    EXPECT_EQ(folder.dialogs->texts().filter(QStringLiteral("Instructors")).size(), 1)
+        << folder.dialogs->texts().join('|').toStdString();
 }
 
 TEST_F(Lookups, ExtraConditionOfClassExistsIsASecondLine)

@@ -126,25 +126,88 @@ TEST_F(Restore, EntryClimbingOutOfTheFolderRefusesTheWholeArchive)
     writeFile(stray, "not data");
     const QStringList texts = restore(backupArchive({{stray, QStringLiteral("../escaped.txt")}}));
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Error:")));
-    EXPECT_TRUE(texts.first().endsWith(QStringLiteral(" Not all tables may have been restored.")));
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Error:100 ")));
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("../escaped.txt")));
+    EXPECT_TRUE(texts.first().endsWith(QStringLiteral("\nNothing was restored.")));
     EXPECT_FALSE(QFile::exists(folder.root.filePath(QStringLiteral("escaped.txt"))));
     EXPECT_EQ(classKeys(), QStringList({"MATH1", "PHYS1"}));
     EXPECT_EQ(readFile(folder.dataDir() + ConfigFileName), "[Options]\nLanguage=German\n");
 }
 
-TEST_F(Restore, DamagedDatabaseIsRefusedBeforeAnythingIsReplaced)
+// What an archive holds in place of the database, under which name.
+struct ArchivedDatabase
 {
-    QByteArray damaged = readFile(backupDir + QLatin1Char('/') + db::kDatabaseFileName);
-    for (int i = 4096; i < damaged.size(); i += 7)
-        damaged[i] = char(0xA5);
-    const QString path = folder.root.filePath(QStringLiteral("damaged.db"));
-    writeFile(path, damaged);
-    EXPECT_EQ(restore(archiveOf({{path, db::kDatabaseFileName},
-                                 {backupDir + QLatin1Char('/') + ConfigFileName, ConfigFileName}})),
+    const char *name;
+    const char *entryName;
+    enum Content { Backup, Damaged, Text, Empty } content;
+    bool restored;
+};
+
+void PrintTo(const ArchivedDatabase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RestoreOf : public Restore, public testing::WithParamInterface<ArchivedDatabase>
+{
+};
+
+// Only the very file that would replace the live database is checked, whatever the letter case
+// of its name; anything but a sound database leaves the data and the settings as they were.
+TEST_P(RestoreOf, TheArchivedDatabaseIsCheckedBeforeAnythingIsReplaced)
+{
+    const ArchivedDatabase &c = GetParam();
+    QByteArray bytes = readFile(backupDir + QLatin1Char('/') + db::kDatabaseFileName);
+    if (c.content == ArchivedDatabase::Damaged)
+        for (int i = 4096; i < bytes.size(); i += 7)
+            bytes[i] = char(0xA5);
+    else if (c.content == ArchivedDatabase::Text)
+        bytes = "StudentID,Name\nS1,Ann\n";
+    else if (c.content == ArchivedDatabase::Empty)
+        bytes.clear();
+    const QString path = folder.root.filePath(QStringLiteral("archived.db"));
+    writeFile(path, bytes);
+    const QStringList texts
+        = restore(archiveOf({{path, QString::fromLatin1(c.entryName)},
+                             {backupDir + QLatin1Char('/') + ConfigFileName, ConfigFileName}}));
+    if (c.restored) {
+        EXPECT_EQ(texts, QStringList({kRestored}));
+        EXPECT_EQ(classKeys(), QStringList({"ART1", "MATH1"}));
+        return;
+    }
+    EXPECT_EQ(texts,
               QStringList({"The database in this archive is damaged. Nothing was restored."}));
     EXPECT_EQ(classKeys(), QStringList({"MATH1", "PHYS1"}));
     EXPECT_EQ(readFile(folder.dataDir() + ConfigFileName), "[Options]\nLanguage=German\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreOf,
+    testing::Values(
+        ArchivedDatabase {"damaged", "Kesdat.db", ArchivedDatabase::Damaged, false},
+        ArchivedDatabase {"damaged_in_capitals", "KESDAT.DB", ArchivedDatabase::Damaged, false},
+        ArchivedDatabase {"not_a_database", "kesdat.DB", ArchivedDatabase::Text, false},
+        ArchivedDatabase {"empty_file", "Kesdat.db", ArchivedDatabase::Empty, false},
+        ArchivedDatabase {"sound_in_capitals", "KESDAT.DB", ArchivedDatabase::Backup, true}),
+    [](const testing::TestParamInfo<ArchivedDatabase> &info) { return info.param.name; });
+
+TEST_F(Restore, LeftoversOfKilledRestoresAreRemoved)
+{
+    const auto leftovers = [this] {
+        return QDir(folder.dataDir()).entryList({QStringLiteral("Restore-*")}, QDir::Dirs);
+    };
+    const auto leaveOne = [this](const char *name) {
+        QDir(folder.dataDir()).mkpath(QString::fromLatin1(name));
+        writeFile(folder.dataDir() + QString::fromLatin1(name) + QStringLiteral("/Kesdat.db"),
+                  "copy");
+    };
+    leaveOne("Restore-a1b2c3");
+    EXPECT_EQ(restore(backupArchive()), QStringList({kRestored}));
+    EXPECT_TRUE(leftovers().isEmpty());
+    folder.closeDataModule();
+    leaveOne("Restore-d4e5f6");
+    folder.openDataModule();
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(Restore, RefusedWhileAnotherCopyIsConnected)

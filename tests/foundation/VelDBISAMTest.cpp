@@ -62,7 +62,10 @@ protected:
         testing_support::ScopedScriptedDialogs dialogs;
         db::Table t(db, "Classes");
         OpenTable(t);
-        EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('|').toStdString();
+        // A rebuilt file is reported; nothing else may be shown.
+        for (const QString &text : dialogs->texts())
+            EXPECT_TRUE(text.startsWith("The database was damaged and has been repaired."))
+                << text.toStdString();
         return t.active() ? t.recordCount() : -1;
     }
 

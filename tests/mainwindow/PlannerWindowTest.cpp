@@ -7,10 +7,12 @@
 #include "foundation/Security.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/widgets/PlannerWidget.h"
 #include "platform/widgets/StringGridWidget.h"
 
 #include "MainWindowFixture.h"
+#include "RunawayCondition.h"
 
 #include <QAction>
 #include <QTest>
@@ -197,16 +199,23 @@ TEST_F(PlannerWindowTest, ScheduleGridPlacesClassesAndClearsBreakRowsBetweenFill
     EXPECT_EQ(form->StringAlignGrid1->grid().effectiveColor(3, 3), widgets::colorSilver);
 }
 
-TEST_F(PlannerWindowTest, ARefusedConditionIsReportedAndCleared)
+// A stored condition that the table engine refuses, or stops at the time limit of user SQL, is
+// reported once and cleared, and every class is shown.
+TEST_F(PlannerWindowTest, AnUnusableConditionIsReportedAndCleared)
 {
-    ScheduleFilter->SQLFilter = QStringLiteral("[Class] IN (SELECT LoginID FROM Users)");
-    ScheduleFilter->Filter = ScheduleFilter->SQLFilter;
-    form->RefreshSchedule();
-    ASSERT_EQ(dialogs->texts().size(), 1);
-    EXPECT_TRUE(dialogs->texts().front().startsWith("The filter condition cannot be used"));
-    EXPECT_TRUE(ScheduleFilter->SQLFilter.isEmpty());
-    EXPECT_TRUE(ScheduleFilter->Filter.isEmpty());
-    EXPECT_EQ(form->Planner1->items().count(), 10);
+    db::setUserSqlTimeLimit(DM->DB, 200);
+    for (const QString &condition :
+         {QStringLiteral("[Class] IN (SELECT LoginID FROM Users)"), kRunawayCondition}) {
+        dialogs->clear();
+        ScheduleFilter->SQLFilter = condition;
+        ScheduleFilter->Filter = condition;
+        form->RefreshSchedule();
+        ASSERT_EQ(dialogs->texts().size(), 1) << condition.toStdString();
+        EXPECT_TRUE(dialogs->texts().front().startsWith("The filter condition cannot be used"));
+        EXPECT_TRUE(ScheduleFilter->SQLFilter.isEmpty());
+        EXPECT_TRUE(ScheduleFilter->Filter.isEmpty());
+        EXPECT_EQ(form->Planner1->items().count(), 10);
+    }
 }
 
 struct RightsCase

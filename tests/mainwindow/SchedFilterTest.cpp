@@ -1,8 +1,10 @@
 #include "mainwindow/fSchedFilter.h"
 
+#include "platform/db/TimeLimit.h"
 #include "platform/widgets/CompletingComboBox.h"
 
 #include "ModalScript.h"
+#include "RunawayCondition.h"
 #include "WeekFixture.h"
 
 #include <QAbstractButton>
@@ -48,6 +50,21 @@ TEST_F(SchedFilterTest, CreationShowsTheLastChosenBoxAndOkStoresItsCondition)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(FilterState(), "[Class] = 'O''Hara'|O'Hara||||Fall|2025-01-13|[Room] = 'R2'|0");
     EXPECT_EQ(plannerClasses(), QStringList {"O'Hara"});
+}
+
+TEST_F(SchedFilterTest, ARunawayConditionIsStoppedAtTheTimeLimit)
+{
+    db::setUserSqlTimeLimit(DM->DB, 200);
+    const QString before = FilterState();
+    TfrmSchedFilter dialog;
+    dialog.memSQL->setPlainText(kRunawayCondition);
+    dialog.OKBtnClick();
+    EXPECT_EQ(dialogs->texts(),
+              QStringList {kRunawayCondition
+                           + "\nThe SQL ran longer than 0.2 seconds and was "
+                             "stopped"});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(FilterState(), before);
 }
 
 struct ConditionCase

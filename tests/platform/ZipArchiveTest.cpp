@@ -1,7 +1,9 @@
 #include "platform/zip/ZipArchive.h"
+#include "platform/zip/UnpackLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -282,6 +284,18 @@ TEST_F(ZipArchiveTest, CancelLeavesTheArchiveAndTheTargetAsTheyWere)
     const archive::Result result = archive.extract(path(QStringLiteral("target")), stop);
     EXPECT_EQ(result.code, archive::Cancelled);
     EXPECT_TRUE(targetFiles().isEmpty());
+}
+
+TEST_F(ZipArchiveTest, AZipBombIsRefusedBeforeAnythingIsWritten)
+{
+    const QByteArray zeros(32 << 20, '\0');
+    writeRawArchive(path(QStringLiteral("bomb.zip")), {{"a.DAT", "a"}, {"Kesdat.db", zeros}});
+    const qint64 archiveSize = QFileInfo(path(QStringLiteral("bomb.zip"))).size();
+    ASSERT_LT(archive::maxUnpackedSize(archiveSize), zeros.size());
+    const archive::Result result = archive::ZipArchive(path(QStringLiteral("bomb.zip")))
+                                       .extract(path(QStringLiteral("target")));
+    EXPECT_EQ(result.code, archive::TooLarge) << result.message.toStdString();
+    EXPECT_TRUE(targetFiles().isEmpty()) << targetFiles().join(' ').toStdString();
 }
 
 TEST_F(ZipArchiveTest, AMissingTargetFolderIsAnError)

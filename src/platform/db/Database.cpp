@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/EngineCode.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/db/detail/Connection.h"
 #include "platform/db/detail/Meta.h"
 #include "platform/errors/Exceptions.h"
@@ -209,26 +210,37 @@ void Database::snapshotTo(const QString &path) const
     stmt.step();
 }
 
+namespace {
+
+// True when `source` passes SQLite's full integrity check and holds tables.
+bool isSound(sqlite3 *source)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql = "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table') > 0 AND "
+                      "(SELECT group_concat(integrity_check) FROM pragma_integrity_check) = 'ok'";
+    bool sound = sqlite3_prepare_v2(source, sql, -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+    sqlite3_finalize(stmt);
+    return sound;
+}
+
+} // namespace
+
 void Database::restoreFrom(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        throw err::EngineError(EngineCode::CannotOpen,
-                               QStringLiteral("The file '%1' does not exist").arg(path));
     ExclusiveAccess exclusive(*this);
-    closeDataSets();
-    detail::Connection &conn = connection();
+    // Exactly the file given is checked, read-only and never created: a file that is missing,
+    // is not a database, is damaged or holds no tables replaces nothing.
     sqlite3 *source = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &source, SQLITE_OPEN_READONLY,
                              nullptr);
-    char *message = nullptr;
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(source, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message);
-    sqlite3_free(message);
-    if (rc != SQLITE_OK) {
+    if (rc != SQLITE_OK || !isSound(source)) {
         sqlite3_close(source);
-        throw err::EngineError(detail::engineCodeOf(rc),
-                               QStringLiteral("'%1' is not a database file").arg(path));
+        throw err::EngineError(EngineCode::FileCorrupt,
+                               QStringLiteral("'%1' is not a sound database").arg(path));
     }
+    closeDataSets();
+    detail::Connection &conn = connection();
     conn.clearCache();
     sqlite3_backup *backup = sqlite3_backup_init(conn.handle(), "main", source, "main");
     if (!backup) {
@@ -272,6 +284,11 @@ void Database::detach(DataSet *set)
     sets.erase(std::remove(sets.begin(), sets.end(), set), sets.end());
 }
 
+void setUserSqlTimeLimit(Database &db, int ms)
+{
+    db.connection().userSqlLimitMs = ms;
+}
+
 Transaction::Transaction(Database &db) : m_db(db)
 {
     m_db.startTransaction();
@@ -305,8 +322,14 @@ ExclusiveAccess::ExclusiveAccess(Database &db) : m_db(db)
 
 ExclusiveAccess::~ExclusiveAccess()
 {
-    if (m_db.isConnected())
+    if (!m_db.isConnected())
+        return;
+    try {
         m_db.connection().lock.makeShared(kLockTimeoutMs);
+    } catch (const err::EngineError &) {
+        // Downgrading a held exclusive lock cannot be refused; a lost lock shows at the next
+        // exclusive request.
+    }
 }
 
 } // namespace db

@@ -8,9 +8,13 @@
 #include <QThread>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
+// The locks are open-file-description record locks over the whole file. Unlike flock, their
+// conversion is atomic: a refused exclusive request leaves the shared lock exactly as it was, so
+// two copies asking at the same moment are both refused and neither ever drops its shared lock.
+// Each FolderLock opens the file itself, so two connections of one process exclude each other as
+// two processes do.
 namespace db {
 
 namespace {
@@ -21,6 +25,25 @@ namespace {
                            QStringLiteral("The data folder of '%1' is in use by another copy of "
                                           "the program and cannot be opened exclusively")
                                .arg(path));
+}
+
+[[noreturn]] void lost(const QString &path)
+{
+    throw err::EngineError(EngineCode::InUse,
+                           QStringLiteral("The lock on '%1' was lost").arg(path));
+}
+
+// One request, without waiting, for a lock of `type` (F_RDLCK or F_WRLCK) over the whole file.
+bool setLock(int fd, short type)
+{
+    struct flock request
+    {
+    };
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = 0;
+    request.l_len = 0; // up to the end of the file, however long it grows
+    return ::fcntl(fd, F_OFD_SETLK, &request) == 0;
 }
 
 } // namespace
@@ -34,7 +57,7 @@ bool FolderLock::lockShared(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (::flock(m_fd, LOCK_SH | LOCK_NB) != 0) {
+    while (!setLock(m_fd, F_RDLCK)) {
         if (timer.elapsed() >= timeoutMs)
             return false;
         QThread::msleep(20);
@@ -58,17 +81,19 @@ void FolderLock::acquireShared(const QString &path, int timeoutMs)
 
 void FolderLock::makeExclusive()
 {
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+    if (setLock(m_fd, F_WRLCK))
         return;
-    // A refused conversion may have dropped the shared lock; take it again before reporting.
-    lockShared(60000);
+    // The refused conversion kept the shared lock; asking for it again proves that it is held.
+    if (!setLock(m_fd, F_RDLCK))
+        lost(m_path);
     inUse(m_path);
 }
 
-void FolderLock::makeShared(int timeoutMs)
+void FolderLock::makeShared(int)
 {
-    if (m_fd >= 0)
-        lockShared(timeoutMs);
+    // Turning a held exclusive lock into a shared one conflicts with no one, so it never waits.
+    if (m_fd >= 0 && !setLock(m_fd, F_RDLCK))
+        lost(m_path);
 }
 
 void FolderLock::takeOver(FolderLock &other) noexcept
@@ -80,7 +105,7 @@ void FolderLock::takeOver(FolderLock &other) noexcept
 void FolderLock::release()
 {
     if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
+        // Closing the only descriptor of the open file description releases its lock.
         ::close(m_fd);
         m_fd = -1;
     }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The running-copy lock of a data folder: a shared flock on one file while a copy is connected,
+// The running-copy lock of a data folder: a shared lock on one file while a copy is connected,
 // taken exclusively by the operations that need the data to themselves.
 namespace db {
 
@@ -13,7 +13,7 @@ public:
     ~FolderLock();
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
-    // Hands the held lock over (the open file keeps its flock).
+    // Hands the held lock over (the open file keeps its lock).
     void takeOver(FolderLock &other) noexcept;
 
     // Opens (creating) `path` and takes the shared lock, waiting up to `timeoutMs` while another

@@ -187,6 +187,8 @@ void Query::run(const QString &text, bool live)
         statement
             = QStringLiteral("SELECT * FROM (%1) WHERE (%2)").arg(text, filterToSql(m_filterText));
     detail::Stmt stmt = database().connection().prepare(statement, policyOf(m_access));
+    const detail::TimeLimit timeLimit(database().connection(),
+                                      m_access != SqlAccess::Program || statement != text);
     sqlite3_stmt *h = stmt.handle();
     for (int i = 1; i <= sqlite3_bind_parameter_count(h); ++i) {
         const QString name = utf8(sqlite3_bind_parameter_name(h, i)).mid(1).toLower();
@@ -325,6 +327,7 @@ void Query::execSql()
     const QByteArray text = sql().toUtf8();
     const char *tail = text.constData();
     const char *end = tail + text.size();
+    const detail::TimeLimit timeLimit(conn, m_access != SqlAccess::Program);
     m_rowsAffected = 0;
     while (tail < end) {
         sqlite3_stmt *stmt = nullptr;

@@ -6,7 +6,11 @@
 #include "platform/db/detail/Meta.h"
 #include "platform/errors/Exceptions.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 namespace db {
 
@@ -135,9 +139,61 @@ void copyReadableRows(detail::Connection &conn, RawDb &target, const QString &ta
     sqlite3_finalize(insert);
 }
 
-// Builds a new database file from everything of the damaged one that can still be read and
-// returns its path.
-QString salvage(Database &db, detail::Connection &conn)
+// The rows of `table` that the damaged file still counts: SQLite counts the entries of the
+// table's smallest index, else (NOT INDEXED) those of the table itself; the larger count that
+// succeeds, or -1 when neither can be read.
+qint64 countedRows(detail::Connection &conn, const QString &table)
+{
+    qint64 best = -1;
+    for (const QString &way : {QString(), QStringLiteral(" NOT INDEXED")}) {
+        try {
+            detail::Stmt count = conn.prepare(
+                QStringLiteral("SELECT count(*) FROM main.%1%2").arg(detail::quoted(table), way));
+            if (count.step())
+                best = std::max(best, count.columnInt(0));
+        } catch (const err::EngineError &) {
+            // This way through the file meets the damage; the other may not.
+        }
+    }
+    return best;
+}
+
+qint64 rowsIn(RawDb &target, const QString &table)
+{
+    sqlite3_stmt *count = nullptr;
+    qint64 rows = 0;
+    if (sqlite3_prepare_v2(target.handle(),
+                           QStringLiteral("SELECT count(*) FROM %1")
+                               .arg(detail::quoted(table))
+                               .toUtf8()
+                               .constData(),
+                           -1, &count, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(count) == SQLITE_ROW)
+        rows = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    return rows;
+}
+
+// Keeps the damaged file in the data folder's "Backup" folder before anything is rebuilt.
+QString keepOriginal(const Database &db)
+{
+    const QDir folder(QDir(db.directory()).filePath(QStringLiteral("Backup")));
+    const QString copy = folder.filePath(
+        QStringLiteral("Kesdat-damaged-%1.db")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))));
+    if (!folder.mkpath(QStringLiteral(".")) || (QFile::exists(copy) && !QFile::remove(copy))
+        || !QFile::copy(db.filePath(), copy))
+        throw err::EngineError(EngineCode::WriteError,
+                               QStringLiteral("Cannot keep a copy of the damaged database as "
+                                              "'%1'; nothing was repaired")
+                                   .arg(copy));
+    return copy;
+}
+
+// Builds a new database file from everything of the damaged one that can still be read, returns
+// its path and fills the row counts of `report`.
+QString salvage(Database &db, detail::Connection &conn, RepairReport &report)
 {
     struct Entry
     {
@@ -148,8 +204,8 @@ QString salvage(Database &db, detail::Connection &conn)
         // Lets SQLite read a file shorter than its header says, as far as it goes.
         conn.exec(QStringLiteral("PRAGMA writable_schema = ON"));
         detail::Stmt stmt = conn.prepare(QStringLiteral(
-            "SELECT type, name, sql FROM main.sqlite_master WHERE sql IS NOT NULL AND name NOT "
-            "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type = 'index'"));
+            "SELECT type, name, sql FROM main.sqlite_master WHERE sql IS NOT NULL AND "
+            "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type = 'index'"));
         while (stmt.step())
             catalogue.push_back({stmt.columnText(0), stmt.columnText(1), stmt.columnText(2)});
     } catch (const err::EngineError &e) {
@@ -158,6 +214,9 @@ QString salvage(Database &db, detail::Connection &conn)
                                               "beyond repair: %2")
                                    .arg(db.filePath(), e.message()));
     }
+    for (const Entry &e : catalogue)
+        if (e.type == QLatin1String("table") && !e.name.startsWith(QLatin1String("_kes_")))
+            report.tables.push_back({e.name, countedRows(conn, e.name), 0});
     const QString path = db.filePath() + QStringLiteral(".repair");
     QFile::remove(path);
     {
@@ -175,6 +234,8 @@ QString salvage(Database &db, detail::Connection &conn)
             }
         }
         target.exec(QStringLiteral("COMMIT; PRAGMA synchronous=FULL; VACUUM"));
+        for (TableRows &rows : report.tables)
+            rows.after = rowsIn(target, rows.table);
     }
     return path;
 }
@@ -186,14 +247,23 @@ void repairDatabase(Database &db)
     ExclusiveAccess exclusive(db);
     detail::Connection &conn = db.connection();
     conn.clearCache();
+    RepairReport report;
     if (db.damageCode() == 0 && integrityOk(conn)) {
         Transaction transaction(db);
         recreateMissingIndexes(db, conn);
         conn.exec(QStringLiteral("REINDEX"));
         transaction.commit();
+        conn.repairReport = report;
         return;
     }
-    db.reopen(salvage(db, conn));
+    report.originalCopy = keepOriginal(db);
+    db.reopen(salvage(db, conn, report));
+    db.connection().repairReport = report;
+}
+
+const RepairReport &lastRepair(const Database &db)
+{
+    return db.connection().repairReport;
 }
 
 } // namespace db

@@ -264,6 +264,8 @@ void Table::addKey(const Params &key, std::string &shape, Params &params)
 void Table::read(detail::Stmt &stmt, const Params &params, int limit, std::vector<Row> &out,
                  size_t &count)
 {
+    // A filter is a user's condition: it runs under the time limit of user SQL.
+    const detail::TimeLimit timeLimit(database().connection(), !m_filterSql.isEmpty());
     const detail::ResetOnExit reset(stmt);
     int n = 1;
     for (const SqlValue &p : m_rangeParams)
@@ -382,6 +384,7 @@ int Table::recordCount()
     int n = 1;
     for (const SqlValue &p : c.params)
         stmt.bind(n++, p);
+    const detail::TimeLimit timeLimit(database().connection(), !m_filterSql.isEmpty());
     stmt.step();
     return int(stmt.columnInt(0));
 }

@@ -1,5 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/zip/UnpackLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,24 @@
 namespace archive {
 
 namespace {
+
+// Deflate shrinks a school's database and settings about ten-fold; a hundred-fold leaves room for
+// files full of empty pages, while a zip bomb expands a thousand-fold and more.
+constexpr qint64 kMaxExpansion = 100;
+// Any archive may unpack to this much, so small backups of nearly empty folders always pass.
+constexpr qint64 kMinUnpackedLimit = qint64(16) << 20;
+// No archive may unpack to more: far above a real school's database, which holds a few tens of
+// megabytes after years of use.
+constexpr qint64 kMaxUnpackedLimit = qint64(1) << 30;
+
+Result tooLarge(qint64 size, qint64 limit)
+{
+    return {TooLarge,
+            QStringLiteral("The archive would unpack to more than %1 bytes; at most %2 "
+                           "are allowed for it")
+                .arg(size)
+                .arg(limit)};
+}
 
 QString libraryText(int code)
 {
@@ -121,6 +141,7 @@ struct PlannedEntry
     zip_uint64_t index;
     QString entryName;
     QString targetPath;
+    qint64 declaredSize;
 };
 
 } // namespace
@@ -207,6 +228,11 @@ Result ZipArchive::list(QList<Entry> &entries) const
     return {};
 }
 
+qint64 maxUnpackedSize(qint64 archiveSize)
+{
+    return std::clamp(archiveSize * kMaxExpansion, kMinUnpackedLimit, kMaxUnpackedLimit);
+}
+
 Result ZipArchive::extract(const QString &targetFolder, const Progress &progress) const
 {
     if (!QFileInfo(targetFolder).isDir())
@@ -232,15 +258,21 @@ Result ZipArchive::extract(const QString &targetFolder, const Progress &progress
                         + name};
         if (entryTarget.bareName.isEmpty())
             continue;
-        planned.push_back({zip_uint64_t(i), name, target.filePath(entryTarget.bareName)});
+        planned.push_back(
+            {zip_uint64_t(i), name, target.filePath(entryTarget.bareName), qint64(stat.size)});
         total += double(stat.size);
     }
+    const qint64 limit = maxUnpackedSize(QFileInfo(m_fileName).size());
+    if (total > double(limit))
+        return tooLarge(qint64(total), limit);
 
     ProgressRelay relay(progress);
     std::vector<std::unique_ptr<QSaveFile>> written;
     std::vector<char> buffer(64 * 1024);
     double done = 0;
+    qint64 unpacked = 0;
     for (const PlannedEntry &entry : planned) {
+        qint64 entryBytes = 0;
         auto out = std::make_unique<QSaveFile>(entry.targetPath);
         if (!out->open(QIODevice::WriteOnly))
             return failure(ZIP_ER_OPEN,
@@ -251,6 +283,12 @@ Result ZipArchive::extract(const QString &targetFolder, const Progress &progress
             return failure(zip_get_error(archive), entry.entryName);
         zip_int64_t read;
         while ((read = zip_fread(in, buffer.data(), buffer.size())) > 0) {
+            entryBytes += read;
+            unpacked += read;
+            if (entryBytes > entry.declaredSize || unpacked > limit) {
+                zip_fclose(in);
+                return tooLarge(unpacked, limit);
+            }
             if (out->write(buffer.data(), read) != read) {
                 zip_fclose(in);
                 return failure(ZIP_ER_WRITE, entry.targetPath);

@@ -70,9 +70,9 @@ public:
     Result list(QList<Entry> &entries) const;
 
     // Writes every file entry under its bare name (folder parts dropped) into `targetFolder`,
-    // which must exist; existing files are overwritten. All or nothing: an entry whose name is
-    // absolute, holds a drive letter or a ".." part refuses the whole archive before anything
-    // is written, and a damaged entry or a cancel leaves the folder as it was.
+    // which must exist; existing files are overwritten. All or nothing: an unsafe entry name
+    // (absolute, drive letter, "..") or content above maxUnpackedSize() refuses the archive
+    // before anything is written; a damaged entry or a cancel leaves the folder as it was.
     Result extract(const QString &targetFolder, const Progress &progress = {}) const;
 
 private:

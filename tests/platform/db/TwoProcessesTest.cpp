@@ -4,6 +4,8 @@
 #include "platform/errors/Exceptions.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -27,6 +29,37 @@ db::TableDef counterDef()
     return def;
 }
 
+constexpr int kExclusiveRequests = 300;
+
+// Waits until the parent creates the file `name` in the data folder.
+void waitForSignal(const QString &name)
+{
+    const QString path = qEnvironmentVariable("KES_DB_DIR") + QLatin1Char('/') + name;
+    while (!QFileInfo::exists(path))
+        QThread::usleep(200);
+}
+
+// Connected, asks for exclusive access many times as soon as the parent says "go", prints how
+// many requests were granted and stays connected until the parent says "stop".
+void askForExclusiveAccess(db::Database &db)
+{
+    std::printf("ready\n");
+    std::fflush(stdout);
+    waitForSignal(QStringLiteral("go"));
+    int granted = 0;
+    for (int i = 0; i < kExclusiveRequests; ++i) {
+        try {
+            db::ExclusiveAccess exclusive(db);
+            ++granted;
+        } catch (const err::EngineError &e) {
+            ASSERT_EQ(e.code(), db::InUse);
+        }
+    }
+    std::printf("granted %d\n", granted);
+    std::fflush(stdout);
+    waitForSignal(QStringLiteral("stop"));
+}
+
 TEST(DbChildProcess, Worker)
 {
     if (qEnvironmentVariableIsEmpty("KES_DB_DIR"))
@@ -36,6 +69,10 @@ TEST(DbChildProcess, Worker)
     db.connect();
     db::Table counter(db, "Counter");
     counter.open();
+    if (qEnvironmentVariable("KES_DB_MODE") == QLatin1String("exclusive")) {
+        askForExclusiveAccess(db);
+        return;
+    }
     if (qEnvironmentVariable("KES_DB_MODE") == QLatin1String("crash")) {
         db.startTransaction();
         for (int i = 0; i < 500; ++i)
@@ -100,6 +137,46 @@ TEST_F(TwoProcesses, LoseNoUpdate)
     EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
     EXPECT_EQ(counterValue(), 2 * kIncrements);
+}
+
+// Reads the child's output until a line holding `word` has come; returns that line.
+QString awaitLine(QProcess &child, const QString &word)
+{
+    while (true) {
+        while (child.canReadLine()) {
+            const QString line = QString::fromUtf8(child.readLine()).trimmed();
+            if (line.contains(word))
+                return line;
+        }
+        if (!child.waitForReadyRead(60000))
+            return {};
+    }
+}
+
+TEST_F(TwoProcesses, ExclusiveAccessIsNeverGrantedWhileTheOtherCopyIsConnected)
+{
+    db.disconnect();
+    QProcess first, second;
+    start(first, "exclusive");
+    start(second, "exclusive");
+    ASSERT_FALSE(awaitLine(first, "ready").isEmpty());
+    ASSERT_FALSE(awaitLine(second, "ready").isEmpty());
+    QFile(dir.filePath("go")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(awaitLine(first, "granted"), QStringLiteral("granted 0"));
+    EXPECT_EQ(awaitLine(second, "granted"), QStringLiteral("granted 0"));
+
+    // Both copies still hold their shared lock after all those refusals.
+    db.connect();
+    EXPECT_THROW(db::ExclusiveAccess {db}, err::EngineError);
+    db.disconnect();
+
+    QFile(dir.filePath("stop")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    db.connect();
+    EXPECT_NO_THROW(db::ExclusiveAccess {db});
 }
 
 TEST_F(TwoProcesses, AKilledTransactionLeavesTheDataAsBefore)

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kCacheLimit = 256;
+// SQLite virtual-machine steps between two looks at the clock: well under a millisecond of work.
+constexpr int kProgressSteps = 1000;
 
 void caseFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool upper)
 {
@@ -350,8 +352,36 @@ qint64 Connection::lastRowid() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+int Connection::checkDeadline(void *self)
+{
+    auto *conn = static_cast<Connection *>(self);
+    if (!conn->m_deadline.hasExpired())
+        return 0;
+    conn->m_timedOut = true;
+    return 1;
+}
+
+TimeLimit::TimeLimit(Connection &conn, bool active) : m_conn(active ? &conn : nullptr)
+{
+    if (!m_conn || m_conn->m_timeLimits++ > 0)
+        return;
+    m_conn->m_deadline.setRemainingTime(m_conn->userSqlLimitMs);
+    m_conn->m_timedOut = false;
+    sqlite3_progress_handler(m_conn->m_db, kProgressSteps, &Connection::checkDeadline, m_conn);
+}
+
+TimeLimit::~TimeLimit()
+{
+    if (m_conn && --m_conn->m_timeLimits == 0)
+        sqlite3_progress_handler(m_conn->m_db, 0, nullptr, nullptr);
+}
+
 void Connection::fail(int rc, const QString &context) const
 {
+    if ((rc & 0xff) == SQLITE_INTERRUPT && m_timedOut)
+        throw err::EngineError(TimedOut,
+                               QStringLiteral("The SQL ran longer than %1 seconds and was stopped")
+                                   .arg(double(userSqlLimitMs) / 1000.0));
     const int extended = sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
     QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     if ((rc & 0xff) == SQLITE_AUTH)

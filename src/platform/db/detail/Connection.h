@@ -4,9 +4,12 @@
 // platform/db include this header.
 
 #include "platform/db/FolderLock.h"
+#include "platform/db/Repair.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/db/Value.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QString>
 
@@ -87,6 +90,11 @@ public:
     // Tables whose rows a filter or a user query may not read (encrypted or hashed columns).
     QStringList secretTables;
 
+    // How long SQL that a user or a template supplies may run (see TimeLimit).
+    int userSqlLimitMs = kUserSqlTimeLimitMs;
+    // What the last repair on this connection's file kept (set on the reopened connection).
+    RepairReport repairReport;
+
     QString directory;
     FolderLock lock;
     std::vector<DataSet *> openDataSets;
@@ -96,11 +104,32 @@ public:
 
 private:
     friend class Stmt;
+    friend class TimeLimit;
     void giveBack(sqlite3_stmt *stmt);
+    static int checkDeadline(void *self);
 
     sqlite3 *m_db = nullptr;
     QHash<QByteArray, sqlite3_stmt *> m_cache; // idle prepared statements by policy and text
     QHash<sqlite3_stmt *, QByteArray> m_keys;
+    QDeadlineTimer m_deadline;
+    int m_timeLimits = 0; // TimeLimit scopes alive
+    bool m_timedOut = false;
+};
+
+// While it lives (and `active`), the statements run on the connection are stopped once they
+// have run for the connection's userSqlLimitMs, and fail with the "timed out" engine error.
+// Scopes nest; the outermost one sets the deadline. Inactive scopes cost nothing, so the
+// program's own SQL runs without the progress handler.
+class TimeLimit
+{
+public:
+    TimeLimit(Connection &conn, bool active);
+    ~TimeLimit();
+    TimeLimit(const TimeLimit &) = delete;
+    TimeLimit &operator=(const TimeLimit &) = delete;
+
+private:
+    Connection *m_conn;
 };
 
 // The engine code for an extended SQLite result code.
