@@ -13,6 +13,8 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace report {
 namespace {
@@ -120,6 +122,8 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
 {
     const double scale = dpi / 25.4;
     const PreparedPage &page = report.pages.at(std::size_t(index));
+    // Fonts are made once per style a page uses, not once per text.
+    std::vector<std::optional<QFont>> fonts(report.styles.size());
     painter.save();
     for (const PageItem &item : page.items) {
         const TextStyle &style = report.styles.at(item.style);
@@ -129,7 +133,10 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
             if (style.fill.isValid())
                 painter.fillRect(r, style.fill);
             if (!item.text.isEmpty()) {
-                painter.setFont(fontOf(style.font));
+                std::optional<QFont> &font = fonts[item.style];
+                if (!font)
+                    font = fontOf(style.font);
+                painter.setFont(*font);
                 painter.setPen(style.textColor);
                 const double pad = kTextPadding * scale;
                 int flags = int(alignmentOf(style));
