@@ -181,7 +181,11 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
                 painter.setPen(QPen(textColor, 0));
             }
             const double pad = kTextPadding * scale;
-            paintText(painter, r.adjusted(pad, pad, -pad, -pad), style, font->second, item.text);
+            // A page shown while the report is still being prepared does not know the count.
+            const QString text = item.text.contains(kTotalPagesMark)
+                ? QString(item.text).replace(kTotalPagesMark, QStringLiteral("..."))
+                : item.text;
+            paintText(painter, r.adjusted(pad, pad, -pad, -pad), style, font->second, text);
             break;
         }
         case ItemKind::Line:
