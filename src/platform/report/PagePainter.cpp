@@ -1,0 +1,253 @@
+#include "platform/report/PagePainter.h"
+
+#include "platform/report/TextMeasure.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPieSeries>
+#include <QValueAxis>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace report {
+namespace {
+
+Qt::Alignment alignmentOf(const TextStyle &style)
+{
+    Qt::Alignment a;
+    switch (style.hAlign) {
+    case HAlign::Left:
+        a = Qt::AlignLeft;
+        break;
+    case HAlign::Center:
+        a = Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        a = Qt::AlignRight;
+        break;
+    case HAlign::Justify:
+        a = Qt::AlignJustify;
+        break;
+    }
+    switch (style.vAlign) {
+    case VAlign::Top:
+        return a | Qt::AlignTop;
+    case VAlign::Center:
+        return a | Qt::AlignVCenter;
+    case VAlign::Bottom:
+        return a | Qt::AlignBottom;
+    }
+    return a;
+}
+
+QPen framePen(const Frame &frame, double scale)
+{
+    QPen pen(frame.color);
+    pen.setWidthF(std::max(1.0, frame.width * scale));
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+// Draws the sides of a frame with the painter's pen.
+void paintFrame(QPainter &painter, const QRectF &r, const Frame &frame)
+{
+    if (frame.left)
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+    if (frame.top)
+        painter.drawLine(r.topLeft(), r.topRight());
+    if (frame.right)
+        painter.drawLine(r.topRight(), r.bottomRight());
+    if (frame.bottom)
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+// Most texts are one line that fits its box: they are drawn at their baseline, which is
+// much cheaper than laying them out, and looks the same.
+void paintText(QPainter &painter, const QRectF &box, const TextStyle &style,
+               const QFontMetricsF &metrics, const QString &text)
+{
+    const bool oneLine = !text.contains(QLatin1Char('\n')) && metrics.height() <= box.height()
+        && style.hAlign != HAlign::Justify;
+    const double width = oneLine ? metrics.horizontalAdvance(text) : 0;
+    if (oneLine && width <= box.width()) {
+        double x = box.left();
+        if (style.hAlign == HAlign::Center)
+            x = box.center().x() - width / 2;
+        else if (style.hAlign == HAlign::Right)
+            x = box.right() - width;
+        double y = box.top() + metrics.ascent();
+        if (style.vAlign == VAlign::Center)
+            y = box.center().y() - metrics.height() / 2 + metrics.ascent();
+        else if (style.vAlign == VAlign::Bottom)
+            y = box.bottom() - metrics.descent();
+        painter.drawText(QPointF(x, y), text);
+        return;
+    }
+    int flags = int(alignmentOf(style));
+    if (style.wordWrap)
+        flags |= Qt::TextWordWrap;
+    if (!style.clip)
+        flags |= Qt::TextDontClip;
+    painter.drawText(box, flags, text);
+}
+
+void paintChart(QPainter &painter, const QRectF &r, const ChartData &data)
+{
+    QChart chart;
+    chart.setTitle(data.spec.title);
+    chart.legend()->setVisible(data.spec.kind == ChartKind::Pie);
+    chart.setAnimationOptions(QChart::NoAnimation);
+    if (data.spec.kind == ChartKind::Pie) {
+        auto *series = new QPieSeries;
+        for (std::size_t k = 0; k < data.values.size(); ++k)
+            series->append(data.labels.value(qsizetype(k)), data.values[k]);
+        chart.addSeries(series);
+    } else {
+        auto *xAxis = new QBarCategoryAxis;
+        xAxis->append(data.labels);
+        auto *yAxis = new QValueAxis;
+        chart.addAxis(xAxis, Qt::AlignBottom);
+        chart.addAxis(yAxis, Qt::AlignLeft);
+        QAbstractSeries *series = nullptr;
+        double top = 0;
+        for (double v : data.values)
+            top = std::max(top, v);
+        yAxis->setRange(0, top > 0 ? top : 1);
+        if (data.spec.kind == ChartKind::Bar) {
+            auto *set = new QBarSet(data.spec.valueField);
+            for (double v : data.values)
+                *set << v;
+            auto *bars = new QBarSeries;
+            bars->append(set);
+            series = bars;
+        } else {
+            auto *line = new QLineSeries;
+            for (std::size_t k = 0; k < data.values.size(); ++k)
+                line->append(double(k) + 0.5, data.values[k]);
+            series = line;
+        }
+        chart.addSeries(series);
+        series->attachAxis(xAxis);
+        series->attachAxis(yAxis);
+    }
+    QGraphicsScene scene;
+    scene.addItem(&chart);
+    chart.setGeometry(QRectF(QPointF(0, 0), r.size()));
+    scene.render(&painter, r, QRectF(QPointF(0, 0), r.size()));
+    scene.removeItem(&chart);
+}
+
+} // namespace
+
+void paintPage(QPainter &painter, const PreparedReport &report, int index, double dpi)
+{
+    const double scale = dpi / 25.4;
+    const PreparedPage &page = report.pages.at(std::size_t(index));
+    // Fonts are made once per style a page uses, not once per text; pens and fonts are set only
+    // when they change, and frames come last, so a PDF holds few state changes.
+    std::vector<std::optional<std::pair<QFont, QFontMetricsF>>> fonts(report.styles.size());
+    std::uint32_t fontStyle = std::uint32_t(-1);
+    QColor textColor;
+    painter.save();
+    for (const PageItem &item : page.items) {
+        const TextStyle &style = report.styles.at(item.style);
+        const QRectF r(item.x * scale, item.y * scale, item.width * scale, item.height * scale);
+        switch (item.kind) {
+        case ItemKind::Text: {
+            if (style.fill.isValid())
+                painter.fillRect(r, style.fill);
+            if (item.text.isEmpty())
+                break;
+            auto &font = fonts[item.style];
+            if (!font) {
+                const QFont f = fontOf(style.font);
+                font.emplace(f, QFontMetricsF(f, painter.device()));
+            }
+            if (fontStyle != item.style
+                && (fontStyle == std::uint32_t(-1) || report.styles[fontStyle].font != style.font))
+                painter.setFont(font->first);
+            fontStyle = item.style;
+            if (textColor != style.textColor || painter.pen().widthF() != 0) {
+                textColor = style.textColor;
+                painter.setPen(QPen(textColor, 0));
+            }
+            const double pad = kTextPadding * scale;
+            // A page shown while the report is still being prepared does not know the count.
+            const QString text = item.text.contains(kTotalPagesMark)
+                ? QString(item.text).replace(kTotalPagesMark, QStringLiteral("..."))
+                : item.text;
+            paintText(painter, r.adjusted(pad, pad, -pad, -pad), style, font->second, text);
+            break;
+        }
+        case ItemKind::Line:
+            painter.setPen(framePen(style.frame, scale));
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case ItemKind::Rectangle:
+            painter.setPen(framePen(style.frame, scale));
+            painter.setBrush(style.fill.isValid() ? QBrush(style.fill) : QBrush());
+            painter.drawRect(r);
+            painter.setBrush(QBrush());
+            break;
+        case ItemKind::Picture:
+            if (item.resource >= 0) {
+                const QImage &image = report.pictures.at(std::size_t(item.resource));
+                const QSizeF size = style.keepAspect
+                    ? QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio)
+                    : r.size();
+                painter.drawImage(QRectF(r.topLeft(), size), image);
+            }
+            break;
+        case ItemKind::Chart:
+            if (item.resource >= 0)
+                paintChart(painter, r, report.charts.at(std::size_t(item.resource)));
+            break;
+        }
+    }
+    QPen framePenNow;
+    for (const PageItem &item : page.items) {
+        const Frame &frame = report.styles.at(item.style).frame;
+        if (item.kind == ItemKind::Line || item.kind == ItemKind::Rectangle || !frame.any())
+            continue;
+        const QPen pen = framePen(frame, scale);
+        if (pen != framePenNow) {
+            painter.setPen(pen);
+            framePenNow = pen;
+        }
+        paintFrame(painter,
+                   QRectF(item.x * scale, item.y * scale, item.width * scale, item.height * scale),
+                   frame);
+    }
+    painter.restore();
+}
+
+QImage pageImage(const PreparedReport &report, int index, double dpi, const QRectF &mark)
+{
+    const double scale = dpi / 25.4;
+    QImage image(int(std::ceil(report.page.paperWidth() * scale)),
+                 int(std::ceil(report.page.paperHeight() * scale)), QImage::Format_RGB32);
+    const int dotsPerMeter = int(dpi / 0.0254 + 0.5);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintPage(painter, report, index, dpi);
+    if (mark.isValid())
+        painter.fillRect(
+            QRectF(mark.x() * scale, mark.y() * scale, mark.width() * scale, mark.height() * scale),
+            QColor(255, 200, 0, 90));
+    return image;
+}
+
+} // namespace report
