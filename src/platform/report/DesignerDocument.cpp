@@ -184,7 +184,9 @@ ObjectRef DesignerDocument::addObject(int band, ObjectKind kind, const QRectF &g
         o.geometry = geometry;
         if (kind == ObjectKind::Rectangle)
             o.frame.setAll(true);
-        t.bands[std::size_t(band)].objects.push_back(std::move(o));
+        Band &b = t.bands[std::size_t(band)];
+        b.height = std::max(b.height, geometry.bottom());
+        b.objects.push_back(std::move(o));
     });
     return ref;
 }

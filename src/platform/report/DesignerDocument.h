@@ -59,6 +59,7 @@ public:
     void setPage(const PageSetup &page);
     void setVariables(const std::vector<Variable> &variables);
 
+    // The band grows to hold the new object.
     ObjectRef addObject(int band, ObjectKind kind, const QRectF &geometry);
     // A text showing a data set's field at `at`, the band's data set when it had none.
     ObjectRef dropField(int band, const QString &dataSet, const QString &field, const QPointF &at);
