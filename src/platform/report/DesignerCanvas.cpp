@@ -328,6 +328,11 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
     painter.setPen(QPen(QColor(0, 90, 200), 1));
     for (ObjectRef ref : m_selection)
         painter.drawRect(objectRect(ref).translated(offset));
+    if (m_drag == Drag::Resize) {
+        QRectF r = objectRect(m_selection.front());
+        r.setBottomRight(r.bottomRight() + dragDelta() * kScale);
+        painter.drawRect(r.normalized());
+    }
     if (m_selection.size() == 1 && m_drag == Drag::None)
         painter.fillRect(handleRect(), QColor(0, 90, 200));
 }

@@ -1,5 +1,6 @@
 #include "platform/report/DesignerWindow.h"
 #include "platform/report/DesignerCanvas.h"
+#include "platform/report/DesignerPropertyPanel.h"
 #include "platform/report/DesignerVariablesEditor.h"
 #include "platform/report/TemplateFile.h"
 
@@ -7,6 +8,8 @@
 #include "TestFiles.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -118,6 +121,34 @@ TEST_F(DesignerWindowTest, DraggingOnTheCanvasMovesAndResizesInOneStep)
     EXPECT_EQ(doc.object(ref).geometry, QRectF(20, 4, 20, 5));
     window.undo();
     EXPECT_EQ(doc.object(ref).geometry, QRectF(10, 2, 20, 5));
+}
+
+TEST_F(DesignerWindowTest, PropertyPanel_ChangesOnlyWhatWasEditedAsOneStep)
+{
+    window.setDataSets({{QStringLiteral("frxDBDataset1"), {"StudentID", "LastName"}}});
+    window.addBand(BandKind::MasterData);
+    window.addObject(ObjectKind::Text);
+    DesignerDocument &doc = window.document();
+    const ReportObject added = doc.object({0, 0});
+
+    for (QCheckBox *box : window.propertyPanel()->findChildren<QCheckBox *>())
+        if (box->text() == QStringLiteral("Bold"))
+            box->setChecked(true);
+    ReportObject expected = added;
+    expected.font.bold = true;
+    EXPECT_EQ(doc.object({0, 0}), expected);
+
+    for (QComboBox *combo : window.propertyPanel()->findChildren<QComboBox *>())
+        if (const int i = combo->findText(QStringLiteral("frxDBDataset1.LastName")); i >= 0)
+            emit combo->activated(i);
+    expected.text = QStringLiteral("[frxDBDataset1.\"LastName\"]");
+    EXPECT_EQ(doc.object({0, 0}), expected);
+
+    window.show();
+    EXPECT_FALSE(window.canvas()->grab().isNull());
+    window.undo();
+    window.undo();
+    EXPECT_EQ(doc.object({0, 0}), added);
 }
 
 TEST_F(DesignerWindowTest, DamagedFile_IsRefusedWithItsReasonAndTheTemplateStays)
