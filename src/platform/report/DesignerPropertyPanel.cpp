@@ -315,11 +315,10 @@ void DesignerPropertyPanel::loadObject(const ReportObject &o)
     m_chartTitle->setText(o.chart.title);
     m_script->setPlainText(o.beforePrint);
     m_picture->setEnabled(o.kind == ObjectKind::Picture);
-    for (QWidget *chart :
-         {static_cast<QWidget *>(m_chartKind), static_cast<QWidget *>(m_chartDataSet),
-          static_cast<QWidget *>(m_chartLabel), static_cast<QWidget *>(m_chartValue),
-          static_cast<QWidget *>(m_chartTitle)})
-        chart->setEnabled(o.kind == ObjectKind::Chart);
+    const QList<QWidget *> chartFields {m_chartKind, m_chartDataSet, m_chartLabel, m_chartValue,
+                                        m_chartTitle};
+    for (QWidget *field : chartFields)
+        field->setEnabled(o.kind == ObjectKind::Chart);
 }
 
 void DesignerPropertyPanel::commitPage()

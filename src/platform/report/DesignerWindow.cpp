@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <functional>
+
 namespace report {
 
 namespace {
@@ -103,54 +105,51 @@ DesignerWindow::DesignerWindow(QWidget *parent)
     updateCommands();
 }
 
-DesignerWindow::~DesignerWindow() = default;
-
 void DesignerWindow::createMenus()
 {
+    // `slot` is a member function or a callable taking the window.
     const auto command
         = [this](QMenu *menu, const QString &caption, auto slot, QKeySequence key = {}) {
               QAction *action = menu->addAction(caption);
               action->setShortcut(key);
-              connect(action, &QAction::triggered, this, err::guard([slot](bool) { slot(); }));
+              connect(action, &QAction::triggered, this,
+                      err::guard([this, slot](bool) { std::invoke(slot, this); }));
               return action;
           };
 
     QMenu *file = menuBar()->addMenu(tr("&File"));
-    command(
-        file, tr("&New"), [this] { newReport(); }, QKeySequence::New);
-    command(
-        file, tr("&Open..."), [this] { openReport(); }, QKeySequence::Open);
-    command(
-        file, tr("&Save"), [this] { saveReport(); }, QKeySequence::Save);
-    command(
-        file, tr("Save &As..."), [this] { saveReportAs(); }, QKeySequence::SaveAs);
+    command(file, tr("&New"), &DesignerWindow::newReport, QKeySequence::New);
+    command(file, tr("&Open..."), &DesignerWindow::openReport, QKeySequence::Open);
+    command(file, tr("&Save"), &DesignerWindow::saveReport, QKeySequence::Save);
+    command(file, tr("Save &As..."), &DesignerWindow::saveReportAs, QKeySequence::SaveAs);
     file->addSeparator();
-    m_previewAction = command(
-        file, tr("Pre&view"), [this] { preview(); }, QKeySequence::Print);
+    m_previewAction = command(file, tr("Pre&view"), &DesignerWindow::preview, QKeySequence::Print);
     file->addSeparator();
-    command(file, tr("&Close"), [this] { close(); });
+    command(file, tr("&Close"), &QWidget::close);
 
     QMenu *edit = menuBar()->addMenu(tr("&Edit"));
-    m_undo = command(
-        edit, tr("&Undo"), [this] { undo(); }, QKeySequence::Undo);
-    m_redo = command(
-        edit, tr("&Redo"), [this] { redo(); }, QKeySequence::Redo);
+    m_undo = command(edit, tr("&Undo"), &DesignerWindow::undo, QKeySequence::Undo);
+    m_redo = command(edit, tr("&Redo"), &DesignerWindow::redo, QKeySequence::Redo);
     edit->addSeparator();
-    m_delete = command(
-        edit, tr("&Delete"), [this] { deleteSelection(); }, QKeySequence::Delete);
+    m_delete = command(edit, tr("&Delete"), &DesignerWindow::deleteSelection, QKeySequence::Delete);
+    // Delete belongs to the page, not to the text being edited in a panel.
+    m_delete->setShortcutContext(Qt::WidgetShortcut);
+    m_canvas->addAction(m_delete);
     QMenu *align = edit->addMenu(tr("&Align"));
     for (const AlignCommand &c : kAlignCommands)
-        command(align, tr(c.caption), [this, a = c.alignment] { alignSelection(a); });
+        command(align, tr(c.caption),
+                [a = c.alignment](DesignerWindow *w) { w->alignSelection(a); });
 
     QMenu *insert = menuBar()->addMenu(tr("&Insert"));
     QMenu *bands = insert->addMenu(tr("&Band"));
     for (const BandCommand &c : kBandCommands)
-        command(bands, tr(c.caption), [this, k = c.kind] { addBand(k); });
+        command(bands, tr(c.caption), [k = c.kind](DesignerWindow *w) { w->addBand(k); });
     insert->addSeparator();
     QToolBar *tools = addToolBar(tr("Objects"));
     tools->setObjectName(QStringLiteral("objectTools"));
     for (const ObjectCommand &c : kObjectCommands)
-        tools->addAction(command(insert, tr(c.caption), [this, k = c.kind] { addObject(k); }));
+        tools->addAction(
+            command(insert, tr(c.caption), [k = c.kind](DesignerWindow *w) { w->addObject(k); }));
     tools->addSeparator();
     tools->addAction(m_undo);
     tools->addAction(m_redo);

@@ -28,7 +28,6 @@ class DesignerWindow : public QMainWindow
 
 public:
     explicit DesignerWindow(QWidget *parent = nullptr);
-    ~DesignerWindow() override;
 
     DesignerDocument &document() { return m_document; }
     DesignerCanvas *canvas() const { return m_canvas; }
