@@ -1,0 +1,304 @@
+#include "platform/report/DesignerDocument.h"
+
+#include "platform/report/TemplateFile.h"
+
+#include <algorithm>
+#include <set>
+
+namespace report {
+
+namespace {
+
+QString kindPrefix(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::ReportTitle:
+        return QStringLiteral("ReportTitle");
+    case BandKind::PageHeader:
+        return QStringLiteral("PageHeader");
+    case BandKind::GroupHeader:
+        return QStringLiteral("GroupHeader");
+    case BandKind::MasterData:
+        return QStringLiteral("MasterData");
+    case BandKind::GroupFooter:
+        return QStringLiteral("GroupFooter");
+    case BandKind::ReportSummary:
+        return QStringLiteral("ReportSummary");
+    case BandKind::PageFooter:
+        return QStringLiteral("PageFooter");
+    }
+    return {};
+}
+
+QString kindPrefix(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::Text:
+        return QStringLiteral("Memo");
+    case ObjectKind::Line:
+        return QStringLiteral("Line");
+    case ObjectKind::Rectangle:
+        return QStringLiteral("Shape");
+    case ObjectKind::Picture:
+        return QStringLiteral("Picture");
+    case ObjectKind::Chart:
+        return QStringLiteral("Chart");
+    }
+    return {};
+}
+
+// `prefix` followed by the smallest number from 1 that no name in `taken` has.
+QString firstFreeName(const QString &prefix, const std::set<QString> &taken)
+{
+    for (int n = 1;; ++n) {
+        QString name = prefix + QString::number(n);
+        if (!taken.contains(name))
+            return name;
+    }
+}
+
+ReportObject *objectIn(Template &report, ObjectRef ref)
+{
+    return &report.bands[std::size_t(ref.band)].objects[std::size_t(ref.object)];
+}
+
+} // namespace
+
+QString fieldExpression(const QString &dataSet, const QString &field)
+{
+    return QStringLiteral("[%1.\"%2\"]").arg(dataSet, field);
+}
+
+DesignerDocument::DesignerDocument(QObject *parent) : QObject(parent) { }
+
+bool DesignerDocument::isValid(ObjectRef ref) const
+{
+    return ref.band >= 0 && std::size_t(ref.band) < m_template.bands.size() && ref.object >= 0
+        && std::size_t(ref.object) < m_template.bands[std::size_t(ref.band)].objects.size();
+}
+
+const ReportObject &DesignerDocument::object(ObjectRef ref) const
+{
+    return m_template.bands[std::size_t(ref.band)].objects[std::size_t(ref.object)];
+}
+
+template<typename F> void DesignerDocument::edit(F &&change)
+{
+    Template next = m_template;
+    change(next);
+    if (next == m_template)
+        return;
+    m_undo.push_back(std::move(m_template));
+    m_template = std::move(next);
+    m_redo.clear();
+    emit changed();
+}
+
+void DesignerDocument::replace(Template report, const QString &path)
+{
+    m_template = std::move(report);
+    m_saved = m_template;
+    m_path = path;
+    m_undo.clear();
+    m_redo.clear();
+    emit changed();
+}
+
+void DesignerDocument::newTemplate()
+{
+    replace(Template {}, QString());
+}
+
+void DesignerDocument::open(const QString &path)
+{
+    replace(loadTemplate(path), path);
+}
+
+void DesignerDocument::save(const QString &path)
+{
+    saveTemplate(m_template, path);
+    m_saved = m_template;
+    m_path = path;
+    emit changed();
+}
+
+int DesignerDocument::addBand(BandKind kind)
+{
+    const auto &bands = m_template.bands;
+    const auto after = std::find_if(bands.rbegin(), bands.rend(),
+                                    [kind](const Band &b) { return b.kind <= kind; });
+    const int index = int(bands.rend() - after);
+    edit([&](Template &t) {
+        std::set<QString> taken;
+        for (const Band &b : t.bands)
+            taken.insert(b.name);
+        Band band;
+        band.kind = kind;
+        band.name = firstFreeName(kindPrefix(kind), taken);
+        t.bands.insert(t.bands.begin() + index, std::move(band));
+    });
+    return index;
+}
+
+void DesignerDocument::removeBand(int band)
+{
+    edit([&](Template &t) { t.bands.erase(t.bands.begin() + band); });
+}
+
+void DesignerDocument::setBandProperties(int band, const Band &properties)
+{
+    edit([&](Template &t) {
+        Band &b = t.bands[std::size_t(band)];
+        auto objects = std::move(b.objects);
+        b = properties;
+        b.objects = std::move(objects);
+    });
+}
+
+void DesignerDocument::setPage(const PageSetup &page)
+{
+    edit([&](Template &t) { t.page = page; });
+}
+
+void DesignerDocument::setVariables(const std::vector<Variable> &variables)
+{
+    edit([&](Template &t) { t.variables = variables; });
+}
+
+QString DesignerDocument::newObjectName(const Template &report, ObjectKind kind) const
+{
+    std::set<QString> taken;
+    for (const Band &b : report.bands)
+        for (const ReportObject &o : b.objects)
+            taken.insert(o.name);
+    return firstFreeName(kindPrefix(kind), taken);
+}
+
+ObjectRef DesignerDocument::addObject(int band, ObjectKind kind, const QRectF &geometry)
+{
+    ObjectRef ref {band, int(m_template.bands[std::size_t(band)].objects.size())};
+    edit([&](Template &t) {
+        ReportObject o;
+        o.kind = kind;
+        o.name = newObjectName(t, kind);
+        o.geometry = geometry;
+        if (kind == ObjectKind::Rectangle)
+            o.frame.setAll(true);
+        Band &b = t.bands[std::size_t(band)];
+        b.height = std::max(b.height, geometry.bottom());
+        b.objects.push_back(std::move(o));
+    });
+    return ref;
+}
+
+ObjectRef DesignerDocument::dropField(int band, const QString &dataSet, const QString &field,
+                                      const QPointF &at)
+{
+    ObjectRef ref {band, int(m_template.bands[std::size_t(band)].objects.size())};
+    edit([&](Template &t) {
+        Band &b = t.bands[std::size_t(band)];
+        if (b.kind == BandKind::MasterData && b.dataSet.isEmpty())
+            b.dataSet = dataSet;
+        ReportObject o;
+        o.name = newObjectName(t, ObjectKind::Text);
+        o.geometry = QRectF(at, QSizeF(30, 5));
+        o.text = fieldExpression(dataSet, field);
+        b.objects.push_back(std::move(o));
+    });
+    return ref;
+}
+
+bool DesignerDocument::setObject(ObjectRef ref, const ReportObject &object)
+{
+    const ReportObject *named = m_template.findObject(object.name);
+    if (named && named != &this->object(ref))
+        return false;
+    edit([&](Template &t) { *objectIn(t, ref) = object; });
+    return true;
+}
+
+void DesignerDocument::moveObjects(const std::vector<ObjectRef> &refs, const QPointF &delta)
+{
+    edit([&](Template &t) {
+        for (ObjectRef ref : refs) {
+            QRectF &g = objectIn(t, ref)->geometry;
+            g.moveTopLeft(
+                QPointF(std::max(0.0, g.x() + delta.x()), std::max(0.0, g.y() + delta.y())));
+        }
+    });
+}
+
+void DesignerDocument::resizeObject(ObjectRef ref, const QRectF &geometry)
+{
+    edit([&](Template &t) { objectIn(t, ref)->geometry = geometry.normalized(); });
+}
+
+void DesignerDocument::alignObjects(const std::vector<ObjectRef> &refs, Alignment alignment)
+{
+    if (refs.size() < 2)
+        return;
+    const QRectF first = object(refs.front()).geometry;
+    edit([&](Template &t) {
+        for (ObjectRef ref : refs) {
+            QRectF &g = objectIn(t, ref)->geometry;
+            switch (alignment) {
+            case Alignment::Left:
+                g.moveLeft(first.left());
+                break;
+            case Alignment::Right:
+                g.moveRight(first.right());
+                break;
+            case Alignment::Top:
+                g.moveTop(first.top());
+                break;
+            case Alignment::Bottom:
+                g.moveBottom(first.bottom());
+                break;
+            case Alignment::HorizontalCenter:
+                g.moveCenter(QPointF(first.center().x(), g.center().y()));
+                break;
+            case Alignment::VerticalCenter:
+                g.moveCenter(QPointF(g.center().x(), first.center().y()));
+                break;
+            }
+        }
+    });
+}
+
+void DesignerDocument::deleteObjects(const std::vector<ObjectRef> &refs)
+{
+    auto sorted = refs;
+    // Later objects of a band go first, so the indexes of the others stay right.
+    std::sort(sorted.begin(), sorted.end(), [](ObjectRef a, ObjectRef b) {
+        return a.band != b.band ? a.band > b.band : a.object > b.object;
+    });
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    edit([&](Template &t) {
+        for (ObjectRef ref : sorted) {
+            auto &objects = t.bands[std::size_t(ref.band)].objects;
+            objects.erase(objects.begin() + ref.object);
+        }
+    });
+}
+
+void DesignerDocument::undo()
+{
+    if (m_undo.empty())
+        return;
+    m_redo.push_back(std::move(m_template));
+    m_template = std::move(m_undo.back());
+    m_undo.pop_back();
+    emit changed();
+}
+
+void DesignerDocument::redo()
+{
+    if (m_redo.empty())
+        return;
+    m_undo.push_back(std::move(m_template));
+    m_template = std::move(m_redo.back());
+    m_redo.pop_back();
+    emit changed();
+}
+
+} // namespace report

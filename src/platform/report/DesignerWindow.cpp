@@ -1,0 +1,326 @@
+#include "platform/report/DesignerWindow.h"
+
+#include "platform/errors/Exceptions.h"
+#include "platform/errors/Guard.h"
+#include "platform/report/DesignerCanvas.h"
+#include "platform/report/DesignerPropertyPanel.h"
+#include "platform/report/DesignerVariablesEditor.h"
+#include "platform/ui/DialogService.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <functional>
+
+namespace report {
+
+namespace {
+
+const QString kFileFilter = QStringLiteral("Custom Report (*%1);;Any File (*)");
+
+struct BandCommand
+{
+    BandKind kind;
+    const char *caption;
+};
+
+const BandCommand kBandCommands[] = {
+    {BandKind::ReportTitle, QT_TRANSLATE_NOOP("report::DesignerWindow", "Report &Title")},
+    {BandKind::PageHeader, QT_TRANSLATE_NOOP("report::DesignerWindow", "Page &Header")},
+    {BandKind::GroupHeader, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Group Header")},
+    {BandKind::MasterData, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Master Data")},
+    {BandKind::GroupFooter, QT_TRANSLATE_NOOP("report::DesignerWindow", "Group F&ooter")},
+    {BandKind::ReportSummary, QT_TRANSLATE_NOOP("report::DesignerWindow", "Report &Summary")},
+    {BandKind::PageFooter, QT_TRANSLATE_NOOP("report::DesignerWindow", "Page &Footer")},
+};
+
+struct ObjectCommand
+{
+    ObjectKind kind;
+    const char *caption;
+    QSizeF size; // millimetres
+};
+
+const ObjectCommand kObjectCommands[] = {
+    {ObjectKind::Text, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Text"), {30, 5}},
+    {ObjectKind::Line, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Line"), {30, 0}},
+    {ObjectKind::Rectangle, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Rectangle"), {30, 10}},
+    {ObjectKind::Picture, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Picture"), {20, 20}},
+    {ObjectKind::Chart, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Chart"), {80, 50}},
+};
+
+struct AlignCommand
+{
+    Alignment alignment;
+    const char *caption;
+};
+
+const AlignCommand kAlignCommands[] = {
+    {Alignment::Left, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Left Edges")},
+    {Alignment::Right, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Right Edges")},
+    {Alignment::Top, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Top Edges")},
+    {Alignment::Bottom, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Bottom Edges")},
+    {Alignment::HorizontalCenter,
+     QT_TRANSLATE_NOOP("report::DesignerWindow", "&Horizontal Centres")},
+    {Alignment::VerticalCenter, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Vertical Centres")},
+};
+
+} // namespace
+
+DesignerWindow::DesignerWindow(QWidget *parent)
+    : QMainWindow(parent), m_canvas(new DesignerCanvas(m_document)),
+      m_dataTree(new DesignerDataTree), m_variables(new DesignerVariablesEditor(m_document)),
+      m_properties(new DesignerPropertyPanel(m_document))
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(m_canvas);
+    scroll->setBackgroundRole(QPalette::Dark);
+    setCentralWidget(scroll);
+
+    auto *tabs = new QTabWidget;
+    tabs->addTab(m_dataTree, tr("Data"));
+    tabs->addTab(m_variables, tr("Variables"));
+    auto *left = new QDockWidget(tr("Data and Variables"));
+    left->setObjectName(QStringLiteral("dataDock"));
+    left->setWidget(tabs);
+    addDockWidget(Qt::LeftDockWidgetArea, left);
+    auto *right = new QDockWidget(tr("Properties"));
+    right->setObjectName(QStringLiteral("propertiesDock"));
+    right->setWidget(m_properties);
+    addDockWidget(Qt::RightDockWidgetArea, right);
+
+    createMenus();
+    connect(m_canvas, &DesignerCanvas::selectionChanged, this, [this] {
+        m_properties->showSelection(m_canvas->selection(), m_canvas->currentBand());
+        updateCommands();
+    });
+    connect(&m_document, &DesignerDocument::changed, this, &DesignerWindow::updateCommands);
+    resize(1100, 750);
+    m_canvas->adjustSize();
+    updateCommands();
+}
+
+void DesignerWindow::createMenus()
+{
+    // `slot` is a member function or a callable taking the window.
+    const auto command
+        = [this](QMenu *menu, const QString &caption, auto slot, QKeySequence key = {}) {
+              QAction *action = menu->addAction(caption);
+              action->setShortcut(key);
+              connect(action, &QAction::triggered, this,
+                      err::guard([this, slot](bool) { std::invoke(slot, this); }));
+              return action;
+          };
+
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    command(file, tr("&New"), &DesignerWindow::newReport, QKeySequence::New);
+    command(file, tr("&Open..."), &DesignerWindow::openReport, QKeySequence::Open);
+    command(file, tr("&Save"), &DesignerWindow::saveReport, QKeySequence::Save);
+    command(file, tr("Save &As..."), &DesignerWindow::saveReportAs, QKeySequence::SaveAs);
+    file->addSeparator();
+    m_previewAction = command(file, tr("Pre&view"), &DesignerWindow::preview, QKeySequence::Print);
+    file->addSeparator();
+    command(file, tr("&Close"), &QWidget::close);
+
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    m_undo = command(edit, tr("&Undo"), &DesignerWindow::undo, QKeySequence::Undo);
+    m_redo = command(edit, tr("&Redo"), &DesignerWindow::redo, QKeySequence::Redo);
+    edit->addSeparator();
+    m_delete = command(edit, tr("&Delete"), &DesignerWindow::deleteSelection, QKeySequence::Delete);
+    // Delete belongs to the page, not to the text being edited in a panel.
+    m_delete->setShortcutContext(Qt::WidgetShortcut);
+    m_canvas->addAction(m_delete);
+    QMenu *align = edit->addMenu(tr("&Align"));
+    for (const AlignCommand &c : kAlignCommands)
+        command(align, tr(c.caption),
+                [a = c.alignment](DesignerWindow *w) { w->alignSelection(a); });
+
+    QMenu *insert = menuBar()->addMenu(tr("&Insert"));
+    QMenu *bands = insert->addMenu(tr("&Band"));
+    for (const BandCommand &c : kBandCommands)
+        command(bands, tr(c.caption), [k = c.kind](DesignerWindow *w) { w->addBand(k); });
+    insert->addSeparator();
+    QToolBar *tools = addToolBar(tr("Objects"));
+    tools->setObjectName(QStringLiteral("objectTools"));
+    for (const ObjectCommand &c : kObjectCommands)
+        tools->addAction(
+            command(insert, tr(c.caption), [k = c.kind](DesignerWindow *w) { w->addObject(k); }));
+    tools->addSeparator();
+    tools->addAction(m_undo);
+    tools->addAction(m_redo);
+    tools->addAction(m_delete);
+    tools->addAction(m_previewAction);
+}
+
+void DesignerWindow::updateCommands()
+{
+    const QString name = m_document.filePath().isEmpty()
+        ? tr("Untitled")
+        : QFileInfo(m_document.filePath()).completeBaseName();
+    setWindowTitle(tr("Report Designer - %1[*]").arg(name));
+    setWindowModified(m_document.isModified());
+    m_undo->setEnabled(m_document.canUndo());
+    m_redo->setEnabled(m_document.canRedo());
+    m_previewAction->setEnabled(bool(m_preview));
+    m_delete->setEnabled(!m_canvas->selection().empty() || m_canvas->currentBand() >= 0);
+}
+
+void DesignerWindow::setDataSets(const std::vector<DataSetFields> &dataSets)
+{
+    m_dataTree->setDataSets(dataSets);
+    m_properties->setDataSets(dataSets);
+}
+
+void DesignerWindow::setPreviewHook(PreviewHook hook)
+{
+    m_preview = std::move(hook);
+    updateCommands();
+}
+
+QString DesignerWindow::dialogFolder() const
+{
+    return m_document.filePath().isEmpty() ? m_reportFolder
+                                           : QFileInfo(m_document.filePath()).absolutePath();
+}
+
+bool DesignerWindow::maybeSave()
+{
+    if (!m_document.isModified())
+        return true;
+    const QString name = m_document.filePath().isEmpty()
+        ? tr("the new report")
+        : QFileInfo(m_document.filePath()).fileName();
+    switch (ui::dialogs().question(tr("Save changes to %1?").arg(name), ui::Buttons::YesNoCancel)) {
+    case ui::Answer::Yes:
+        return saveReport();
+    case ui::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DesignerWindow::newReport()
+{
+    if (!maybeSave())
+        return;
+    m_document.newTemplate();
+    m_canvas->selectBand(-1);
+}
+
+void DesignerWindow::openReport()
+{
+    if (!maybeSave())
+        return;
+    const QString path = ui::dialogs().openFileName(tr("Open Report"), dialogFolder(),
+                                                    kFileFilter.arg(kTemplateExtension));
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool DesignerWindow::openFile(const QString &path)
+{
+    try {
+        m_document.open(path);
+        m_canvas->selectBand(-1);
+        return true;
+    } catch (const err::FileOpenError &e) {
+        ui::dialogs().messageBox(e.message(), QStringLiteral("Error..."), ui::Icon::Error,
+                                 ui::Buttons::Ok);
+        return false;
+    }
+}
+
+bool DesignerWindow::saveTo(const QString &path)
+{
+    try {
+        m_document.save(path);
+        return true;
+    } catch (const err::FileCreateError &e) {
+        ui::dialogs().messageBox(e.message(), QStringLiteral("Error..."), ui::Icon::Error,
+                                 ui::Buttons::Ok);
+        return false;
+    }
+}
+
+bool DesignerWindow::saveReport()
+{
+    return m_document.filePath().isEmpty() ? saveReportAs() : saveTo(m_document.filePath());
+}
+
+bool DesignerWindow::saveReportAs()
+{
+    QString path = ui::dialogs().saveFileName(tr("Save Report"), dialogFolder(),
+                                              kFileFilter.arg(kTemplateExtension));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += kTemplateExtension;
+    return saveTo(path);
+}
+
+void DesignerWindow::preview()
+{
+    if (m_preview)
+        m_preview(m_document.report());
+}
+
+void DesignerWindow::addBand(BandKind kind)
+{
+    m_canvas->selectBand(m_document.addBand(kind));
+}
+
+void DesignerWindow::addObject(ObjectKind kind)
+{
+    if (m_document.report().bands.empty()) {
+        ui::dialogs().showMessage(tr("Add a band first: objects are placed on bands."));
+        return;
+    }
+    const int band = std::max(0, m_canvas->currentBand());
+    for (const ObjectCommand &c : kObjectCommands)
+        if (c.kind == kind)
+            m_canvas->setSelection({m_document.addObject(band, kind, QRectF(QPointF(), c.size))});
+}
+
+void DesignerWindow::deleteSelection()
+{
+    if (!m_canvas->selection().empty()) {
+        m_document.deleteObjects(m_canvas->selection());
+        m_canvas->setSelection({});
+    } else if (m_canvas->currentBand() >= 0) {
+        m_document.removeBand(m_canvas->currentBand());
+        m_canvas->selectBand(-1);
+    }
+}
+
+void DesignerWindow::undo()
+{
+    m_document.undo();
+    m_canvas->setSelection({});
+}
+
+void DesignerWindow::redo()
+{
+    m_document.redo();
+    m_canvas->setSelection({});
+}
+
+void DesignerWindow::alignSelection(Alignment alignment)
+{
+    m_document.alignObjects(m_canvas->selection(), alignment);
+}
+
+void DesignerWindow::closeEvent(QCloseEvent *event)
+{
+    if (maybeSave())
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace report

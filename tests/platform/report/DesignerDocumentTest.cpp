@@ -1,0 +1,128 @@
+#include "platform/report/DesignerDocument.h"
+#include "platform/report/TemplateFile.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+// Two texts on one band: A at (10, 2) 20x5, B at (40, 4) 10x3.
+class DesignerEditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        band = doc.addBand(BandKind::MasterData);
+        a = doc.addObject(band, ObjectKind::Text, QRectF(10, 2, 20, 5));
+        b = doc.addObject(band, ObjectKind::Text, QRectF(40, 4, 10, 3));
+    }
+    QRectF geometry(ObjectRef ref) const { return doc.object(ref).geometry; }
+
+    DesignerDocument doc;
+    int band = -1;
+    ObjectRef a, b;
+};
+
+TEST(DesignerDocumentTest, TemplateBuiltBySteps_SavesAndReloadsEqual)
+{
+    DesignerDocument doc;
+    const int title = doc.addBand(BandKind::ReportTitle);
+    ReportObject heading
+        = doc.object(doc.addObject(title, ObjectKind::Text, QRectF(0, 0, 190, 10)));
+    heading.text = QStringLiteral("Greenfield School");
+    heading.font.bold = true;
+    ASSERT_TRUE(doc.setObject({title, 0}, heading));
+
+    const int data = doc.addBand(BandKind::MasterData);
+    const ObjectRef cell
+        = doc.dropField(data, QStringLiteral("frxDBDataset1"), QStringLiteral("LastName"), {5, 1});
+    ReportObject bound = doc.object(cell);
+    bound.beforePrint = QStringLiteral("if (self.Text == '') self.Visible = false;");
+    ASSERT_TRUE(doc.setObject(cell, bound));
+    doc.setVariables({{QStringLiteral("SQL"), QStringLiteral("SELECT * FROM Students")}});
+    // A name that another object has is refused.
+    bound.name = QStringLiteral("Memo1");
+    EXPECT_FALSE(doc.setObject(cell, bound));
+
+    const Template &built = doc.report();
+    ASSERT_EQ(built.bands.size(), 2u);
+    EXPECT_EQ(built.bands[1].dataSet, QStringLiteral("frxDBDataset1"));
+    EXPECT_EQ(built.bands[1].objects[0].name, QStringLiteral("Memo2"));
+    EXPECT_EQ(built.bands[1].objects[0].text, QStringLiteral("[frxDBDataset1.\"LastName\"]"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Class list.krp"));
+    doc.save(path);
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(doc.filePath(), path);
+    EXPECT_EQ(loadTemplate(path), built);
+}
+
+TEST(DesignerDocumentTest, BandsGoInPrintingOrder)
+{
+    DesignerDocument doc;
+    doc.addBand(BandKind::PageFooter);
+    doc.addBand(BandKind::MasterData);
+    EXPECT_EQ(doc.addBand(BandKind::ReportTitle), 0);
+    EXPECT_EQ(doc.addBand(BandKind::MasterData), 2);
+    QStringList names;
+    for (const Band &b : doc.report().bands)
+        names << b.name;
+    EXPECT_EQ(names, QStringList({"ReportTitle1", "MasterData1", "MasterData2", "PageFooter1"}));
+}
+
+TEST_F(DesignerEditTest, MoveResizeAndAlignChangePositions)
+{
+    doc.moveObjects({a, b}, QPointF(-15, 1));
+    EXPECT_EQ(geometry(a), QRectF(0, 3, 20, 5)); // stopped at the band's left edge
+    EXPECT_EQ(geometry(b), QRectF(25, 5, 10, 3));
+
+    doc.resizeObject(b, QRectF(25, 5, 30, 6));
+    EXPECT_EQ(geometry(b), QRectF(25, 5, 30, 6));
+
+    struct Case
+    {
+        Alignment alignment;
+        QRectF expected; // of B, aligned with A at (0, 3) 20x5
+    };
+    const std::vector<Case> cases {
+        {Alignment::Left, QRectF(0, 5, 30, 6)},
+        {Alignment::Right, QRectF(-10, 5, 30, 6)},
+        {Alignment::Top, QRectF(25, 3, 30, 6)},
+        {Alignment::Bottom, QRectF(25, 2, 30, 6)},
+        {Alignment::HorizontalCenter, QRectF(-5, 5, 30, 6)},
+        {Alignment::VerticalCenter, QRectF(25, 2.5, 30, 6)},
+    };
+    for (const Case &c : cases) {
+        doc.alignObjects({a, b}, c.alignment);
+        EXPECT_EQ(geometry(b), c.expected) << int(c.alignment);
+        EXPECT_EQ(geometry(a), QRectF(0, 3, 20, 5));
+        doc.undo();
+    }
+}
+
+TEST_F(DesignerEditTest, UndoRestoresAndRedoReapplies)
+{
+    const Template before = doc.report();
+    doc.deleteObjects({a});
+    doc.moveObjects({{band, 0}}, QPointF(1, 1));
+    const Template after = doc.report();
+    ASSERT_EQ(after.bands[0].objects.size(), 1u);
+
+    doc.undo();
+    doc.undo();
+    EXPECT_EQ(doc.report(), before);
+    doc.redo();
+    doc.redo();
+    EXPECT_EQ(doc.report(), after);
+    EXPECT_FALSE(doc.canRedo());
+
+    doc.undo();
+    doc.addObject(band, ObjectKind::Line, QRectF(0, 0, 10, 0));
+    EXPECT_FALSE(doc.canRedo()); // a new edit drops what was undone
+}
+
+} // namespace
