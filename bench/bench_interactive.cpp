@@ -8,6 +8,7 @@
 #include "support/SchoolFolder.h"
 
 #include "engine/ClassClash.h"
+#include "engine/CombinationSearch.h"
 #include "engine/DataMod.h"
 #include "engine/DataModRows.h"
 #include "engine/PlannerMove.h"
@@ -20,9 +21,12 @@
 #include "platform/db/Database.h"
 #include "platform/db/DelimitedText.h"
 #include "platform/db/Table.h"
+#include "platform/errors/CrashReporter.h"
 #include "platform/ui/DialogService.h"
 #include "platform/widgets/CompletingComboBox.h"
 #include "platform/widgets/PlannerWidget.h"
+#include "records/DetailGrid.h"
+#include "records/fTables.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,6 +50,7 @@ using bench::RawStatement;
 constexpr unsigned kSeed = 20261214;
 constexpr int kEnrolments = 6;
 constexpr int kWantedTypes = 6;
+constexpr int kPageRows = 40;
 
 // Answers every question with Yes and every file dialog with nothing.
 class YesDialogs : public ui::DialogService
@@ -77,6 +82,19 @@ qint64 readAll(sqlite3 *db, const char *sql, const QString &value = QString())
         for (int i = 0; i < stmt.columnCount(); ++i)
             sum += stmt.text(i).size();
     return sum;
+}
+
+// The section in the first six columns: Class, ClassType, Term, Days, StartTime, EndTime.
+engine::SectionFields rawSection(const RawStatement &row)
+{
+    engine::SectionFields section;
+    section.key = row.text(0);
+    section.classType = row.text(1);
+    section.term = row.text(2);
+    section.days = row.text(3);
+    section.startMs = timeMs(row.text(4));
+    section.endMs = timeMs(row.text(5));
+    return section;
 }
 
 QString rawStudentGrade(sqlite3 *db, const QString &student)
@@ -112,14 +130,7 @@ QStringList rawAvailableClasses(sqlite3 *db, const QStringList &enrolled, const 
                          "WHERE S.Class = C.Class) FROM Classes C ORDER BY C.Class");
     std::vector<std::pair<engine::SectionFields, bool>> rows;
     while (classes.step()) {
-        engine::SectionFields s;
-        s.key = classes.text(0);
-        s.classType = classes.text(1);
-        s.term = classes.text(2);
-        s.days = classes.text(3);
-        s.startMs = timeMs(classes.text(4));
-        s.endMs = timeMs(classes.text(5));
-        rows.emplace_back(s, classes.integer(6) <= classes.integer(7));
+        rows.emplace_back(rawSection(classes), classes.integer(6) <= classes.integer(7));
     }
     std::vector<engine::SectionFields> taken;
     for (const auto &[section, full] : rows)
@@ -169,20 +180,34 @@ QStringList rawEligibleTypes(sqlite3 *db, const QString &student)
     return list;
 }
 
-// The sections of the wanted types with their enrolment counts.
-qint64 rawSectionsOfTypes(sqlite3 *db, const QStringList &types)
+// The sections of the wanted types with their enrolment counts, and the same combination search
+// on them.
+QStringList rawCandidateList(sqlite3 *db, const QStringList &types)
 {
     RawStatement sections(db,
-                          "SELECT C.*, (SELECT Count(*) FROM StudentClasses S WHERE S.Class "
-                          "= C.Class) FROM Classes C WHERE C.ClassType = ? ORDER BY C.Class");
-    qint64 sum = 0;
+                          "SELECT C.Class, C.ClassType, C.Term, C.Days, C.StartTime, "
+                          "C.EndTime, C.Capacity, C.Security, (SELECT Count(*) FROM "
+                          "StudentClasses S WHERE S.Class = C.Class) FROM Classes C WHERE "
+                          "C.ClassType = ? ORDER BY C.ClassType, C.rowid");
+    engine::CombinationRequest request;
+    request.wantedTypes = types;
+    request.userIsAdmin = true;
+    QSet<QString> typesRead;
     for (const QString &type : types) {
+        if (typesRead.contains(type))
+            continue;
+        typesRead.insert(type);
         sections.bind(1, type);
-        while (sections.step())
-            sum += sections.text(0).size() + sections.integer(sections.columnCount() - 1);
+        while (sections.step()) {
+            engine::CombinationSection section;
+            static_cast<engine::SectionFields &>(section) = rawSection(sections);
+            section.full = sections.integer(6) <= sections.integer(8);
+            section.adminOnly = sections.text(7) == QLatin1String("A");
+            request.sections.push_back(section);
+        }
         sections.reset();
     }
-    return sum;
+    return engine::buildClassCombinationLines(request);
 }
 
 // The student's enrolment rows replaced in one transaction.
@@ -288,6 +313,17 @@ void rawExport(sqlite3 *db, const char *sql, const QString &path)
     }
 }
 
+// The cells of the first `rows` rows a Detail grid shows.
+qint64 readGridPage(DetailGrid &grid, int rows)
+{
+    DetailGridModel &model = *grid.gridModel();
+    qint64 sum = 0;
+    for (int r = 0; r < std::min(rows, model.rowCount()); ++r)
+        for (int c = 1; c < model.columnCount(); ++c)
+            sum += model.data(model.index(r, c)).toString().size();
+    return sum;
+}
+
 struct Line
 {
     const char *path;
@@ -333,6 +369,8 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
         TForm1 form;
         Form1 = &form;
         form.FormCreate();
+        // The window reads the data folder's path from the settings file; this one has none.
+        AppConfig->DataDir = data;
         form.RefreshControls();
         Form1 = nullptr;
         DM = nullptr;
@@ -352,6 +390,8 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
         TForm1 form;
         Form1 = &form;
         form.FormCreate();
+        // The window reads the data folder's path from the settings file; this one has none.
+        AppConfig->DataDir = data;
         form.RefreshControls();
         const double termRead = bench::secondsOf(readTerm);
         lines.push_back(
@@ -399,10 +439,15 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
         for (int i = 0; i < kWantedTypes; ++i)
             wanted << school.classTypes[std::size_t(i * 7 % school.classTypes.size())].id;
         QStringList combinations;
+        QStringList rawCombinations;
         lines.push_back(
             {"candidate list, 6 wanted types",
              bench::secondsOf([&] { dm.BuildClassCombinations(wanted, combinations); }),
-             bench::secondsOf([&] { benchmark::DoNotOptimize(rawSectionsOfTypes(raw, wanted)); })});
+             bench::secondsOf([&] { rawCombinations = rawCandidateList(raw, wanted); })});
+        if (combinations != rawCombinations)
+            std::printf("  candidate list differs from the raw search: %lld against %lld lines\n",
+                        static_cast<long long>(combinations.size()),
+                        static_cast<long long>(rawCombinations.size()));
 
         const engine::AssignmentClass &moved = school.classes[school.classes.size() / 3];
         const int start = moved.startMs + 30 * 60000;
@@ -428,6 +473,30 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
                              readTerm();
                          })});
         ScheduleFilter->Filter.clear();
+
+        std::unique_ptr<TfrmTables> manager;
+        lines.push_back({"data manager, first page of StudentClasses", bench::secondsOf([&] {
+                             manager = std::make_unique<TfrmTables>();
+                             manager->PageControl1->setCurrentWidget(manager->tabDetail);
+                             manager->SetViewIndex(TfrmTables::vStudentClasses);
+                             benchmark::DoNotOptimize(readGridPage(*manager->DBGrid1, kPageRows));
+                         }),
+                         bench::secondsOf([&] {
+                             readAll(raw,
+                                     "SELECT * FROM StudentClasses ORDER BY StudentID, Class "
+                                     "LIMIT 40");
+                         })});
+        const int byClass = manager->GridDataSet()->fieldIndex(QStringLiteral("Class"));
+        const int byStudent = manager->GridDataSet()->fieldIndex(QStringLiteral("StudentID"));
+        lines.push_back({"data manager, sort by Class", bench::secondsOf([&] {
+                             manager->DBGrid1TitleClick(byStudent);
+                             manager->DBGrid1TitleClick(byClass);
+                             benchmark::DoNotOptimize(readGridPage(*manager->DBGrid1, kPageRows));
+                         }),
+                         bench::secondsOf([&] {
+                             readAll(raw, "SELECT * FROM StudentClasses ORDER BY Class LIMIT 40");
+                         })});
+        manager.reset();
         Form1 = nullptr;
     });
 
@@ -473,6 +542,11 @@ int main(int argc, char **argv)
     bench::isolateEnvironment(root.path());
     QApplication app(argc, argv);
     ui::installDialogs(std::make_unique<YesDialogs>());
+    // An error that would show the crash report ends the run instead of waiting for a click.
+    err::setCrashReportPresenter([](const err::CrashReport &report) {
+        std::fprintf(stderr, "%s\n", qPrintable(report.text()));
+        std::exit(1);
+    });
     const bool onlyReference = argc > 1 && QByteArray(argv[1]) == "--reference";
     runSchool("Reference school", bench::kReferenceSize, root.path());
     if (!onlyReference)
