@@ -1,5 +1,9 @@
 #include "BenchSupport.h"
 
+#include "foundation/Config.h"
+#include "foundation/Schedule.h"
+#include "foundation/Security.h"
+
 namespace bench {
 
 void isolateEnvironment(const QString &root)
@@ -9,6 +13,23 @@ void isolateEnvironment(const QString &root)
     qputenv("HOME", root.toUtf8());
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());
+}
+
+void setUpMainWindowSettings(const QString &root, const QString &data, const QString &term)
+{
+    AppConfig = std::make_unique<TConfig>();
+    AppDir = root + QStringLiteral("/");
+    AppConfig->DataDir = data;
+    AppConfig->DaysOfWeek = QStringLiteral("Su,Mo,Tu,We,Th,Fr,Sa");
+    AppConfig->TimeFormat = QStringLiteral("hh:nn");
+    AppConfig->MinRowHeight = 20;
+    AppConfig->MinColWidth = 40;
+    AppConfig->ScheduleScript = QStringLiteral("%Class%\r\n{Room: %Room%}\r\n%Instructor%");
+    AppConfig->IsAdmin = true;
+    Secure = std::make_unique<TSecure>();
+    ScheduleFilter = std::make_unique<TSchedule>(AppConfig->IniPath);
+    ScheduleFilter->TermFilter = term;
+    ScheduleFilter->DateFilterType = 0;
 }
 
 void printRatio(const char *label, double ours, double reference)

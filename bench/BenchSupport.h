@@ -26,6 +26,11 @@ template<typename Work> double secondsOf(Work &&work, int repeats = 3)
 // never touches the user's files, and picks the offscreen platform unless one is set.
 void isolateEnvironment(const QString &root);
 
+// The settings, security store and view filter of a main window on the data folder `data`:
+// Sunday to Saturday, half-hour rows, the class, room and instructor in each item, an
+// administrator, the view filter on `term`.
+void setUpMainWindowSettings(const QString &root, const QString &data, const QString &term);
+
 // Prints one line "label  ours  reference  ratio" of a side-by-side comparison.
 void printRatio(const char *label, double ours, double reference);
 

@@ -2,7 +2,9 @@
 // the sections a student may still add (6 enrolments, one term of 500 sections), each against the
 // same steps written straight on raw SQLite: one statement per lookup, as the rules read.
 #include "BenchSupport.h"
+#include "support/RawStatement.h"
 #include "support/ReferenceSchool.h"
+#include "support/SchoolFolder.h"
 
 #include "engine/ClassClash.h"
 #include "engine/DataMod.h"
@@ -15,14 +17,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTime>
 
-#include <sqlite3.h>
-
 #include <cstdio>
-#include <stdexcept>
 
 namespace {
 
@@ -97,69 +95,7 @@ void fillDataFolder(const QString &folder, const bench::ReferenceSchool &school,
     transaction.commit();
 }
 
-// The first sections of `grade` (else of any grade) that clash with none taken before them.
-QStringList pickEnrolments(const bench::ReferenceSchool &school, const QString &term, int grade)
-{
-    QSet<QString> typesOfGrade;
-    for (const bench::SchoolClassType &type : school.classTypes)
-        if (type.grade == grade)
-            typesOfGrade.insert(type.id);
-    std::vector<const engine::AssignmentClass *> taken;
-    for (const bool ofGrade : {true, false})
-        for (const engine::AssignmentClass &c : school.classes) {
-            if (int(taken.size()) == kEnrolments)
-                break;
-            if (c.term != term || typesOfGrade.contains(c.classType) != ofGrade)
-                continue;
-            if (std::none_of(taken.begin(), taken.end(), [&](const engine::AssignmentClass *t) {
-                    return engine::sectionsClash(*t, c);
-                }))
-                taken.push_back(&c);
-        }
-    QStringList keys;
-    for (const engine::AssignmentClass *c : taken)
-        keys << c->key;
-    return keys;
-}
-
-// A prepared statement of the raw reference.
-class Stmt
-{
-public:
-    Stmt(sqlite3 *db, const char *sql)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    ~Stmt() { sqlite3_finalize(m_stmt); }
-    Stmt(const Stmt &) = delete;
-    Stmt &operator=(const Stmt &) = delete;
-
-    Stmt &bind(int index, const QString &text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Stmt &bind(int index, sqlite3_int64 value)
-    {
-        sqlite3_bind_int64(m_stmt, index, value);
-        return *this;
-    }
-    // Starts the statement again after its bindings were set.
-    bool step() { return sqlite3_step(m_stmt) == SQLITE_ROW; }
-    void reset() { sqlite3_reset(m_stmt); }
-    QString text(int column) const
-    {
-        return QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)));
-    }
-    sqlite3_int64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-};
+using Stmt = bench::RawStatement;
 
 int timeMs(const QString &stored)
 {
@@ -318,7 +254,7 @@ int main(int argc, char **argv)
     fillDataFolder(data, school, term);
 
     const bench::SchoolStudent &student = school.students.front();
-    const QStringList enrolled = pickEnrolments(school, term, student.grade);
+    const QStringList enrolled = bench::pickEnrolments(school, term, student.grade, kEnrolments);
     {
         db::Database database;
         database.setDirectory(data);

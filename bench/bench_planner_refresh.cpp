@@ -107,19 +107,7 @@ int main(int argc, char **argv)
     QDir().mkpath(data);
     fillDataFolder(data, school);
 
-    AppConfig = std::make_unique<TConfig>();
-    AppDir = root.path() + QStringLiteral("/");
-    AppConfig->DataDir = data;
-    AppConfig->DaysOfWeek = QStringLiteral("Su,Mo,Tu,We,Th,Fr,Sa");
-    AppConfig->TimeFormat = QStringLiteral("hh:nn");
-    AppConfig->MinRowHeight = 20;
-    AppConfig->MinColWidth = 40;
-    AppConfig->ScheduleScript = QStringLiteral("%Class%\r\n{Room: %Room%}\r\n%Instructor%");
-    AppConfig->IsAdmin = true;
-    Secure = std::make_unique<TSecure>();
-    ScheduleFilter = std::make_unique<TSchedule>(AppConfig->IniPath);
-    ScheduleFilter->TermFilter = term;
-    ScheduleFilter->DateFilterType = 0;
+    bench::setUpMainWindowSettings(root.path(), data, term);
 
     {
         TDM dm;

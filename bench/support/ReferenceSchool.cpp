@@ -12,9 +12,9 @@ namespace {
 constexpr std::array<const char *, 5> kDayCodes {"Mo", "Tu", "We", "Th", "Fr"};
 constexpr std::array<unsigned, 9> kDayPatterns {0b10101, 0b01010, 0b00101, 0b10010, 1, 2, 4, 8, 16};
 constexpr std::array<const char *, 5> kRoomTypes {"Lecture", "Lab", "Computer", "Studio", "Gym"};
-constexpr std::array<int, 5> kRoomsOfType {20, 12, 12, 8, 8};
 constexpr std::array<const char *, 2> kTerms {"2026F", "2027S"};
-constexpr int kSectionsPerTerm = 500;
+constexpr int kGrades = 12;
+constexpr int kGroupSize = 30;
 
 std::int32_t minutes(int m)
 {
@@ -58,10 +58,15 @@ bool isFree(const Timetable &table, int term, std::size_t who, const Meeting &me
     });
 }
 
+QString keyOf(char letter, int number, int digits)
+{
+    return QLatin1Char(letter) + QStringLiteral("%1").arg(number, digits, 10, QChar(u'0'));
+}
+
 class Generator
 {
 public:
-    explicit Generator(unsigned seed) : m_random(seed) { }
+    Generator(unsigned seed, const SchoolSize &size) : m_random(seed), m_size(size) { }
 
     ReferenceSchool make();
 
@@ -74,6 +79,7 @@ private:
     void setLimits(ReferenceSchool &school);
 
     std::mt19937 m_random;
+    const SchoolSize &m_size;
     Timetable m_instructorTimes;
     Timetable m_roomTimes;
     std::vector<std::size_t> m_teacherOf; // per class, the instructor placed with it
@@ -81,22 +87,23 @@ private:
 
 void Generator::makePeople(ReferenceSchool &school)
 {
-    for (int g = 0; g < 72; ++g)
-        school.groups.push_back(
-            {QStringLiteral("G%1").arg(g + 1, 2, 10, QChar(u'0')), g / 6 + 1, 30});
-    for (int s = 0; s < 2000; ++s) {
-        const int grade = s % 12 + 1;
-        school.students.push_back({QStringLiteral("S%1").arg(s + 1, 4, 10, QChar(u'0')), grade,
-                                   school.groups[(grade - 1) * 6 + (s / 12) % 6].id});
+    const int perGrade = m_size.groups / kGrades;
+    for (int g = 0; g < m_size.groups; ++g)
+        school.groups.push_back({keyOf('G', g + 1, m_size.digits), g / perGrade + 1, kGroupSize});
+    for (int s = 0; s < m_size.students; ++s) {
+        const int grade = s % kGrades + 1;
+        school.students.push_back(
+            {keyOf('S', s + 1, m_size.digits + 2), grade,
+             school.groups[std::size_t((grade - 1) * perGrade + (s / kGrades) % perGrade)].id});
     }
 }
 
 void Generator::makeClassTypes(ReferenceSchool &school)
 {
-    for (int t = 0; t < 150; ++t) {
+    for (int t = 0; t < m_size.classTypes; ++t) {
         SchoolClassType type;
-        type.id = QStringLiteral("T%1").arg(t + 1, 3, 10, QChar(u'0'));
-        type.grade = t % 12 + 1;
+        type.id = keyOf('T', t + 1, m_size.digits + 1);
+        type.grade = t % kGrades + 1;
         type.roomType = kRoomTypes[pick(10) < 5 ? 0 : 1 + pick(4)];
         if (t >= 12 && pick(10) < 3) {
             type.preReqs = school.classTypes[pick(t)].id;
@@ -111,23 +118,24 @@ void Generator::makeRoomsAndInstructors(ReferenceSchool &school)
 {
     int number = 0;
     for (std::size_t type = 0; type < kRoomTypes.size(); ++type)
-        for (int r = 0; r < kRoomsOfType[type]; ++r)
-            school.rooms.push_back({QStringLiteral("R%1").arg(++number, 2, 10, QChar(u'0')),
-                                    kRoomTypes[type], 20 + 2 * pick(11)});
+        for (int r = 0; r < m_size.roomsOfType[type]; ++r)
+            school.rooms.push_back(
+                {keyOf('R', ++number, m_size.digits), kRoomTypes[type], 20 + 2 * pick(11)});
 
-    std::vector<QStringList> qualifications(80);
-    for (int t = 0; t < 150; ++t)
-        for (int copy = 0; copy < 2; ++copy)
-            qualifications[(t * 2 + copy) % 80] << school.classTypes[t].id;
-    for (int i = 0; i < 80; ++i) {
+    const auto instructors = std::size_t(m_size.instructors);
+    std::vector<QStringList> qualifications(instructors);
+    for (std::size_t t = 0; t < school.classTypes.size(); ++t)
+        for (std::size_t copy = 0; copy < 2; ++copy)
+            qualifications[(t * 2 + copy) % instructors] << school.classTypes[t].id;
+    for (std::size_t i = 0; i < instructors; ++i) {
         const int wanted = 3 + pick(6);
         while (qualifications[i].size() < wanted) {
-            const QString type = school.classTypes[pick(150)].id;
+            const QString type = school.classTypes[std::size_t(pick(m_size.classTypes))].id;
             if (!qualifications[i].contains(type))
                 qualifications[i] << type;
         }
         engine::InstructorOffer offer;
-        offer.id = QStringLiteral("I%1").arg(i + 1, 2, 10, QChar(u'0'));
+        offer.id = keyOf('I', int(i) + 1, m_size.digits);
         offer.classQualifications = qualifications[i].join(u',');
         offer.priority = 1 + pick(5);
         if (pick(5) == 0) {
@@ -221,8 +229,10 @@ ReferenceSchool Generator::make()
     makeRoomsAndInstructors(school);
     for (int term = 0; term < int(kTerms.size()); ++term) {
         int placed = 0;
-        for (int s = 0; placed < kSectionsPerTerm; ++s)
-            if (placeSection(school, term, school.classTypes[(s + pick(3)) % 150], placed + 1))
+        for (int s = 0; placed < m_size.sectionsPerTerm; ++s)
+            if (placeSection(school, term,
+                             school.classTypes[std::size_t((s + pick(3)) % m_size.classTypes)],
+                             placed + 1))
                 ++placed;
     }
     setLimits(school);
@@ -273,17 +283,18 @@ ReferenceSchool::sections(const std::vector<int> &enrolled) const
     return result;
 }
 
-ReferenceSchool makeReferenceSchool(unsigned seed)
+ReferenceSchool makeReferenceSchool(unsigned seed, const SchoolSize &size)
 {
-    return Generator(seed).make();
+    return Generator(seed, size).make();
 }
 
 void addOverbookedSlot(ReferenceSchool &school)
 {
     const auto studio = std::find_if(school.classTypes.begin(), school.classTypes.end(),
                                      [](const auto &type) { return type.roomType == "Studio"; });
-    const int studios = kRoomsOfType[3];
-    for (int i = 0; i <= studios; ++i) {
+    const auto studios = std::count_if(school.rooms.begin(), school.rooms.end(),
+                                       [](const auto &room) { return room.roomType == "Studio"; });
+    for (qsizetype i = 0; i <= studios; ++i) {
         auto section
             = extraSection(QStringLiteral("%1-X%2").arg(kTerms[0]).arg(i, 2, 10, QChar(u'0')),
                            studio->id, "Mo", 10 * 60, 10);

@@ -3,6 +3,7 @@
 
 #include "engine/ClassClash.h"
 #include "engine/DataModRows.h"
+#include "engine/StudentRules.h"
 #include "foundation/Config.h"
 #include "foundation/VelDBISAM.h"
 
@@ -142,31 +143,43 @@ void TDM::FillAvailableClasses(QStringList &List, const QStringList &Enrolled,
                                const QString &StudentID, bool IgnorePreReqs)
 {
     List.clear();
-    // The sections are read in one walk before any test looks rows up, so the walk is never
-    // moved and re-read; the enrolled sections are read once rather than twice per section. A
-    // key that is not in Classes clashes with nothing, as in ClassesConflict.
+    // The enrolled sections are read once rather than twice per section. A key that is not in
+    // Classes clashes with nothing, as in ClassesConflict.
     std::vector<engine::SectionFields> taken;
     for (const QString &key : Enrolled)
         if (findOnPrimary(tblClasses, {key}))
             taken.push_back(engine::sectionFieldsOf(tblClasses));
-    std::vector<engine::SectionFields> sections;
-    OpenTable(tblClasses);
-    tblClasses.setIndexName(QString());
-    for (tblClasses.first(); !tblClasses.eof(); tblClasses.next())
-        sections.push_back(engine::sectionFieldsOf(tblClasses));
-    for (const engine::SectionFields &section : sections) {
-        if (Enrolled.contains(section.key) || ClassIsFull(section.key)
-            || !GradeMatches(StudentID, GetClassTypeGrade(section.classType)))
+    const engine::StudentRules rules(*this, StudentID);
+    // Every section in one statement; the rules that ClassIsFull, GradeMatches, CanEditClass and
+    // CheckPreReqs apply to one section are applied here to each, the enrolments counted last and
+    // only for the sections that pass the others.
+    db::Query sections(DB);
+    sections.setSql(QStringLiteral("SELECT Class, ClassType, Term, Days, StartTime, EndTime, "
+                                   "Capacity, Security FROM Classes ORDER BY Class"));
+    sections.open();
+    const db::Field classField = sections.fieldByName(QStringLiteral("Class"));
+    const db::Field typeField = sections.fieldByName(QStringLiteral("ClassType"));
+    const db::Field capacityField = sections.fieldByName(QStringLiteral("Capacity"));
+    const db::Field securityField = sections.fieldByName(QStringLiteral("Security"));
+    for (sections.first(); !sections.eof(); sections.next()) {
+        const QString key = classField.asString();
+        const QString classType = typeField.asString();
+        if (Enrolled.contains(key) || !rules.gradeMatches(rules.typeGrade(classType)))
             continue;
+        const engine::SectionFields section = engine::sectionFieldsOf(sections);
         const bool conflict
             = std::any_of(taken.begin(), taken.end(), [&](const engine::SectionFields &other) {
                   return engine::sectionsClash(other, section);
               });
-        if (conflict || !CanEditClass(section.key))
+        if (conflict || (!AppConfig->IsAdmin && securityField.asString() == QLatin1String("A")))
             continue;
-        if (!IgnorePreReqs && !CheckPreReqs(StudentID, section.key, false))
+        if (!IgnorePreReqs && !rules.preReqsMet(classType))
             continue;
-        List << section.key;
+        const bool full = AppConfig->SchedulingType == 1
+            ? ClassIsFull(key)
+            : capacityField.asInteger() <= GetClassEnrolmentCount(key);
+        if (!full)
+            List << key;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/CombinationSearch.h"
 #include "engine/DataModRows.h"
+#include "engine/StudentRules.h"
 #include "foundation/Config.h"
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelStrings.h"
@@ -12,19 +13,29 @@
 void TDM::FillEligibleClassTypes(const QString &StudentID, QStringList &List, bool IgnorePreReqs)
 {
     List.clear();
-    // Read in one walk before the tests look rows up, so the walk is never moved and re-read.
-    std::vector<std::pair<QString, QString>> typesAndGrades;
+    const engine::StudentRules rules(*this, StudentID);
+    // The class types the student is enrolled in, in one statement rather than one per type.
+    QSet<QString> enrolledTypes;
+    qry.close();
+    qry.clearParams();
+    qry.setSql(QStringLiteral("SELECT DISTINCT T2.ClassType FROM StudentClasses T1, Classes T2 "
+                              "WHERE T1.Class = T2.Class AND StudentID = :StudentID"));
+    qry.setParam(QStringLiteral("StudentID"), StudentID);
+    qry.open();
+    for (qry.first(); !qry.eof(); qry.next())
+        enrolledTypes.insert(qry.field(0).asString());
+    qry.close();
+    qry.clearParams();
+
     OpenTable(tblClassTypes);
     tblClassTypes.setIndexName(QString());
     tblClassTypes.refresh();
-    for (tblClassTypes.first(); !tblClassTypes.eof(); tblClassTypes.next())
-        typesAndGrades.emplace_back(
-            tblClassTypes.fieldByName(QStringLiteral("ClassType")).asString(),
-            tblClassTypes.fieldByName(QStringLiteral("Grade")).asString());
-    for (const auto &[classType, grade] : typesAndGrades) {
-        if (!IgnorePreReqs && !CheckPreReqs(StudentID, classType, true))
+    for (tblClassTypes.first(); !tblClassTypes.eof(); tblClassTypes.next()) {
+        const QString classType = tblClassTypes.fieldByName(QStringLiteral("ClassType")).asString();
+        if (!IgnorePreReqs && !rules.preReqsMet(classType))
             continue;
-        if (IsEnrolledInClassType(StudentID, classType) || !GradeMatches(StudentID, grade))
+        if (enrolledTypes.contains(classType)
+            || !rules.gradeMatches(tblClassTypes.fieldByName(QStringLiteral("Grade")).asString()))
             continue;
         List << classType;
     }

@@ -2,9 +2,13 @@
 #include "engine/DataMod.h"
 
 #include "engine/DataModRows.h"
+#include "engine/SqlValues.h"
+#include "engine/fStatusDialog.h"
 #include "foundation/Include.h"
 #include "foundation/VelDBISAM.h"
 #include "platform/ui/DialogService.h"
+
+#include <QProgressBar>
 
 namespace {
 
@@ -24,32 +28,88 @@ QStringList keysInGrade(db::Table &table, const QString &keyField, const QVarian
 
 } // namespace
 
+namespace {
+
+// Students dealt between two steps of the progress window.
+constexpr qsizetype kStudentsPerStep = 256;
+
+struct GroupRoom
+{
+    QString group;
+    qint64 capacity = 0;
+    qint64 students = 0;
+};
+
+// The groups of a grade (groups without a grade are the groups of the students without one)
+// with their capacities and the number of students in each, in one statement.
+std::vector<GroupRoom> readGroupRooms(db::Query &query, const QString &grade)
+{
+    const QString gradeTerm
+        = grade.isEmpty() ? QStringLiteral("G.Grade IS NULL") : QStringLiteral("G.Grade = :Grade");
+    query.close();
+    query.clearParams();
+    query.setSql(QStringLiteral("SELECT G.\"Group\", G.Capacity, (SELECT Count(StudentID) FROM "
+                                "Students S WHERE S.\"Group\" = G.\"Group\") AS StudentsInGroup "
+                                "FROM Groups G WHERE ")
+                 + gradeTerm);
+    if (!grade.isEmpty())
+        query.setParam(QStringLiteral("Grade"), grade);
+    query.open();
+    std::vector<GroupRoom> rooms;
+    for (query.first(); !query.eof(); query.next())
+        rooms.push_back({query.fieldByName(QStringLiteral("Group")).asString(),
+                         query.fieldByName(QStringLiteral("Capacity")).asInteger(),
+                         query.fieldByName(QStringLiteral("StudentsInGroup")).asInteger()});
+    query.close();
+    query.clearParams();
+    return rooms;
+}
+
+// TDM::FindGroupWithRoom's answer from the counted groups.
+void findRoom(const std::vector<GroupRoom> &rooms, const QString &group, bool &currentFull,
+              bool &allFull)
+{
+    currentFull = false;
+    allFull = true;
+    for (const GroupRoom &room : rooms) {
+        if (room.students < room.capacity)
+            allFull = false;
+        else if (room.group == group)
+            currentFull = true;
+    }
+}
+
+// Counts a student who leaves group `from` for group `to`.
+void moveStudent(std::vector<GroupRoom> &rooms, const QString &from, const QString &to)
+{
+    for (GroupRoom &room : rooms) {
+        if (room.group == from)
+            --room.students;
+        if (room.group == to)
+            ++room.students;
+    }
+}
+
+// Writes the placements, one statement per group, the keys as quoted literals.
+void writeGroups(db::Query &query, const QMap<QString, QStringList> &studentsOfGroup)
+{
+    for (auto it = studentsOfGroup.begin(); it != studentsOfGroup.end(); ++it) {
+        QStringList keys;
+        for (const QString &student : it.value())
+            keys << engine::QuotedSql(student);
+        engine::execWith(query,
+                         QStringLiteral("UPDATE Students SET \"Group\" = :G WHERE StudentID IN (")
+                             + keys.join(QLatin1Char(',')) + QLatin1Char(')'),
+                         {{QStringLiteral("G"), it.key()}});
+    }
+}
+
+} // namespace
+
 void TDM::FindGroupWithRoom(const QString &Group, const QString &Grade, bool &CurrentFull,
                             bool &AllFull)
 {
-    CurrentFull = false;
-    AllFull = true;
-    // Groups without a grade are the groups of the students without one.
-    const QString gradeTerm
-        = Grade.isEmpty() ? QStringLiteral("G.Grade IS NULL") : QStringLiteral("G.Grade = :Grade");
-    qry2.close();
-    qry2.clearParams();
-    qry2.setSql(QStringLiteral("SELECT G.\"Group\", G.Capacity, (SELECT Count(StudentID) FROM "
-                               "Students S WHERE S.\"Group\" = G.\"Group\") AS StudentsInGroup "
-                               "FROM Groups G WHERE ")
-                + gradeTerm);
-    if (!Grade.isEmpty())
-        qry2.setParam(QStringLiteral("Grade"), Grade);
-    qry2.open();
-    for (qry2.first(); !qry2.eof(); qry2.next()) {
-        const qint64 students = qry2.fieldByName(QStringLiteral("StudentsInGroup")).asInteger();
-        if (students < qry2.fieldByName(QStringLiteral("Capacity")).asInteger())
-            AllFull = false;
-        else if (qry2.fieldByName(QStringLiteral("Group")).asString() == Group)
-            CurrentFull = true;
-    }
-    qry2.close();
-    qry2.clearParams();
+    findRoom(readGroupRooms(qry2, Grade), Group, CurrentFull, AllFull);
 }
 
 void TDM::AssignGroups()
@@ -72,28 +132,38 @@ void TDM::AssignGroups()
         grades << qry.fieldByName(QStringLiteral("Grade")).value();
     qry.close();
 
+    TStatusDialogRun run(TranslateText(QStringLiteral("Assigning students to groups")));
+    TfrmStatusDialog &status = run.dialog();
     bool allFull = false;
     for (const QVariant &grade : grades) {
-        // The grade's groups and students, in the order of the index "Grade", are read before
-        // the dealing starts, so that no walk is moved by the writes.
+        // The grade's groups and students, in the order of the index "Grade", and the groups'
+        // counts are read before the dealing starts; the dealing counts in memory what each
+        // placement adds (every student starts without a group) and the placements are
+        // written per group at the end of the grade.
         const QStringList groups = keysInGrade(tblGroups, QStringLiteral("Group"), grade);
         const QStringList students = keysInGrade(tblStudents, QStringLiteral("StudentID"), grade);
         if (groups.isEmpty())
             continue;
         const QString gradeText = grade.isNull() ? QString() : grade.toString();
+        std::vector<GroupRoom> rooms = readGroupRooms(qry2, gradeText);
+        QMap<QString, QStringList> studentsOfGroup;
+        status.ProgressBar1->setRange(0, int(students.size()));
         qsizetype current = 0;
         for (qsizetype s = 0; s < students.size();) {
+            // Cancel leaves the transaction uncommitted: every student keeps the group they had.
+            if (s % kStudentsPerStep == 0 && !status.ShowProgress(int(s)))
+                return;
             bool currentFull = false;
-            FindGroupWithRoom(groups[current], gradeText, currentFull, allFull);
+            findRoom(rooms, groups[current], currentFull, allFull);
             if (allFull)
                 break;
             if (!currentFull) {
-                engine::execWith(
-                    qry, QStringLiteral("UPDATE Students SET \"Group\" = :G WHERE StudentID = :S"),
-                    {{QStringLiteral("G"), groups[current]}, {QStringLiteral("S"), students[s++]}});
+                studentsOfGroup[groups[current]] << students[s++];
+                moveStudent(rooms, QString(), groups[current]);
             }
             current = (current + 1) % groups.size();
         }
+        writeGroups(qry, studentsOfGroup);
         if (allFull)
             break;
     }

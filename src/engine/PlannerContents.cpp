@@ -2,6 +2,7 @@
 
 #include "engine/DataMod.h"
 #include "engine/SqlValues.h"
+#include "engine/Tables.h"
 #include "foundation/Schedule.h"
 #include "foundation/VelDBISAM.h"
 #include "platform/db/EngineCode.h"
@@ -70,7 +71,8 @@ class ClassEntryBuilder
 public:
     ClassEntryBuilder(TDM &dm, TSchedule &filter, const QString &condition, const QStringList &days,
                       bool showAll)
-        : m_dm(dm), m_filter(filter), m_condition(condition), m_days(days), m_showAll(showAll)
+        : m_dm(dm), m_filter(filter), m_condition(condition), m_days(days), m_showAll(showAll),
+          m_colors(dm)
     {
     }
 
@@ -123,11 +125,27 @@ private:
             m_result.refusedCondition = m_condition;
     }
 
+    // The classes of the filter's student (TDM::IsEnrolled for each), read on first use.
+    const QSet<QString> &studentClasses()
+    {
+        if (!m_studentClasses) {
+            m_studentClasses.emplace();
+            db::Query query(m_dm.DB);
+            query.setSql(
+                QStringLiteral("SELECT Class FROM StudentClasses WHERE StudentID = :StudentID"));
+            query.setParam(QStringLiteral("StudentID"), m_filter.StudentFilter);
+            query.open();
+            for (query.first(); !query.eof(); query.next())
+                m_studentClasses->insert(query.field(0).asString());
+        }
+        return *m_studentClasses;
+    }
+
     std::optional<widgets::ColorNumber> colorOfCurrentRow()
     {
         db::Table &tbl = m_dm.tblClasses;
         if (!m_showAll)
-            return ClassColor(m_dm);
+            return m_colors.of(tbl);
         const auto text = [&tbl](const char *field) {
             return tbl.fieldByName(QLatin1String(field)).asString();
         };
@@ -136,7 +154,7 @@ private:
             || (!m_filter.ClassFilter.isEmpty() && m_filter.ClassFilter == cls)
             || (!m_filter.InstructorFilter.isEmpty()
                 && m_filter.InstructorFilter == text("Instructor"))
-            || (!m_filter.StudentFilter.isEmpty() && m_dm.IsEnrolled(m_filter.StudentFilter, cls));
+            || (!m_filter.StudentFilter.isEmpty() && studentClasses().contains(cls));
         return chosen ? kChosenClassColor : kOfferedClassColor;
     }
 
@@ -167,7 +185,9 @@ private:
     const QString m_condition;
     const QStringList &m_days;
     bool m_showAll;
+    const ClassColors m_colors;
     QSet<QString> m_inTerm;
+    std::optional<QSet<QString>> m_studentClasses;
     PlannerClasses m_result;
 };
 
@@ -259,6 +279,31 @@ std::optional<widgets::ColorNumber> ClassColor(TDM &dm)
     if (typeColor != -1)
         return typeColor;
     const db::Field own = tbl.fieldByName(QStringLiteral("Color"));
+    if (!own.isNull())
+        return widgets::ColorNumber(own.asInteger());
+    return std::nullopt;
+}
+
+ClassColors::ClassColors(TDM &dm)
+{
+    db::Query query(dm.DB);
+    query.setSql(QStringLiteral("SELECT ClassType, Color FROM ClassTypes"));
+    query.open();
+    for (query.first(); !query.eof(); query.next()) {
+        const db::Field color = query.field(1);
+        m_typeColors.insert(query.field(0).asString(),
+                            color.isNull() ? -1 : int(color.asInteger()));
+    }
+}
+
+std::optional<widgets::ColorNumber> ClassColors::of(db::DataSet &classes) const
+{
+    // Looked up as the table engine seeks a key: cut to the key field's size.
+    const int typeColor = m_typeColors.value(
+        classes.fieldByName(QStringLiteral("ClassType")).asString().left(kClassTypeWidth), -1);
+    if (typeColor != -1)
+        return typeColor;
+    const db::Field own = classes.fieldByName(QStringLiteral("Color"));
     if (!own.isNull())
         return widgets::ColorNumber(own.asInteger());
     return std::nullopt;

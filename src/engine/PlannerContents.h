@@ -2,6 +2,7 @@
 
 #include "platform/widgets/ColorNumber.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -13,8 +14,9 @@
 class TDM;
 class TSchedule;
 namespace db {
+class DataSet;
 class Table;
-}
+} // namespace db
 
 // What the planner shows: the break periods as grey bars and the classes that the schedule view
 // filter chooses, one entry per class and day. The main window turns the entries into planner
@@ -69,6 +71,18 @@ QSet<QString> ClassesPassing(TDM &dm, const QString &extraCondition);
 // The colour of the current row of the data module's Classes table: its class type's colour,
 // else its own Color, else none.
 std::optional<widgets::ColorNumber> ClassColor(TDM &dm);
+
+// ClassColor for fills that colour many classes: the class types' colours are read once.
+class ClassColors
+{
+public:
+    explicit ClassColors(TDM &dm);
+    // The colour of the current row of `classes` (Classes or a query on its columns).
+    std::optional<widgets::ColorNumber> of(db::DataSet &classes) const;
+
+private:
+    QHash<QString, int> m_typeColors; // -1: the type has no colour
+};
 
 // One background bar per break period (of any day) in each of `positions` positions; the bar in
 // position 0 carries the period's description.

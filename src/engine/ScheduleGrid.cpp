@@ -135,12 +135,25 @@ void LayOutDayColumns(widgets::ScheduleGridModel &grid, const QString &daysOfWee
 
 int TimeToGridRow(const widgets::ScheduleGridModel &grid, bool isEnd, int ms)
 {
+    return TimeToGridRow(GridRowStarts(grid), isEnd, ms);
+}
+
+std::vector<int> GridRowStarts(const widgets::ScheduleGridModel &grid)
+{
+    std::vector<int> starts(std::size_t(std::max(grid.rowCount(), 1)), -1);
+    for (int r = 1; r < grid.rowCount(); ++r)
+        starts[std::size_t(r)] = rowStart(grid, r);
+    return starts;
+}
+
+int TimeToGridRow(const std::vector<int> &rowStarts, bool isEnd, int ms)
+{
     const int t = ms - ms % kMsPerMinute;
     int found = 0;
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        const int start = rowStart(grid, r);
+    for (std::size_t r = 1; r < rowStarts.size(); ++r) {
+        const int start = rowStarts[r];
         if (start >= 0 && (isEnd ? start < t : start <= t))
-            found = r;
+            found = int(r);
     }
     return found > 0 ? found : 1;
 }

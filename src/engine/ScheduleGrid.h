@@ -60,6 +60,12 @@ void LayOutDayColumns(widgets::ScheduleGridModel &grid, const QString &daysOfWee
 // day's last period ends in that period's row. Row 1 when no period fits.
 int TimeToGridRow(const widgets::ScheduleGridModel &grid, bool isEnd, int ms);
 
+// The start of each row as TimeToGridRow reads it from the time cells (index = row; -1 where a
+// row shows no time), for fills that place many classes into the same layout.
+std::vector<int> GridRowStarts(const widgets::ScheduleGridModel &grid);
+// TimeToGridRow on the row starts of GridRowStarts.
+int TimeToGridRow(const std::vector<int> &rowStarts, bool isEnd, int ms);
+
 // Empties a day column for a new fill: class texts and colours go, break rows included, and a
 // break row gets its description back (column 2) and its silver colour.
 void ClearDayColumn(widgets::ScheduleGridModel &grid, int column,

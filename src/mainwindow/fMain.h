@@ -111,6 +111,10 @@ public:
     // Schedule grids (fMainGrid.cpp): one day column filled with the classes of a condition.
     void FillScheduleGrid(widgets::ScheduleGridModel &Grid, int Column, const QString &Condition,
                           const QString &ExtraCondition, const QString &ClassList);
+    // FillScheduleGrid for several day columns, the classes read once for all of them.
+    void FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::vector<int> &Columns,
+                             const QString &Condition, const QString &ExtraCondition,
+                             const QString &ClassList);
     int TimeToGridRow(bool IsEnd, int Time);
     void RefreshScheduleGrid();
     // Planner editing (fMainPlannerEdit.cpp).

@@ -15,6 +15,9 @@
 #include "platform/widgets/StringGridWidget.h"
 
 #include <QRegularExpression>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,25 +28,72 @@ bool namesStudent(const QString &condition)
         || lower.contains(QLatin1String("studentid=")) || lower.contains(QLatin1String("name="));
 }
 
-// Writes the current Classes row into `column` of `grid` when it meets on the column's day and is
-// one of `passing`.
-void placeCurrentClass(widgets::ScheduleGridModel &grid, int column, const QSet<QString> &passing)
+// Holds back the grid's signal per written cell while a fill writes thousands of cells, and
+// signals one change of every cell when the fill ends, also when it ends by an error.
+class BatchedCellChanges
 {
-    db::Table &tbl = DM->tblClasses;
-    const QString day = grid.cell(column, 0).left(2);
-    if (!tbl.fieldByName(QStringLiteral("Days")).asString().contains(day))
-        return;
-    const QString cls = tbl.fieldByName(QStringLiteral("Class")).asString();
-    if (!passing.contains(cls))
-        return;
-    const int start = engine::TimeToGridRow(
-        grid, false, engine::FieldTimeMs(tbl.fieldByName(QStringLiteral("StartTime"))));
-    const int end = engine::TimeToGridRow(
-        grid, true, engine::FieldTimeMs(tbl.fieldByName(QStringLiteral("EndTime"))));
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    engine::PlaceClassInColumn(grid, column, start, end, engine::ClassColor(*DM),
-                               DM->ExpandScheduleScript().split(lineBreak));
-}
+public:
+    explicit BatchedCellChanges(widgets::ScheduleGridModel &grid) : m_grid(grid), m_quiet(&grid) { }
+    ~BatchedCellChanges()
+    {
+        m_quiet.unblock();
+        if (m_grid.rowCount() > 0 && m_grid.columnCount() > 0)
+            emit m_grid.dataChanged(m_grid.index(0, 0),
+                                    m_grid.index(m_grid.rowCount() - 1, m_grid.columnCount() - 1));
+    }
+    BatchedCellChanges(const BatchedCellChanges &) = delete;
+    BatchedCellChanges &operator=(const BatchedCellChanges &) = delete;
+
+private:
+    widgets::ScheduleGridModel &m_grid;
+    QSignalBlocker m_quiet;
+};
+
+// Writes Classes rows into the day columns of a grid laid out for them: each row into every
+// column of a day it meets on, when it is one of `passing`. The layout's row starts and the class
+// types' colours are read once for all rows.
+class ClassPlacer
+{
+public:
+    ClassPlacer(widgets::ScheduleGridModel &grid, const std::vector<int> &columns,
+                const QSet<QString> &passing)
+        : m_grid(grid), m_columns(columns), m_passing(passing),
+          m_rowStarts(engine::GridRowStarts(grid)), m_colors(*DM)
+    {
+        for (const int column : columns)
+            m_days << grid.cell(column, 0).left(2);
+    }
+
+    // Places the current row of the data module's Classes table.
+    void placeCurrentClass()
+    {
+        db::Table &tbl = DM->tblClasses;
+        const QString days = tbl.fieldByName(QStringLiteral("Days")).asString();
+        if (std::none_of(m_days.begin(), m_days.end(),
+                         [&days](const QString &day) { return days.contains(day); }))
+            return;
+        if (!m_passing.contains(tbl.fieldByName(QStringLiteral("Class")).asString()))
+            return;
+        const int start = engine::TimeToGridRow(
+            m_rowStarts, false, engine::FieldTimeMs(tbl.fieldByName(QStringLiteral("StartTime"))));
+        const int end = engine::TimeToGridRow(
+            m_rowStarts, true, engine::FieldTimeMs(tbl.fieldByName(QStringLiteral("EndTime"))));
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        const auto color = m_colors.of(tbl);
+        const QStringList lines = DM->ExpandScheduleScript().split(lineBreak);
+        for (std::size_t i = 0; i < m_columns.size(); ++i)
+            if (days.contains(m_days.at(qsizetype(i))))
+                engine::PlaceClassInColumn(m_grid, m_columns[i], start, end, color, lines);
+    }
+
+private:
+    widgets::ScheduleGridModel &m_grid;
+    const std::vector<int> &m_columns;
+    const QSet<QString> &m_passing;
+    const std::vector<int> m_rowStarts;
+    const engine::ClassColors m_colors;
+    QStringList m_days;
+};
 
 } // namespace
 
@@ -51,11 +101,22 @@ void TForm1::FillScheduleGrid(widgets::ScheduleGridModel &Grid, int Column,
                               const QString &Condition, const QString &ExtraCondition,
                               const QString &ClassList)
 {
+    FillScheduleColumns(Grid, {Column}, Condition, ExtraCondition, ClassList);
+}
+
+void TForm1::FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::vector<int> &Columns,
+                                 const QString &Condition, const QString &ExtraCondition,
+                                 const QString &ClassList)
+{
     db::Table &tbl = DM->tblClasses;
     OpenTable(tbl);
-    engine::ClearDayColumn(Grid, Column, engine::ReadEveryDayPeriods(DM->tblClassTimes));
+    const BatchedCellChanges batch(Grid);
+    const std::vector<engine::ClassPeriod> periods = engine::ReadEveryDayPeriods(DM->tblClassTimes);
+    for (const int column : Columns)
+        engine::ClearDayColumn(Grid, column, periods);
     ui::WaitCursor wait;
     const QSet<QString> passing = engine::ClassesPassing(*DM, ExtraCondition);
+    ClassPlacer placer(Grid, Columns, passing);
     if (namesStudent(Condition)) {
         QString condition = Condition;
         const qsizetype name = condition.toLower().indexOf(QLatin1String("name="));
@@ -72,15 +133,14 @@ void TForm1::FillScheduleGrid(widgets::ScheduleGridModel &Grid, int Column,
         tbl.setIndexName(QString());
         for (const QString &cls : classes)
             if (tbl.findKey({cls}))
-                placeCurrentClass(Grid, Column, passing);
+                placer.placeCurrentClass();
         return;
     }
     if (!engine::ForEachClassPassing(
-            tbl, Condition, *ScheduleFilter, true,
-            [&] { placeCurrentClass(Grid, Column, passing); },
+            tbl, Condition, *ScheduleFilter, true, [&] { placer.placeCurrentClass(); },
             [&] {
-                engine::ClearDayColumn(Grid, Column,
-                                       engine::ReadEveryDayPeriods(DM->tblClassTimes));
+                for (const int column : Columns)
+                    engine::ClearDayColumn(Grid, column, periods);
             }))
         ReportRefusedCondition(Condition);
 }
@@ -95,8 +155,10 @@ void TForm1::RefreshScheduleGrid()
     ui::WaitCursor wait;
     const QString termCondition = engine::TermCondition(*ScheduleFilter);
     const int days = CountFields(AppConfig->DaysOfWeek, QLatin1Char(','));
+    std::vector<int> columns;
     for (int k = 1; k <= days; ++k)
-        FillScheduleGrid(StringAlignGrid1->grid(), k + 1, ScheduleFilter->Filter, termCondition,
-                         QString());
+        columns.push_back(k + 1);
+    FillScheduleColumns(StringAlignGrid1->grid(), columns, ScheduleFilter->Filter, termCondition,
+                        QString());
     ShowFilterStatus();
 }

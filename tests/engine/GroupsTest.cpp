@@ -1,5 +1,10 @@
 #include "SchoolFolder.h"
 
+#include "engine/fStatusDialog.h"
+
+#include <QPushButton>
+#include <QTimer>
+
 namespace {
 
 struct GroupCase
@@ -77,7 +82,15 @@ INSERT INTO Students (StudentID, Grade, "Group") VALUES ('S1', 5, 'old'), ('S2',
 INSERT INTO Groups ("Group", Grade, Capacity) VALUES ('N', NULL, 2), ('3A', 3, 2);
 INSERT INTO Students (StudentID, Grade) VALUES ('S1', NULL), ('S2', 3), ('S3', NULL);
 )",
-                               {"S1:N", "S2:3A", "S3:N"}}),
+                               {"S1:N", "S2:3A", "S3:N"}},
+                    // The students without a group fill the group without a name until they
+                    // are dealt out.
+                    GroupCase {"AGroupWithoutAName",
+                               R"(
+INSERT INTO Groups ("Group", Grade, Capacity) VALUES ('', 3, 2), ('3A', 3, 5);
+INSERT INTO Students (StudentID, Grade) VALUES ('S1', 3), ('S2', 3), ('S3', 3), ('S4', 3);
+)",
+                               {"S1:3A", "S2:3A", "S3:3A", "S4:"}}),
     [](const testing::TestParamInfo<GroupCase> &info) { return info.param.name; });
 
 class Groups : public SchoolFolder
@@ -93,6 +106,25 @@ INSERT INTO Students (StudentID, Grade, "Group") VALUES ('S1', 3, 'old');
     folder.dialogs->answer(ui::Answer::No);
     dm->AssignGroups();
     EXPECT_EQ(column(QStringLiteral("SELECT \"Group\" FROM Students")), QStringList({"old"}));
+}
+
+TEST_F(Groups, CancelKeepsEveryStudentsGroup)
+{
+    open(R"(
+INSERT INTO Groups ("Group", Grade, Capacity) VALUES ('3A', 3, 2);
+INSERT INTO Students (StudentID, Grade, "Group") VALUES ('S1', 3, 'old');
+)");
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (frmStatusDialog)
+            frmStatusDialog->btnCancel->click();
+    });
+    cancel.start(0);
+    folder.dialogs->answer(ui::Answer::Yes);
+    dm->AssignGroups();
+    EXPECT_EQ(column(QStringLiteral("SELECT \"Group\" FROM Students")), QStringList({"old"}));
+    EXPECT_EQ(folder.dialogs->texts().size(), 1);
+    EXPECT_FALSE(dm->DB.inTransaction());
 }
 
 TEST_F(Groups, FullnessOfOneGroupAndOfTheGrade)

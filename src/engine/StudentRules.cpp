@@ -1,0 +1,75 @@
+#include "engine/StudentRules.h"
+
+#include "engine/ClassClash.h"
+#include "engine/DataMod.h"
+#include "engine/DataModRows.h"
+#include "engine/Tables.h"
+#include "foundation/Config.h"
+
+namespace engine {
+
+namespace {
+
+// Keys are looked up as the table engine seeks them: cut to the key field's size.
+QString keyText(const QString &key, int width)
+{
+    return key.left(width);
+}
+
+} // namespace
+
+StudentRules::StudentRules(TDM &dm, const QString &studentID)
+    : m_byGroups(AppConfig->SchedulingType != 0)
+{
+    db::Table &people = m_byGroups ? dm.tblGroups : dm.tblStudents;
+    if (findOnPrimary(people, {studentID}))
+        m_grade = people.fieldByName(QStringLiteral("Grade")).asString();
+
+    db::Query query(dm.DB);
+    query.setSql(QStringLiteral("SELECT ClassType, Grade, PreReqs FROM ClassTypes"));
+    query.open();
+    for (query.first(); !query.eof(); query.next())
+        m_types.insert(query.field(0).asString(),
+                       {query.field(1).asString(), query.field(2).asString()});
+    query.close();
+
+    if (m_byGroups)
+        return;
+    query.setSql(QStringLiteral("SELECT Class FROM StudentPreReqs WHERE StudentID = :StudentID"));
+    query.setParam(QStringLiteral("StudentID"), keyText(studentID, kKeyWidth));
+    query.open();
+    for (query.first(); !query.eof(); query.next())
+        m_metPreReqs.insert(query.field(0).asString());
+}
+
+const StudentRules::TypeRow *StudentRules::typeRow(const QString &classType) const
+{
+    const auto found = m_types.constFind(keyText(classType, kClassTypeWidth));
+    return found == m_types.cend() ? nullptr : &found.value();
+}
+
+QString StudentRules::typeGrade(const QString &classType) const
+{
+    const TypeRow *row = typeRow(classType);
+    return row ? row->grade : QString();
+}
+
+bool StudentRules::gradeMatches(const QString &grade) const
+{
+    return grade.isEmpty() || (m_grade && *m_grade == grade);
+}
+
+bool StudentRules::preReqsMet(const QString &classType) const
+{
+    if (m_byGroups)
+        return true;
+    const TypeRow *row = typeRow(classType);
+    if (!row)
+        return true;
+    for (const QString &item : splitCommaText(row->preReqs))
+        if (!m_metPreReqs.contains(keyText(item, kKeyWidth)))
+            return false;
+    return true;
+}
+
+} // namespace engine
