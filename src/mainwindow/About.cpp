@@ -5,6 +5,7 @@
 #include "foundation/Installation.h"
 #include "foundation/Lang.h"
 #include "foundation/VelShell.h"
+#include "mainwindow/DialogButtons.h"
 #include "mainwindow/ToolBarIcons.h"
 #include "platform/ui/HelpService.h"
 
@@ -65,6 +66,7 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    SetCancelButton(*this, *OKButton);
     Language1 = new TLanguage(this);
     Language1->setObjectName(QStringLiteral("Language1"));
     Language1->Properties

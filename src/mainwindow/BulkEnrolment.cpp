@@ -31,12 +31,13 @@ BulkEnrolmentLine ReadBulkEnrolmentLine(const QString &line)
         return read;
     }
     read.StudentID = GetCsvField(line, QLatin1Char(','), 0);
-    for (const QString &type : engine::splitCommaText(line.mid(firstFieldEnd(line) + 1)))
-        if (!type.isEmpty())
-            read.ClassTypes << type;
+    read.ClassTypes = engine::splitCommaText(line.mid(firstFieldEnd(line) + 1));
     if (read.StudentID.isEmpty())
         read.Problem = TranslateText(QStringLiteral("no student ID"));
     else if (read.ClassTypes.isEmpty())
         read.Problem = TranslateText(QStringLiteral("no class type"));
+    else if (read.ClassTypes.contains(QString()))
+        read.Problem
+            = TranslateText(QStringLiteral("an empty class type has no sections, so no schedule"));
     return read;
 }

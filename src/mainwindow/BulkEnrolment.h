@@ -14,5 +14,6 @@ struct BulkEnrolmentLine
 };
 
 // Reads `line`. The wanted types begin after the comma that ends the first field, wherever the
-// field's quotes or blanks put it; empty items of the list are dropped.
+// field's quotes or blanks put it. Two commas in a row give an empty wanted type, which no section
+// has, so such a line can have no schedule and says so in Problem.
 BulkEnrolmentLine ReadBulkEnrolmentLine(const QString &line);

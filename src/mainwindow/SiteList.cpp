@@ -63,8 +63,9 @@ void LoadSiteGrid(widgets::ScheduleGridModel &grid)
         grid.setRowCount(int(lines.size()));
     for (int row = 0; row < lines.size(); ++row) {
         QStringList cells = lines[row].split(u'\t');
-        // Every cell is followed by a TAB, so the text after the last one is no cell.
-        if (cells.size() > 1)
+        // Each cell is written with a TAB after it, so an empty text after the last TAB is no
+        // cell; a line whose closing TAB is missing keeps its last cell.
+        if (cells.size() > 1 && cells.back().isEmpty())
             cells.removeLast();
         for (int col = 0; col < grid.columnCount() && col < cells.size(); ++col)
             grid.setCell(col, row, cells[col]);

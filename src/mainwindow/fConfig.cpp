@@ -418,7 +418,12 @@ bool TfrmConfig::eventFilter(QObject *watched, QEvent *event)
     if (watched == sgrdSites && event->type() == QEvent::KeyPress) {
         sgrdSitesKeyDown(static_cast<QKeyEvent *>(event)->key());
     } else if (watched == sgrdSites->viewport() && event->type() == QEvent::MouseButtonPress) {
-        sgrdSitesMouseDown(static_cast<QMouseEvent *>(event)->position().toPoint());
+        const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+        sgrdSitesMouseDown(pos);
+        // The view itself would make a pressed header cell current; only data rows may be.
+        const QModelIndex cell = sgrdSites->indexAt(pos);
+        if (cell.isValid() && cell.row() < sgrdSites->grid().fixedRows())
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

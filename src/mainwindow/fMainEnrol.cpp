@@ -18,7 +18,6 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSet>
 
 #include <memory>
 
@@ -37,12 +36,10 @@ QStringList readLines(const QString &fileName)
 }
 
 // Enrols the student of one usable line in the first conflict-free combination of the wanted
-// types; the reason, translated, when nothing was enrolled.
-QString enrolLine(const BulkEnrolmentLine &line, const QSet<QString> &knownTypes)
+// types; the reason, translated, when nothing was enrolled. A type without a ClassTypes row is
+// not refused here: the combination search alone decides which sections qualify.
+QString enrolLine(const BulkEnrolmentLine &line)
 {
-    for (const QString &type : line.ClassTypes)
-        if (!knownTypes.contains(type))
-            return TranslateText(QStringLiteral("unknown class type")) + QLatin1Char(' ') + type;
     QStringList combinations;
     DM->BuildClassCombinations(line.ClassTypes, combinations);
     if (combinations.isEmpty())
@@ -96,10 +93,6 @@ void TForm1::AutoScheduleAllStudents1Click()
         return;
     }
     const QStringList lines = readLines(fileName);
-    QStringList types;
-    DM->FillClassTypeList(types);
-    const QSet<QString> knownTypes(types.begin(), types.end());
-
     QStringList problems;
     int stoppedAt = -1;
     {
@@ -113,8 +106,7 @@ void TForm1::AutoScheduleAllStudents1Click()
             if (lines[i].trimmed().isEmpty())
                 continue;
             const BulkEnrolmentLine line = ReadBulkEnrolmentLine(lines[i]);
-            const QString problem
-                = line.Problem.isEmpty() ? enrolLine(line, knownTypes) : line.Problem;
+            const QString problem = line.Problem.isEmpty() ? enrolLine(line) : line.Problem;
             if (!problem.isEmpty())
                 problems << TranslateText(QStringLiteral("Line")) + QLatin1Char(' ')
                         + QString::number(i + 1) + QStringLiteral(": ") + problem;

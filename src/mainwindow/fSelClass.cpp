@@ -352,6 +352,7 @@ void TfrmSelectClass::SaveAutomatic()
             frmSelectSched = dialog.get();
             dialog->ListBox1->addItems(combinations);
             const auto forget = qScopeGuard([] { frmSelectSched = nullptr; });
+            const ui::NormalCursor normal;
             dialog->exec();
         }
     }

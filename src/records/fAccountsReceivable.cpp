@@ -92,6 +92,8 @@ TfrmAccountsReceivable::TfrmAccountsReceivable(QWidget *parent) : QDialog(parent
     cboPaymentType->addItems({QStringLiteral("Cash"), QStringLiteral("Check"),
                               QStringLiteral("Visa"), QStringLiteral("MC"), QStringLiteral("Amex"),
                               QStringLiteral("Discover")});
+    // Nothing is shown, and Save stores no type, until an invoice is displayed.
+    cboPaymentType->setCurrentIndex(-1);
     for (QWidget *designDisabled :
          std::initializer_list<QWidget *> {DBDateTimePicker10, DBDateTimePicker9, DBEdit6,
                                            DBLookupComboBox17, DBLookupComboBox16, DBEdit4})
@@ -161,7 +163,12 @@ void TfrmAccountsReceivable::FormCreate()
 
 void TfrmAccountsReceivable::ShowPaymentType()
 {
-    const db::Field type = DM->tblAccountsReceivable.fieldByName(QStringLiteral("PaymentType"));
+    db::Table &invoices = DM->tblAccountsReceivable;
+    if (invoices.isEmpty()) {
+        cboPaymentType->setCurrentIndex(-1);
+        return;
+    }
+    const db::Field type = invoices.fieldByName(QStringLiteral("PaymentType"));
     cboPaymentType->setCurrentIndex(type.isNull() ? 0 : int(type.asInteger()));
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelFile.h"
 #include "foundation/VelShell.h"
+#include "mainwindow/DialogButtons.h"
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileFilter.h"
@@ -145,6 +146,7 @@ TfrmRoster::TfrmRoster(QWidget *parent) : QDialog(parent)
 
     connect(btnPrint, &QPushButton::clicked, this, err::guard([this](bool) { btnPrintClick(); }));
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    SetCancelButton(*this, *BitBtn1);
     FormCreate();
     // Connected after the list is filled, so only the user's choice or typing reads a class.
     connect(cboClass, &QComboBox::editTextChanged, this,

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -24,6 +26,21 @@ TEST_F(AboutBoxTest, ShowsVersionAndBuildAndOpensTheMakersPage)
 
     about.Label2Click();
     EXPECT_EQ(shell->opened, QStringList {Installation().MakerHomePage + "?kesqa"});
+}
+
+// OK is also the cancel button: Escape ends the box with the OK result, wherever the focus is.
+TEST_F(AboutBoxTest, EscapeClosesWithTheOkResult)
+{
+    TAboutBox about;
+    for (QWidget *target :
+         {static_cast<QWidget *>(&about), static_cast<QWidget *>(about.OKButton)}) {
+        about.setResult(QDialog::Rejected);
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(about.isVisible());
+        EXPECT_EQ(about.result(), QDialog::Accepted) << target->objectName().toStdString();
+    }
 }
 
 TEST_F(AboutBoxTest, TheDialogCommandsOfTheMainWindowHaveTheirWork)

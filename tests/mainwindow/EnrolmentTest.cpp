@@ -205,8 +205,11 @@ TEST_F(EnrolmentTest, AutomaticModeOffersTheCandidatesAndEnrolsTheChosenOne)
     EXPECT_EQ(itemsOf(*dialog->lboxAvail), QStringList({"ART", "MATH"}));
     dialog->MoveLeft(true);
     QStringList offered;
+    Qt::CursorShape cursorWhileChoosing = Qt::WaitCursor;
     ModalScript script;
     script.then([&](QDialog &d) {
+        const QCursor *shown = QGuiApplication::overrideCursor();
+        cursorWhileChoosing = shown ? shown->shape() : Qt::ArrowCursor;
         auto &sched = static_cast<TfrmSelectSched &>(d);
         offered = itemsOf(*sched.ListBox1);
         const QList<QListWidgetItem *> found
@@ -217,6 +220,8 @@ TEST_F(EnrolmentTest, AutomaticModeOffersTheCandidatesAndEnrolsTheChosenOne)
     });
     dialog->btnOKClick();
     EXPECT_TRUE(script.done());
+    EXPECT_EQ(cursorWhileChoosing, Qt::ArrowCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     offered.sort();
     EXPECT_EQ(offered, QStringList({"A1\tM2", "A2\tM1", "A2\tM2", "P1\tM1", "P1\tM2"}));
     EXPECT_EQ(enrolled("S2"), QStringList({"A2", "M2"}));
@@ -297,8 +302,14 @@ TEST_F(EnrolmentTest, ThePreviewPrintsTheCandidatesWeek)
     EXPECT_EQ(rows.field(0).asInteger(), rows.field(1).asInteger());
 }
 
+// DRAMA has a section but no ClassTypes row: the combination search alone decides, so S3 gets
+// it. MUSIC has neither, and an empty wanted type has no sections: no schedule, line reported.
 TEST_F(EnrolmentTest, BulkEnrolmentEnrolsGoodLinesAndNamesTheOthers)
 {
+    DM->DB.execute(QStringLiteral(
+        "INSERT INTO Classes (Class, Description, ClassType, Term, Days, StartTime, EndTime, "
+        "Capacity, Email, Security) VALUES ('D1', 'D1', 'DRAMA', 'T1', 'Th', '08:00', '08:50', 5, "
+        "'', '')"));
     const QString file = root.filePath(QStringLiteral("wanted.csv"));
     writeFile(file,
               "S2,MATH,ART\r\n"
@@ -306,16 +317,20 @@ TEST_F(EnrolmentTest, BulkEnrolmentEnrolsGoodLinesAndNamesTheOthers)
               "S3,ART,DRAMA\r\n"
               ",MATH\r\n"
               "\r\n"
-              "\"S3\",MATH\r\n");
+              "\"S3\",MATH\r\n"
+              "S1,MATH,,ART\r\n"
+              "S2,MUSIC\r\n");
     dialogs->answerPath(file);
     form->RunCommand(form->AutoScheduleAllStudents1);
+    EXPECT_EQ(enrolled("S1"), QStringList({"A2", "M1"}));
     EXPECT_EQ(enrolled("S2").size(), 2);
-    EXPECT_EQ(enrolled("S3"), QStringList {"M1"});
+    EXPECT_EQ(enrolled("S3"), QStringList({"A1", "D1", "M1"}));
     EXPECT_EQ(dialogs->texts(),
               QStringList {"Not every line of the file was enrolled:\n"
                            "Line 2: a double quote is not closed\n"
-                           "Line 3: unknown class type DRAMA\n"
-                           "Line 4: no student ID"});
+                           "Line 4: no student ID\n"
+                           "Line 7: an empty class type has no sections, so no schedule\n"
+                           "Line 8: no schedule without conflicts is available"});
 }
 
 } // namespace

@@ -11,8 +11,11 @@
 #include "ProgramFixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -88,6 +91,56 @@ TEST_F(SitesTest, TheSiteEditorSavesTheListAndPreparesNewFoldersFromTheStarterAr
     TfrmConfig again;
     EXPECT_EQ(again.sgrdSites->grid().rowCount(), 5);
     EXPECT_EQ(again.sgrdSites->grid().cell(1, 1), fresh + "/");
+}
+
+// A list written elsewhere may lack the closing TAB of a line: its folder is still the folder,
+// and it survives an edit and a save.
+TEST_F(SitesTest, ASiteLineWithoutItsClosingTabKeepsItsFolder)
+{
+    const QString north = folder("north");
+    const QString south = folder("south");
+    ASSERT_TRUE(QDir().mkpath(north) && QDir().mkpath(south));
+    writeFile(
+        siteList(),
+        ("Sites\tFolders\r\nNorth\t" + north + "\r\nSouth\t" + south + "\t\r\nWest\r\n").toUtf8());
+    TfrmConfig dialog;
+    widgets::ScheduleGridModel &grid = dialog.sgrdSites->grid();
+    ASSERT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(QStringList({grid.cell(0, 1), grid.cell(1, 1), grid.cell(0, 3), grid.cell(1, 3)}),
+              QStringList({"North", north, "West", ""}));
+    grid.setCell(0, 2, "South Campus");
+    dialog.sgrdSitesAfterEdit();
+    dialog.OKBtnClick();
+    EXPECT_EQ(readFile(siteList()),
+              ("Sites\tFolders\t\r\nNorth\t" + north + "\t\r\nSouth Campus\t" + south
+               + "\t\r\nWest\t\t\r\n")
+                  .toUtf8());
+}
+
+// A press on the header row leaves the current row where it was; a press on a data row makes
+// that row current, so the pop-up menu acts on it.
+TEST_F(SitesTest, OnlyADataRowBecomesCurrentOnAMousePress)
+{
+    TfrmConfig dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.PageControl1->setCurrentWidget(dialog.sgrdSites->parentWidget());
+    QCoreApplication::processEvents();
+    widgets::StringGridWidget &grid = *dialog.sgrdSites;
+    ASSERT_TRUE(grid.isVisible());
+    grid.grid().setRowCount(3);
+    grid.setCurrentCell(1, 2);
+    const auto press = [&grid](int col, int row) {
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualRect(grid.grid().index(row, col)).center());
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {},
+                            grid.visualRect(grid.grid().index(row, col)).center());
+        return grid.currentRow();
+    };
+    EXPECT_EQ(press(0, 0), 2);
+    EXPECT_EQ(press(1, 0), 2);
+    EXPECT_EQ(press(0, 1), 1);
+    EXPECT_EQ(press(1, 0), 1);
 }
 
 TEST_F(SitesTest, LoadSiteNamesReadsOnlyTheSiteLines)

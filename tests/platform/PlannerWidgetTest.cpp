@@ -3,13 +3,17 @@
 
 #include <QFile>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using widgets::PlannerItem;
 using widgets::PlannerWidget;
@@ -324,28 +328,76 @@ TEST_F(PlannerTest, HtmlPageHoldsTheWeekAsATable)
     EXPECT_THROW(planner.saveToHtml(dir.filePath("missing/week.html")), err::FileCreateError);
 }
 
+// What pdftotext reads, with `option`, from the file that `print` writes; empty when it cannot
+// run.
+QString printedText(const QString &option, const std::function<void(const QString &)> &print)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("week.pdf");
+    print(pdf);
+    QProcess process;
+    process.start(QStandardPaths::findExecutable("pdftotext"), {option, pdf, "-"});
+    EXPECT_TRUE(process.waitForFinished());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 TEST_F(PlannerTest, PrintOutCarriesTheHeaderAndTheItems)
 {
-    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-    if (pdftotext.isEmpty())
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     addItem("Biology", 2, msecs(9, 40), msecs(10, 30));
     planner.setPrintHeader({" for Room: 101 Term: Fall"});
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("week.pdf");
-    {
+    const QString text = printedText("-layout", [this](const QString &pdf) {
         QPdfWriter writer(pdf);
         writer.setPageOrientation(QPageLayout::Landscape);
         planner.print(writer);
-    }
-    QProcess process;
-    process.start(pdftotext, {"-layout", pdf, "-"});
-    ASSERT_TRUE(process.waitForFinished());
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    });
     EXPECT_TRUE(text.contains("for Room: 101 Term: Fall")) << text.toStdString();
     EXPECT_TRUE(text.contains("Biology"));
     EXPECT_TRUE(text.contains("We"));
     EXPECT_TRUE(text.contains("09:40"));
+}
+
+// A week of four periods printed on a portrait page takes the whole page: the columns reach the
+// right margin, the last period the bottom, and the class names keep a readable size.
+TEST_F(PlannerTest, PrintOutFillsTheWholePage)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    planner.setTimeList({msecs(8, 0), msecs(8, 50), msecs(9, 40), msecs(10, 30), msecs(11, 20)});
+    addItem("Algebra", 0, msecs(8, 0), msecs(8, 50));
+    addItem("Chemistry", 4, msecs(10, 30), msecs(11, 20));
+    planner.setPrintHeader({" for Term: Fall"});
+    const QString html = printedText("-bbox", [this](const QString &pdf) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageOrientation(QPageLayout::Portrait);
+        planner.print(printer);
+    });
+    const QRegularExpressionMatch page
+        = QRegularExpression(R"re(<page width="([\d.]+)" height="([\d.]+)")re").match(html);
+    ASSERT_TRUE(page.hasMatch()) << html.toStdString();
+    const double pageWidth = page.captured(1).toDouble();
+    const double pageHeight = page.captured(2).toDouble();
+    ASSERT_LT(pageWidth, pageHeight);
+    const auto box = [&html](const QString &word) {
+        const QRegularExpressionMatch found
+            = QRegularExpression(
+                  R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re"
+                  + word + "</word>")
+                  .match(html);
+        EXPECT_TRUE(found.hasMatch()) << word.toStdString();
+        return QRectF(QPointF(found.captured(1).toDouble(), found.captured(2).toDouble()),
+                      QPointF(found.captured(3).toDouble(), found.captured(4).toDouble()));
+    };
+    EXPECT_GT(box("Fr").right(), pageWidth * 0.8);
+    EXPECT_LT(box("Algebra").top(), pageHeight * 0.3);
+    const QRectF chemistry = box("Chemistry");
+    EXPECT_GT(chemistry.top(), pageHeight * 0.6);
+    EXPECT_GT(box("10:30").top(), pageHeight * 0.6);
+    EXPECT_GE(chemistry.height(), 6.0) << "points";
+    EXPECT_LE(chemistry.height(), 20.0) << "points";
 }
 
 } // namespace

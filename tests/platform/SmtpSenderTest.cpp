@@ -105,6 +105,33 @@ TEST_F(SmtpSenderTest, DeliversHeadersBodyAttachmentAndEveryRecipient)
     EXPECT_EQ(QByteArray::fromBase64(attachments[0]["data"].toString().toLatin1()), zipBytes);
 }
 
+// A file name may hold CR and LF on this system; it goes into the attachment part's header and
+// must not start a header line of its own there, nor in the message's head.
+TEST_F(SmtpSenderTest, AnAttachmentsFileNameAddsNoHeaderLine)
+{
+    SmtpSink sink;
+    ASSERT_NE(sink.port(), 0) << sink.errors().toStdString();
+    mail::Message message = dropNotice();
+    message.subject = QStringLiteral("Backup\r\nX-Injected: subject");
+    message.attachment = writeAttachment(
+        QStringLiteral("backup\r\nX-Injected: yes\r\nBcc: spy@evil.test\n.zip"), "PK");
+
+    const mail::Result result = mail::sendSmtp(serverOf(sink, false), message, {}, {});
+
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    const QList<QJsonObject> mails = sink.received();
+    ASSERT_EQ(mails.size(), 1);
+    const QString raw = mails[0]["raw"].toString();
+    for (const QString &line : raw.split(QStringLiteral("\r\n")))
+        EXPECT_FALSE(line.startsWith(QLatin1String("X-Injected")) || line.startsWith("Bcc"))
+            << line.toStdString();
+    EXPECT_FALSE(sortedStrings(mails[0]["rcpt_tos"]).contains("spy@evil.test"));
+    const QJsonArray attachments = mails[0]["attachments"].toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_EQ(attachments[0]["filename"].toString(),
+              "backup  X-Injected: yes  Bcc: spy@evil.test .zip");
+}
+
 TEST_F(SmtpSenderTest, LogsInWhenConfiguredAndNeverReportsThePassword)
 {
     SmtpSink sink(kUser, kPassword);

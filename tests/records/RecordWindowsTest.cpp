@@ -2,6 +2,7 @@
 #include "GridRows.h"
 
 #include "foundation/Config.h"
+#include "platform/db/Query.h"
 #include "platform/widgets/CompletingComboBox.h"
 #include "platform/widgets/DBDateTimePicker.h"
 #include "platform/widgets/DataControls.h"
@@ -102,6 +103,26 @@ TEST_F(RecordWindowsTest, AccountsNewSaveEditAndDelete)
     form.accept();
     EXPECT_FALSE(invoices.hasRange());
     EXPECT_TRUE(invoices.indexName().isEmpty());
+}
+
+// Before an invoice is displayed the payment type shows nothing, and Save changes nothing and
+// raises no error: with no student chosen, and with a student who has no invoices.
+TEST_F(RecordWindowsTest, AccountsSaveWithNothingChosenChangesNothing)
+{
+    db::Table &invoices = folder.dm().tblAccountsReceivable;
+    TfrmAccountsReceivable form;
+    for (const QString &student : {QString(), QStringLiteral("S9")}) {
+        form.cboStudent->setEditText(student);
+        EXPECT_EQ(form.cboPaymentType->currentIndex(), -1) << student.toStdString();
+        EXPECT_NO_THROW(form.SaveClick()) << student.toStdString();
+        EXPECT_EQ(invoices.state(), db::DataSetState::Browse);
+    }
+    form.accept();
+    db::Query stored(folder.dm().DB);
+    stored.setSql(QStringLiteral("SELECT group_concat(Invoice || ':' || IFNULL(PaymentType, '-')) "
+                                 "FROM (SELECT * FROM AccountsReceivable ORDER BY Invoice)"));
+    stored.open();
+    EXPECT_EQ(stored.field(0).asString(), QStringLiteral("I1:2,I2:-,I3:1"));
 }
 
 } // namespace

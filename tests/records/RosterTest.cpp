@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QTime>
 
 #include <gtest/gtest.h>
@@ -87,6 +89,16 @@ protected:
     std::unique_ptr<os::Shell> previousShell;
     std::unique_ptr<TfrmRoster> form;
 };
+
+// OK is also the cancel button: Escape ends the window with the OK result.
+TEST_F(RosterTest, EscapeClosesWithTheOkResult)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::keyClick(form->BitBtn1, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+}
 
 TEST_F(RosterTest, ChosenClassShowsSeatsLeftRoomDaysTimeAndNames)
 {

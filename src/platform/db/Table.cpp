@@ -22,6 +22,50 @@ namespace {
         QStringLiteral("Cannot change the %1 of an open table").arg(QLatin1String(what)));
 }
 
+// One side of a range over the index fields after the fixed ones: the key compared field by field
+// in index order with the bound, as the index orders it (NULL first). A field the bound does not
+// give is not compared, so a short bound takes in every key that begins with it.
+struct RangeBound
+{
+    QString sql; // empty: every key
+    std::vector<SqlValue> params;
+};
+
+// The SQL of one field's comparison: %1 the field, %2 the comparison of the fields after it; each
+// ? takes the bound's value. The last compared field uses the first two forms.
+struct BoundForms
+{
+    const char *lastNull, *last, *null, *value;
+};
+
+// key >= bound: c > b OR (c = b AND the rest), the last field c >= b; every key is >= NULL.
+constexpr BoundForms kLowerBound {"", "%1 >= ?", "(%1 IS NOT NULL OR %2)",
+                                  "(%1 > ? OR (%1 = ? AND %2))"};
+// key <= bound: c < b OR (c = b AND the rest), the last field c <= b; NULL is below any value.
+constexpr BoundForms kUpperBound {"%1 IS NULL", "(%1 <= ? OR %1 IS NULL)", "(%1 IS NULL AND %2)",
+                                  "(%1 < ? OR %1 IS NULL OR (%1 = ? AND %2))"};
+
+RangeBound rangeBound(const QStringList &cols, const std::vector<SqlValue> &bound,
+                      const BoundForms &forms)
+{
+    RangeBound rest;
+    for (qsizetype k = qsizetype(bound.size()) - 1; k >= 0; --k) {
+        const SqlValue &value = bound[size_t(k)];
+        const bool last = rest.sql.isEmpty();
+        const QString form
+            = QString::fromLatin1(last ? (value.isNull() ? forms.lastNull : forms.last)
+                                       : (value.isNull() ? forms.null : forms.value));
+        RangeBound term;
+        if (!form.isEmpty()) {
+            term.sql = last ? form.arg(cols[k]) : form.arg(cols[k], rest.sql);
+            term.params.assign(size_t(form.count(u'?')), value);
+            term.params.insert(term.params.end(), rest.params.begin(), rest.params.end());
+        }
+        rest = std::move(term);
+    }
+    return rest;
+}
+
 } // namespace
 
 Table::Table(Database &db, const QString &tableName) : DataSet(db), m_tableName(tableName) { }
@@ -438,34 +482,39 @@ bool Table::findKey(const QVariantList &values)
 void Table::setRange(const QVariantList &start, const QVariantList &end)
 {
     checkBrowseMode();
+    const int fields = int(m_order.size());
+    const int lowCount = std::min(int(start.size()), fields);
+    const int highCount = std::min(int(end.size()), fields);
+    std::vector<SqlValue> low, high;
+    QStringList cols;
+    for (int k = 0; k < std::max(lowCount, highCount); ++k) {
+        const FieldDef &f = m_fields[size_t(m_order[k])];
+        cols << column(m_order[k]);
+        if (k < lowCount)
+            low.push_back(toStorage(f.type, f.size, start.value(k), f.name));
+        if (k < highCount)
+            high.push_back(toStorage(f.type, f.size, end.value(k), f.name));
+    }
+    // Leading fields held to one value keep the range on the index as a plain key prefix.
     QStringList terms;
     std::vector<SqlValue> params;
     int fixed = 0;
-    const int n = std::min<int>(int(std::max(start.size(), end.size())), int(m_order.size()));
-    for (int k = 0; k < n; ++k) {
-        const FieldDef &f = m_fields[size_t(m_order[k])];
-        const QString col = column(m_order[k]);
-        const SqlValue low = toStorage(f.type, f.size, start.value(k), f.name);
-        const SqlValue high = toStorage(f.type, f.size, end.value(k), f.name);
-        if (low == high) {
-            terms << col + (low.isNull() ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
-            if (!low.isNull())
-                params.push_back(low);
-            fixed = k + 1;
+    while (fixed < lowCount && fixed < highCount && low[size_t(fixed)] == high[size_t(fixed)]) {
+        const SqlValue &value = low[size_t(fixed)];
+        terms << cols[fixed]
+                + (value.isNull() ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
+        if (!value.isNull())
+            params.push_back(value);
+        ++fixed;
+    }
+    const QStringList restCols = cols.mid(fixed);
+    for (const RangeBound &bound :
+         {rangeBound(restCols, {low.begin() + fixed, low.end()}, kLowerBound),
+          rangeBound(restCols, {high.begin() + fixed, high.end()}, kUpperBound)}) {
+        if (bound.sql.isEmpty())
             continue;
-        }
-        // The first field whose bounds differ ends the key prefix; later fields do not narrow.
-        if (!low.isNull()) {
-            terms << col + QStringLiteral(" >= ?");
-            params.push_back(low);
-        }
-        if (high.isNull()) {
-            terms << col + QStringLiteral(" IS NULL");
-        } else {
-            terms << QStringLiteral("(%1 <= ? OR %1 IS NULL)").arg(col);
-            params.push_back(high);
-        }
-        break;
+        terms << bound.sql;
+        params.insert(params.end(), bound.params.begin(), bound.params.end());
     }
     m_rangeSql = terms.isEmpty() ? QString() : terms.join(QStringLiteral(" AND "));
     m_rangeParams = params;

@@ -41,8 +41,10 @@ public:
     // Goes to the first row whose leading index fields equal `values`; false leaves the
     // position unchanged.
     bool findKey(const QVariantList &values);
-    // Narrows the table to the rows whose leading index fields lie between `start` and `end`
-    // (inclusive). An empty value of a non-string field stands for NULL, which sorts first.
+    // Narrows the table to the rows whose key lies between `start` and `end` (inclusive), keys
+    // compared field by field in index order as the index orders them; a bound of fewer fields
+    // compares only those. An empty value of a non-string field stands for NULL, which sorts
+    // first.
     void setRange(const QVariantList &start, const QVariantList &end);
     void cancelRange();
     bool hasRange() const { return !m_rangeSql.isEmpty(); }

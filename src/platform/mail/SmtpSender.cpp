@@ -98,6 +98,8 @@ QString headerForm(const QList<Address> &addresses)
     return forms.join(QStringLiteral(",\r\n "));
 }
 
+// Header-bound text with every control character (CR and LF among them) made a blank, so that
+// no value can end its header line and start another.
 QString oneLine(QString text)
 {
     for (QChar &c : text) {
@@ -235,7 +237,8 @@ MimeHandle partsOf(CURL *curl, const Message &message)
     if (!message.attachment.isEmpty()) {
         curl_mimepart *file = curl_mime_addpart(mime.get());
         curl_mime_filedata(file, QFile::encodeName(message.attachment).constData());
-        curl_mime_filename(file, QFileInfo(message.attachment).fileName().toUtf8().constData());
+        curl_mime_filename(file,
+                           oneLine(QFileInfo(message.attachment).fileName()).toUtf8().constData());
         curl_mime_type(
             file, QMimeDatabase().mimeTypeForFile(message.attachment).name().toUtf8().constData());
         curl_mime_encoder(file, "base64");

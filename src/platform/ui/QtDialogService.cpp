@@ -1,5 +1,7 @@
 #include "platform/ui/QtDialogService.h"
 
+#include "platform/ui/WaitCursor.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -61,6 +63,7 @@ Answer fromQt(int button)
 Answer QtDialogService::messageBox(const QString &text, const QString &caption, Icon icon,
                                    Buttons buttons)
 {
+    const NormalCursor normal;
     QMessageBox box(toQt(icon), caption, text, toQt(buttons), QApplication::activeWindow());
     box.raise();
     box.activateWindow();
@@ -70,27 +73,32 @@ Answer QtDialogService::messageBox(const QString &text, const QString &caption, 
 QString QtDialogService::openFileName(const QString &caption, const QString &folder,
                                       const QString &filter)
 {
+    const NormalCursor normal;
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
 }
 
 QString QtDialogService::saveFileName(const QString &caption, const QString &folder,
                                       const QString &filter)
 {
+    const NormalCursor normal;
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
 }
 
 QString QtDialogService::folderName(const QString &caption, const QString &folder)
 {
+    const NormalCursor normal;
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
 }
 
 QColor QtDialogService::colorName(const QColor &initial)
 {
+    const NormalCursor normal;
     return QColorDialog::getColor(initial, QApplication::activeWindow());
 }
 
 bool QtDialogService::printerSetup(QPrinter &printer)
 {
+    const NormalCursor normal;
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }

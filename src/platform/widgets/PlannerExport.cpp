@@ -168,9 +168,14 @@ void PlannerWidget::renderPage(QPainter &painter, const QRectF &target) const
     const QFontMetricsF metrics(headerFont);
     const double headerLines = m_printHeader.size() * metrics.lineSpacing();
     const double headerGap = m_printHeader.isEmpty() ? 0.0 : metrics.lineSpacing() / 2;
-    const double body = double(m_headerHeight) + (m_displayEnd - m_displayStart) * m_rowHeight;
-    const double height = headerLines + headerGap + body;
-    const double scale = std::min(target.width() / kPrintWidth, target.height() / height);
+    const int rows = m_displayEnd - m_displayStart;
+    const double naturalBody = double(m_headerHeight) + rows * m_rowHeight;
+    const double scale = std::min(target.width() / kPrintWidth,
+                                  target.height() / (headerLines + headerGap + naturalBody));
+    const double width = target.width() / scale;
+    const double body = target.height() / scale - headerLines - headerGap;
+    const double rowHeight
+        = rows > 0 ? std::max((body - m_headerHeight) / rows, double(m_rowHeight)) : m_rowHeight;
 
     painter.save();
     painter.translate(target.topLeft());
@@ -178,10 +183,10 @@ void PlannerWidget::renderPage(QPainter &painter, const QRectF &target) const
     painter.setFont(headerFont);
     painter.setPen(Qt::black);
     for (int i = 0; i < m_printHeader.size(); ++i)
-        painter.drawText(QRectF(0, i * metrics.lineSpacing(), kPrintWidth, metrics.lineSpacing()),
+        painter.drawText(QRectF(0, i * metrics.lineSpacing(), width, metrics.lineSpacing()),
                          Qt::AlignLeft | Qt::AlignVCenter, m_printHeader[i]);
-    const QRectF frame(0, headerLines + headerGap, kPrintWidth, body);
-    painterFor(frame, 0).paint(painter, frame);
+    const QRectF frame(0, headerLines + headerGap, width, body);
+    PlannerPainter(*this, frame, 0, rowHeight).paint(painter, frame);
     painter.restore();
 }
 

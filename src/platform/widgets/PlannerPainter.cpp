@@ -2,6 +2,7 @@
 
 #include "platform/widgets/PlannerWidget.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -18,8 +19,9 @@ const QColor kGridLine(0xD0, 0xD0, 0xD0);
 
 } // namespace
 
-PlannerPainter::PlannerPainter(const PlannerWidget &planner, const QRectF &frame, double scrollY)
-    : m_planner(planner), m_frame(frame), m_scrollY(scrollY)
+PlannerPainter::PlannerPainter(const PlannerWidget &planner, const QRectF &frame, double scrollY,
+                               double rowHeight)
+    : m_planner(planner), m_frame(frame), m_scrollY(scrollY), m_rowHeight(rowHeight)
 {
 }
 
@@ -41,7 +43,7 @@ double PlannerPainter::positionLeft(int position) const
 
 double PlannerPainter::cellTop(int cell) const
 {
-    return bodyTop() - m_scrollY + double(cell - m_planner.m_displayStart) * m_planner.m_rowHeight;
+    return bodyTop() - m_scrollY + double(cell - m_planner.m_displayStart) * m_rowHeight;
 }
 
 double PlannerPainter::timeY(int msecsSinceMidnight) const
@@ -54,13 +56,13 @@ double PlannerPainter::timeY(int msecsSinceMidnight) const
     const double span = times[cell + 1] - times[cell];
     const double fraction
         = span > 0 ? std::clamp((msecsSinceMidnight - times[cell]) / span, 0.0, 1.0) : 0.0;
-    return cellTop(cell) + fraction * m_planner.m_rowHeight;
+    return cellTop(cell) + fraction * m_rowHeight;
 }
 
 int PlannerPainter::cellAt(double y) const
 {
-    const int offset = int(
-        std::floor((y - cellTop(m_planner.m_displayStart)) / std::max(m_planner.m_rowHeight, 1)));
+    const int offset
+        = int(std::floor((y - cellTop(m_planner.m_displayStart)) / std::max(m_rowHeight, 1.0)));
     return std::clamp(m_planner.m_displayStart + offset, m_planner.m_displayStart,
                       std::max(m_planner.m_displayEnd - 1, m_planner.m_displayStart));
 }
@@ -119,7 +121,7 @@ void PlannerPainter::paintBody(QPainter &painter, const QRectF &exposed) const
     QFont sidebarFont(QStringLiteral("Arial"));
     sidebarFont.setPixelSize(kSidebarFontPixels);
     painter.setFont(sidebarFont);
-    const double rowHeight = m_planner.m_rowHeight;
+    const double rowHeight = m_rowHeight;
     const int first = std::max(cellAt(exposed.top()), m_planner.m_displayStart);
     for (int cell = first; cell < m_planner.m_displayEnd; ++cell) {
         const double top = cellTop(cell);
@@ -174,7 +176,11 @@ void PlannerPainter::paintItem(QPainter &painter, const PlannerItem &item, const
     painter.drawRect(box);
     if (item.joinedText().isEmpty())
         return;
-    painter.setFont(item.font());
+    // In the pixels of the screen, so that on paper the text keeps its size beside the cells.
+    QFont font = item.font();
+    if (font.pixelSize() <= 0)
+        font.setPixelSize(QFontInfo(font).pixelSize());
+    painter.setFont(font);
     painter.setPen(toQColor(selected ? item.selectFontColor() : item.fontColor()));
     painter.drawText(box.adjusted(3, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      item.joinedText());

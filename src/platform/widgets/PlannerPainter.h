@@ -12,10 +12,12 @@ class PlannerWidget;
 // Where the parts of a planner lie inside a frame, and the painting of them. The widget paints
 // through it on screen (scrolled) and the print-out on paper (unscrolled, every shown row), so
 // both show the same picture; the widget's mouse handling asks it where items and cells are.
+// The print-out may give its rows another height than the widget's, to fill the paper.
 class PlannerPainter
 {
 public:
-    PlannerPainter(const PlannerWidget &planner, const QRectF &frame, double scrollY);
+    PlannerPainter(const PlannerWidget &planner, const QRectF &frame, double scrollY,
+                   double rowHeight);
 
     double bodyTop() const;
     double positionWidth() const;
@@ -41,6 +43,7 @@ private:
     const PlannerWidget &m_planner;
     QRectF m_frame;
     double m_scrollY;
+    double m_rowHeight;
 };
 
 } // namespace widgets

@@ -209,7 +209,7 @@ void PlannerWidget::ensureLayout() const
 
 PlannerPainter PlannerWidget::painterFor(const QRectF &frame, double scrollY) const
 {
-    return PlannerPainter(*this, frame, scrollY);
+    return PlannerPainter(*this, frame, scrollY, m_rowHeight);
 }
 
 PlannerPainter PlannerWidget::viewportPainter() const

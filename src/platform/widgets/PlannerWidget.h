@@ -105,7 +105,9 @@ public:
     // Lines printed above the planner.
     void setPrintHeader(const QStringList &lines) { m_printHeader = lines; }
     const QStringList &printHeader() const { return m_printHeader; }
-    // The print header and every shown row of every position, scaled to fit `target`.
+    // The print header and every shown row of every position, filling `target`: drawn at the
+    // largest scale at which the planner's own layout fits, then widened or given taller rows
+    // to take up the rest, so text keeps its proportions and the week uses the whole page.
     void renderPage(QPainter &painter, const QRectF &target) const;
     // One page with renderPage; the device's page layout decides size and orientation.
     void print(QPagedPaintDevice &device) const;

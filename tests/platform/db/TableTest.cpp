@@ -100,6 +100,65 @@ TEST_F(TableTest, FindKeyAndRangesOnOneOrSeveralFields)
     EXPECT_FALSE(table.hasRange());
 }
 
+// A range bounds the whole key in index order, field after field, NULL below every value: on a
+// (student, class, date) key the grade book's range (S1, NULL, NULL) to (S1, fifteen tildes,
+// a date) holds a tilde class's rows only up to that date.
+TEST_F(TableTest, ARangeOverSeveralFieldsBoundsTheKeyInIndexOrder)
+{
+    db::TableDef def;
+    def.name = QStringLiteral("Grades");
+    def.description = def.name;
+    def.fields = {{.name = "StudentID", .size = 15},
+                  {.name = "ClassID", .size = 15},
+                  {.name = "GradeDate", .type = db::FieldType::Date},
+                  {.name = "Row", .size = 2}};
+    def.indexes = {{.name = "", .fields = "StudentID;ClassID;GradeDate", .primary = true}};
+    db::createTable(db, def);
+    db::Table grades(db);
+    grades.setTableName(QStringLiteral("Grades"));
+    grades.open();
+    const QString tildes(15, QLatin1Char('~'));
+    const QVariant null;
+    for (const QVariantList &row :
+         std::vector<QVariantList> {{"S0", "Z", QDate(2024, 1, 1), "a"},
+                                    {"S1", "", null, "b"},
+                                    {"S1", "B", null, "c"},
+                                    {"S1", "B", QDate(2024, 1, 1), "d"},
+                                    {"S1", "B", QDate(2024, 6, 1), "e"},
+                                    {"S1", "C", QDate(2023, 1, 1), "f"},
+                                    {"S1", tildes, null, "g"},
+                                    {"S1", tildes, QDate(2025, 6, 1), "h"},
+                                    {"S1", tildes, QDate(2025, 7, 6), "i"},
+                                    {"S2", "", null, "j"},
+                                    {"S2", "A", QDate(2024, 1, 1), "k"}})
+        grades.appendRecord(row);
+    struct Case
+    {
+        const char *name;
+        QVariantList start, end;
+        QString rows;
+    };
+    const std::vector<Case> cases {
+        {"grade book", {"S1", null, null}, {"S1", tildes, QDate(2025, 6, 1)}, "bcdefgh"},
+        {"composite start", {"S1", "B", QDate(2024, 1, 1)}, {"S1", tildes, null}, "defg"},
+        {"across students", {"S1", "C", null}, {"S2", "A", QDate(2024, 1, 1)}, "fghijk"},
+        {"short bounds", {"S1", "B"}, {"S1", "C"}, "cdef"},
+        {"one student", {"S2"}, {"S2"}, "jk"},
+    };
+    for (const Case &c : cases) {
+        grades.setRange(c.start, c.end);
+        QString rows;
+        for (grades.first(); !grades.eof(); grades.next())
+            rows += grades.fieldByName(QStringLiteral("Row")).asString();
+        QString back;
+        for (grades.last(); !grades.bof(); grades.prior())
+            back.prepend(grades.fieldByName(QStringLiteral("Row")).asString());
+        EXPECT_EQ(rows, c.rows) << c.name;
+        EXPECT_EQ(back, c.rows) << c.name;
+        EXPECT_EQ(grades.recordCount(), c.rows.size()) << c.name;
+    }
+}
+
 // Ranges over many pages, on a two-field index whose second field is NULL in a quarter of
 // the rows: each room's rows come in date order (NULL first, then by rowid) both ways.
 TEST_F(TableTest, RangesWalkAcrossPagesBothWays)
