@@ -23,6 +23,15 @@ struct TDataSource
     db::DataSet *DataSet = nullptr;
 };
 
+// A data set as report templates see it: they read the rows of `DataSet` under `UserName`. The
+// report run leaves the data set open when it ends; the windows that run reports point it at the
+// data set their templates read.
+struct TfrxDBDataset
+{
+    QString UserName;
+    db::DataSet *DataSet = nullptr;
+};
+
 // The data module: the one owner of the data folder's database, a table component and a data
 // source per table, the working queries, the in-memory "Schedule" table and the zip component.
 // Every part of the program reaches the data through it (global DM).
@@ -91,6 +100,8 @@ public:
     TDataSource dsStudentHealth {&tblStudentHealth};
     db::Table tblAccountsReceivable {DB, QStringLiteral("AccountsReceivable")};
     TDataSource dsAccountsReceivable {&tblAccountsReceivable};
+    TfrxDBDataset frxDBDataset1 {QStringLiteral("frxDBDataset1"), &tblScheduleTmp};
+    TfrxDBDataset frxDBDataset2 {QStringLiteral("frxDBDataset2"), &qry};
 
     // The persistent fields of tblSecure (the table must be open).
     db::Field tblSecureLoginID();
