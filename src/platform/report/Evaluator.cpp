@@ -1,0 +1,265 @@
+#include "platform/report/Evaluator.h"
+
+#include "platform/errors/Exceptions.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace report {
+
+void AggregateState::add(const QVariant &value)
+{
+    if (call.function != AggregateCall::Count && (!value.isValid() || value.isNull()))
+        return;
+    const double v = value.toDouble();
+    min = count == 0 ? v : std::min(min, v);
+    max = count == 0 ? v : std::max(max, v);
+    sum += v;
+    ++count;
+}
+
+QVariant AggregateState::result() const
+{
+    switch (call.function) {
+    case AggregateCall::Sum:
+        return sum;
+    case AggregateCall::Count:
+        return count;
+    case AggregateCall::Avg:
+        return count ? QVariant(sum / double(count)) : QVariant(0);
+    case AggregateCall::Min:
+        return count ? QVariant(min) : QVariant();
+    case AggregateCall::Max:
+        return count ? QVariant(max) : QVariant();
+    }
+    return {};
+}
+
+Evaluator::Evaluator(const Template &report, const DataSets &dataSets,
+                     const std::vector<UserFunction> &functions, int timeLimitMsecs)
+    : m_template(report), m_functions(functions), m_engine(functions, timeLimitMsecs)
+{
+    for (const auto &[name, source] : dataSets) {
+        SetState state;
+        state.name = name;
+        state.source = source;
+        m_sets.push_back(std::move(state));
+    }
+}
+
+int Evaluator::dataSetIndex(const QString &name)
+{
+    for (std::size_t k = 0; k < m_sets.size(); ++k) {
+        SetState &s = m_sets[k];
+        if (s.name.compare(name, Qt::CaseInsensitive) != 0 || !s.source)
+            continue;
+        if (!s.opened) {
+            try {
+                s.source->first();
+                s.fields = s.source->fieldNames();
+            } catch (const err::KesError &e) {
+                throw err::ParserError(QStringLiteral("Data set %1: %2").arg(s.name, e.message()));
+            }
+            s.opened = true;
+            s.kept.resize(std::size_t(s.fields.size()));
+        }
+        return int(k);
+    }
+    return -1;
+}
+
+bool Evaluator::field(const QString &dataSet, const QString &name, int &set, int &index)
+{
+    set = dataSet.isEmpty() ? m_scope : dataSetIndex(dataSet);
+    if (set < 0)
+        return false;
+    SetState &s = m_sets[std::size_t(set)];
+    index = indexOfName(s.fields, name);
+    if (index < 0)
+        return false;
+    s.used.insert(index);
+    return true;
+}
+
+int Evaluator::variable(const QString &name)
+{
+    for (std::size_t k = 0; k < m_template.variables.size(); ++k) {
+        if (m_template.variables[k].name == name)
+            return int(k);
+    }
+    return -1;
+}
+
+QString Evaluator::function(const QString &name)
+{
+    for (const UserFunction &f : m_functions) {
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return f.name;
+    }
+    return {};
+}
+
+void Evaluator::fail(const CompiledExpression &e, const QString &reason) const
+{
+    throw err::ParserError(
+        QStringLiteral("Error in %1, expression \"%2\": %3").arg(e.owner, e.source, reason));
+}
+
+CompiledExpression Evaluator::compile(const QString &source, const QString &owner, int scope)
+{
+    return compile(source, owner, scope, false, QString());
+}
+
+CompiledExpression Evaluator::compile(const QString &source, const QString &owner, int scope,
+                                      const QString &selfName)
+{
+    return compile(source, owner, scope, true, selfName);
+}
+
+CompiledExpression Evaluator::compile(const QString &source, const QString &owner, int scope,
+                                      bool script, const QString &selfName)
+{
+    CompiledExpression e;
+    e.source = source;
+    e.owner = owner;
+    e.script = script;
+    m_scope = scope;
+    const std::size_t firstAggregate = m_aggregates.size();
+    try {
+        e.translation = translate(source, *this);
+    } catch (const TranslationError &t) {
+        fail(e, t.reason);
+    }
+    for (const AggregateCall &call : e.translation.aggregates) {
+        AggregateState state;
+        state.call = call;
+        if (!call.argument.isEmpty())
+            state.argument = compile(call.argument, owner, scope);
+        m_scope = scope;
+        m_aggregates.push_back(state);
+    }
+    // Aggregates number from 0 in each translation; make them point at the shared list.
+    for (Param &p : e.translation.params) {
+        if (p.kind == Param::Aggregate)
+            p.index += int(firstAggregate);
+        if (p.kind == Param::TotalPages && !script
+            && e.translation.script.trimmed() != QLatin1String("p0"))
+            m_totalPagesInScript = true;
+        if (p.kind == Param::TotalPages && script)
+            m_totalPagesInScript = true;
+    }
+    m_lastAggregates = {firstAggregate, m_aggregates.size()};
+    e.direct = !script && e.translation.params.size() == 1
+        && e.translation.script.trimmed() == QLatin1String("p0");
+    if (e.direct)
+        return e;
+    QStringList params = e.translation.parameterNames();
+    QString body = e.translation.script;
+    if (script) {
+        params.prepend(QStringLiteral("self"));
+        static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
+        if (identifier.match(selfName).hasMatch() && !params.contains(selfName))
+            body = QStringLiteral("var %1 = self;\n%2").arg(selfName, body);
+    } else {
+        if (body.trimmed().isEmpty())
+            fail(e, QStringLiteral("empty expression"));
+        body = QStringLiteral("return (%1\n);").arg(body);
+    }
+    try {
+        e.function = m_engine.compile(params, body);
+    } catch (const ScriptFailure &f) {
+        fail(e, f.message);
+    }
+    return e;
+}
+
+QVariant Evaluator::paramValue(const Param &p)
+{
+    switch (p.kind) {
+    case Param::Field: {
+        SetState &s = m_sets[std::size_t(p.dataSet)];
+        if (s.frozen)
+            return s.kept[std::size_t(p.index)];
+        return s.source->eof() ? QVariant() : s.source->value(p.index);
+    }
+    case Param::Variable:
+        return m_template.variables[std::size_t(p.index)].value;
+    case Param::PageNo:
+        return m_page;
+    case Param::TotalPages:
+        return m_totalPages < 0 ? QVariant(kTotalPagesMark) : QVariant(m_totalPages);
+    case Param::LineNo:
+        return m_line;
+    case Param::Date:
+        return QLocale().toString(m_started.date(), QLocale::ShortFormat);
+    case Param::Time:
+        return QLocale().toString(m_started.time(), QLocale::ShortFormat);
+    case Param::Aggregate:
+        return m_aggregates[std::size_t(p.index)].result();
+    }
+    return {};
+}
+
+QJSValueList Evaluator::arguments(const CompiledExpression &e)
+{
+    QJSValueList args;
+    for (const Param &p : e.translation.params)
+        args << m_engine.js().toScriptValue(paramValue(p));
+    return args;
+}
+
+QVariant Evaluator::evaluate(CompiledExpression &e)
+{
+    try {
+        if (e.direct)
+            return paramValue(e.translation.params.front());
+        const QJSValue result = m_engine.call(e.function, arguments(e));
+        if (result.isUndefined() || result.isNull())
+            return {};
+        return result.toVariant();
+    } catch (const ScriptFailure &f) {
+        fail(e, f.message);
+    } catch (const err::KesError &k) {
+        fail(e, k.message());
+    }
+}
+
+void Evaluator::run(CompiledExpression &e, QJSValue &self)
+{
+    try {
+        QJSValueList args = arguments(e);
+        args.prepend(self);
+        m_engine.call(e.function, args);
+    } catch (const ScriptFailure &f) {
+        fail(e, f.message);
+    } catch (const err::KesError &k) {
+        fail(e, k.message());
+    }
+}
+
+QString Evaluator::display(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 15);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return value.toString();
+}
+
+void Evaluator::keep(int set)
+{
+    SetState &s = m_sets[std::size_t(set)];
+    if (s.source->eof())
+        return;
+    for (int index : s.used)
+        s.kept[std::size_t(index)] = s.source->value(index);
+}
+
+void Evaluator::setFrozen(int set, bool frozen)
+{
+    m_sets[std::size_t(set)].frozen = frozen;
+}
+
+} // namespace report

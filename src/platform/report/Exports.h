@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/report/PreparedReport.h"
+
+#include <QString>
+#include <QStringList>
+
+class QPagedPaintDevice;
+
+// The export filters of prepared reports. Each raises err::FileCreateError when its file
+// cannot be written.
+namespace report {
+
+void exportPdf(const PreparedReport &report, const QString &path);
+// One page after the other, each a box of absolutely placed texts, lines and pictures.
+void exportHtml(const PreparedReport &report, const QString &path);
+// One record per line of texts (texts whose tops are level), across all pages.
+void exportCsv(const PreparedReport &report, const QString &path);
+// The lines of each page as plain text, pages separated by form feeds.
+void exportText(const PreparedReport &report, const QString &path);
+// A picture per page; page 1 in `path`, page n in the name with "_n" before the extension.
+// Returns the files written.
+QStringList exportPng(const PreparedReport &report, const QString &path, double dpi = 150);
+
+// The texts of a page as lines: each line the texts whose tops are level, left to right.
+std::vector<std::vector<const PageItem *>> textRows(const PreparedPage &page);
+
+// Sets the device to the report's paper, without margins.
+void setPaper(QPagedPaintDevice &device, const PageSetup &page);
+
+} // namespace report

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/report/PreparedReport.h"
+
+#include <QImage>
+#include <QRectF>
+
+class QPainter;
+
+// Paints a prepared page on any device: screen, printer, PDF or image. Millimetres become
+// device pixels by the device's resolution, so fonts keep their point sizes everywhere.
+namespace report {
+
+// Paints page `index` with its top left corner at the painter's origin; `dpi` is the device's
+// resolution (the painter's logical one).
+void paintPage(QPainter &painter, const PreparedReport &report, int index, double dpi);
+
+// Page `index` as a picture at `dpi` on white paper; `mark` (millimetres), when valid, is
+// highlighted.
+QImage pageImage(const PreparedReport &report, int index, double dpi, const QRectF &mark = {});
+
+} // namespace report

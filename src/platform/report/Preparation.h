@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/report/Evaluator.h"
+#include "platform/report/PreparedReport.h"
+
+#include <QJSValue>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Lays a template's bands out into pages, a few rows at a time, so a preview can show the
+// first page while the rest is still being prepared. Bands are kept whole on a page unless one
+// is taller than a page, whose stretched texts then continue on the next pages.
+namespace report {
+
+class Preparation
+{
+public:
+    // `totalPages`: the page count when a first run has counted it, else -1 (the count is then
+    // filled in where a text shows it alone, as "[TotalPages#]").
+    Preparation(const Template &report, const DataSets &dataSets,
+                const std::vector<UserFunction> &functions, int timeLimitMsecs,
+                int totalPages = -1);
+    ~Preparation();
+
+    // Lays out about `rows` more data rows; false once the report is complete. Raises
+    // err::ParserError (the run is then over and its pages must not be shown).
+    bool step(int rows);
+    bool finished() const { return m_phase == Phase::Done; }
+    // Pages laid out so far; the last one may still grow until finished().
+    const PreparedReport &report() const { return m_out; }
+    PreparedReport takeReport() { return std::move(m_out); }
+    // True when the page count is used in a calculation, so a counting run must come first.
+    bool needsPageCount() const { return m_eval.usesTotalPagesInScript(); }
+
+private:
+    struct Object;
+    struct BandPlan;
+    struct Section;
+    struct Placed;
+    enum class Phase { Start, Sections, Summary, Done };
+
+    void build();
+    BandPlan plan(const Band &band, int scope);
+    void startPage();
+    void finishPage();
+    void newPage();
+    double bodyBottom() const;
+    void printBand(BandPlan &band);
+    std::vector<Placed> evaluate(BandPlan &band);
+    void place(std::vector<Placed> &placed, double height);
+    void putItem(const Placed &p, double top, const QString &text, double height);
+    void resetAggregates(BandPlan &band);
+    void feed(BandPlan &band);
+    bool sectionStep(Section &section, int &budget);
+    void closeGroups(Section &section, std::size_t from);
+    void finish();
+
+    const Template m_template;
+    Evaluator m_eval;
+    PreparedReport m_out;
+    std::vector<BandPlan> m_titles;
+    std::vector<BandPlan> m_pageHeaders;
+    std::vector<BandPlan> m_pageFooters;
+    std::vector<BandPlan> m_summaries;
+    std::vector<Section> m_sections;
+    std::size_t m_section = 0;
+    Phase m_phase = Phase::Start;
+    double m_y = 0;
+    double m_bodyTop = 0;
+    bool m_pageHasBody = false;
+    bool m_inPageBand = false;
+    // Items whose text holds the page count's mark, to fill in at the end.
+    std::vector<std::pair<int, std::size_t>> m_countMarks;
+};
+
+} // namespace report

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/report/PreparedReport.h"
+#include "platform/report/Report.h"
+
+#include <QDialog>
+#include <QImage>
+
+#include <exception>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QScrollArea;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+
+// The report preview: page thumbnails, the page at a chosen zoom, page navigation, text search,
+// printing, the exports and "send by mail". It shows the first page while the rest of the
+// report is still being laid out; a failure while laying out closes it, and run() raises it.
+namespace report {
+
+class Preparation;
+class Report;
+class PageView;
+
+class PreviewWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    PreviewWindow(Report &report, QWidget *parent = nullptr);
+    ~PreviewWindow() override;
+
+    // Prepares the first rows, shows the window modally and prepares the rest while it shows.
+    void run();
+
+    // For the host and tests: the pages so far, the page shown, and the operations of the
+    // window's buttons.
+    const PreparedReport &prepared() const;
+    bool preparing() const;
+    // Lays out the rest of the report at once.
+    void finishPreparing();
+    int currentPage() const { return m_page; }
+    void showPage(int index);
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // Finds `text` (case ignored) after the last match; false when no later page holds it.
+    bool findNext(const QString &text);
+    void exportAs(ExportFormat format);
+    void printReport();
+    void sendByMail();
+
+private:
+    void prepareMore();
+    // Finishes the preparation; false (the window closing) when it fails.
+    bool completed();
+    void fail();
+    void pagesAdded();
+    void updateControls();
+
+    Report &m_report;
+    std::unique_ptr<Preparation> m_preparation;
+    PreparedReport m_done; // the finished report, once preparation is over
+    std::exception_ptr m_failure;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    int m_matchPage = 0;
+    int m_matchItem = -1;
+    QTimer *m_timer;
+    QListWidget *m_thumbnails;
+    QScrollArea *m_scroll;
+    PageView *m_view;
+    QSpinBox *m_pageBox;
+    QLabel *m_pageCount;
+    QComboBox *m_zoomBox;
+    QLineEdit *m_findText;
+    QToolButton *m_print;
+    QToolButton *m_export;
+    QToolButton *m_mail;
+};
+
+} // namespace report

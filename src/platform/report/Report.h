@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/report/DataSource.h"
+#include "platform/report/PreparedReport.h"
+#include "platform/report/Template.h"
+#include "platform/report/UserFunction.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+// The report engine as a host program uses it:
+//
+//   report::Report r;
+//   r.registerDataSet("frxDBDataset1", &rows);        // a DataSource, e.g. a DbDataSource
+//   r.addFunction({"DIV", "Userfunctions", "function DIV(...)", "...", callable});
+//   r.load(path);                                     // keeps the old template on failure
+//   r.setVariable("SQL", text);
+//   r.showPreview(parent);   or   r.print(printer);   or   r.exportTo(ExportFormat::Pdf, file);
+//
+// Failures raise the program's exceptions: err::FileOpenError when a template cannot be read,
+// err::ParserError when an expression, script or user function fails (the message names the
+// object and the expression; nothing is printed or shown), err::FileCreateError when an export
+// cannot be written, err::PrinterError when printing fails.
+namespace report {
+
+enum class ExportFormat { Pdf, Html, Csv, Text, Png };
+
+class Preparation;
+
+class Report
+{
+public:
+    Report();
+    ~Report();
+    Report(const Report &) = delete;
+    Report &operator=(const Report &) = delete;
+
+    // The template. Hosts may change it directly (e.g. frame the cells of a grid report).
+    Template &reportTemplate() { return m_template; }
+    const Template &reportTemplate() const { return m_template; }
+    void setTemplate(Template report) { m_template = std::move(report); }
+    // An empty template (one A4 page, no bands).
+    void clear();
+    // Replaces the template by the file's; on failure the template stays as it was.
+    void load(const QString &path);
+    void save(const QString &path) const;
+    // The file the template was loaded from or saved to; empty for a new one.
+    QString fileName() const { return m_fileName; }
+
+    // Report variables live in the template ("SQL", "Schedule", ...).
+    QString variable(const QString &name) const { return m_template.variable(name); }
+    void setVariable(const QString &name, const QString &value);
+
+    // Data sets by name (matched without regard to case). Borrowed: the host keeps them alive
+    // while the report runs. Registering a name again replaces the source.
+    void registerDataSet(const QString &name, DataSource *source);
+    void unregisterDataSet(const QString &name);
+    QStringList dataSetNames() const;
+    DataSource *dataSet(const QString &name) const;
+
+    // User functions offered to expressions and scripts; a name added again is replaced.
+    void addFunction(UserFunction function);
+    const std::vector<UserFunction> &functions() const { return m_functions; }
+
+    // How long one expression or script may run before the report stops (milliseconds).
+    void setScriptTimeLimit(int msecs) { m_timeLimit = msecs; }
+    int scriptTimeLimit() const { return m_timeLimit; }
+
+    // Prepares the whole report.
+    PreparedReport prepare();
+    // Starts a preparation to be stepped by the caller (the preview does so).
+    std::unique_ptr<Preparation> startPreparation();
+
+    // Modal preview of a freshly prepared report; a failure closes it and raises afterwards.
+    void showPreview(QWidget *parent = nullptr);
+    // Prepares and prints on `printer`.
+    void print(QPrinter &printer);
+    // Prepares and writes the report; for Png `path` names the first page's file and further
+    // pages get "_2", "_3", ... before the extension.
+    void exportTo(ExportFormat format, const QString &path);
+
+    // "Send by mail": the preview offers it when a hook is set; the hook gets a PDF file of the
+    // prepared report, which it may attach to a mail.
+    using MailHook = std::function<void(const QString &pdfPath)>;
+    void setMailHook(MailHook hook) { m_mailHook = std::move(hook); }
+    const MailHook &mailHook() const { return m_mailHook; }
+
+private:
+    Template m_template;
+    QString m_fileName;
+    std::map<QString, DataSource *> m_dataSets;
+    std::vector<UserFunction> m_functions;
+    int m_timeLimit = 5000;
+    MailHook m_mailHook;
+};
+
+// Writes an already prepared report.
+void exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path);
+void printReport(const PreparedReport &prepared, QPrinter &printer);
+
+} // namespace report

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/report/PreparedReport.h"
+
+#include <QFont>
+#include <QString>
+
+#include <vector>
+
+// Text sizes in millimetres, measured the same way whatever paints the page later.
+namespace report {
+
+// The inset between an object's box and its text.
+inline constexpr double kTextPadding = 0.5;
+
+QFont fontOf(const FontSpec &spec);
+
+struct TextLine
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    double top = 0; // from the first line's top
+    double height = 0;
+};
+
+// The lines `text` breaks into at `width` (the text's own width, padding excluded).
+std::vector<TextLine> layoutLines(const TextStyle &style, double width, const QString &text);
+
+} // namespace report

@@ -1,0 +1,278 @@
+#include "ReportFixture.h"
+
+#include "platform/errors/Exceptions.h"
+#include "platform/report/Report.h"
+
+#include <gtest/gtest.h>
+
+using namespace report;
+using namespace reporttest;
+
+namespace {
+
+std::vector<QVariantList> numberedRows(int count)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({QStringLiteral("Row %1").arg(i), i});
+    return rows;
+}
+
+class LayoutTest : public ::testing::Test
+{
+protected:
+    void useRows(std::vector<QVariantList> rows,
+                 QStringList fields = {QStringLiteral("Name"), QStringLiteral("Number")})
+    {
+        m_rows = std::make_unique<MemoryDataSource>(std::move(fields), std::move(rows));
+        r.registerDataSet(QStringLiteral("frxDBDataset1"), m_rows.get());
+    }
+
+    // The run's message; empty when it succeeded.
+    QString failure()
+    {
+        try {
+            r.prepare();
+        } catch (const err::ParserError &e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    Report r;
+    std::unique_ptr<MemoryDataSource> m_rows;
+};
+
+} // namespace
+
+TEST_F(LayoutTest, BandsRunInOrderAndBreakPagesWithHeadersAndFooters)
+{
+    useRows(numberedRows(20));
+    Template t = smallPage();
+    t.bands.push_back(band(BandKind::PageFooter, "PageFooter1", 5,
+                           {text("Foot", 0, 0, 80, 5, "[Page#] of [TotalPages#]")}));
+    t.bands.push_back(
+        masterData("MasterData1", "frxDBDataset1", 10, {text("Memo1", 0, 0, 40, 10, "[Name]")}));
+    t.bands.push_back(
+        band(BandKind::ReportTitle, "ReportTitle1", 10, {text("Title", 0, 0, 80, 10, "List")}));
+    t.bands.push_back(
+        band(BandKind::PageHeader, "PageHeader1", 5, {text("Head", 0, 0, 80, 5, "Name")}));
+    t.bands.push_back(band(BandKind::ReportSummary, "Summary1", 10,
+                           {text("Total", 0, 0, 80, 10, "Rows: [COUNT(MasterData1)]")}));
+    r.setTemplate(t);
+
+    const PreparedReport p = r.prepare();
+    // Bands go between the page header (10-15 mm) and the footer (85-90 mm); the title takes
+    // 10 mm of page 1, and the summary does not fit under the last 7 rows.
+    ASSERT_EQ(p.pageCount(), 4);
+    EXPECT_EQ(pageTexts(p.pages[0]),
+              QStringList({"Name", "List", "Row 1", "Row 2", "Row 3", "Row 4", "Row 5", "Row 6",
+                           "1 of 4"}));
+    EXPECT_EQ(pageTexts(p.pages[1]).mid(0, 2), QStringList({"Name", "Row 7"}));
+    EXPECT_EQ(pageTexts(p.pages[2]),
+              QStringList({"Name", "Row 14", "Row 15", "Row 16", "Row 17", "Row 18", "Row 19",
+                           "Row 20", "3 of 4"}));
+    EXPECT_EQ(pageTexts(p.pages[3]), QStringList({"Name", "Rows: 20", "4 of 4"}));
+    const PageItem &footer = p.pages[3].items.back();
+    EXPECT_FLOAT_EQ(footer.y, 85);
+}
+
+TEST_F(LayoutTest, StretchedTextGrowsItsBandAndABandIsKeptWhole)
+{
+    useRows({{QStringLiteral("short"), 1},
+             {QStringLiteral("a long text that wraps over several lines of its narrow box"), 2},
+             {QStringLiteral("after"), 3}});
+    Template t = smallPage();
+    ReportObject cell = text("Memo1", 0, 0, 20, 6, "[Name]");
+    cell.stretch = true;
+    t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 6,
+                                 {cell, text("Memo2", 30, 0, 10, 6, "[Number]")}));
+    r.setTemplate(t);
+
+    PreparedReport p = r.prepare();
+    ASSERT_EQ(p.pageCount(), 1);
+    const auto &items = p.pages[0].items;
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_FLOAT_EQ(items[0].height, 6);
+    EXPECT_GT(items[2].height, 10); // the long text's box grew
+    EXPECT_FLOAT_EQ(items[3].height, 6); // its neighbour did not
+    EXPECT_FLOAT_EQ(items[4].y, items[2].y + items[2].height); // the next band comes below
+
+    // A band that does not fit in what is left of a page moves whole to the next page.
+    t.bands[0].height = 35;
+    t.bands[0].objects[0].stretch = false;
+    r.setTemplate(t);
+    p = r.prepare();
+    ASSERT_EQ(p.pageCount(), 2);
+    EXPECT_EQ(pageTexts(p.pages[1]), QStringList({"after", "3"}));
+    EXPECT_FLOAT_EQ(p.pages[1].items[0].y, 10);
+}
+
+TEST_F(LayoutTest, GroupsStartPagesAndAddUpTheirRows)
+{
+    useRows({{QStringLiteral("A"), 1},
+             {QStringLiteral("A"), 2},
+             {QStringLiteral("B"), 5},
+             {QStringLiteral("C"), 7},
+             {QStringLiteral("C"), 8}},
+            {QStringLiteral("Key"), QStringLiteral("Amount")});
+    Template t = smallPage();
+    Band header = band(BandKind::GroupHeader, "GroupHeader1", 5,
+                       {text("Memo1", 0, 0, 40, 5, "Group [frxDBDataset1.\"Key\"]")});
+    header.condition = QStringLiteral("frxDBDataset1.\"Key\"");
+    header.startNewPage = true;
+    t.bands.push_back(header);
+    t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 5,
+                                 {text("Memo2", 0, 0, 40, 5, "[Line#]. [Amount]")}));
+    t.bands.push_back(band(BandKind::GroupFooter, "GroupFooter1", 5,
+                           {text("Memo3", 0, 0, 80, 5,
+                                 "[Key]: [COUNT(MasterData1)] rows, [SUM(Amount)], avg "
+                                 "[AVG(Amount)], [MIN(Amount)]-[MAX(Amount)]")}));
+    t.bands.push_back(band(BandKind::ReportSummary, "Summary1", 5,
+                           {text("Memo4", 0, 0, 80, 5, "All: [SUM(Amount, MasterData1)]")}));
+    r.setTemplate(t);
+
+    const PreparedReport p = r.prepare();
+    ASSERT_EQ(p.pageCount(), 3);
+    EXPECT_EQ(pageTexts(p.pages[0]),
+              QStringList({"Group A", "1. 1", "2. 2", "A: 2 rows, 3, avg 1.5, 1-2"}));
+    EXPECT_EQ(pageTexts(p.pages[1]), QStringList({"Group B", "3. 5", "B: 1 rows, 5, avg 5, 5-5"}));
+    EXPECT_EQ(pageTexts(p.pages[2]),
+              QStringList({"Group C", "4. 7", "5. 8", "C: 2 rows, 15, avg 7.5, 7-8", "All: 23"}));
+}
+
+TEST_F(LayoutTest, ScriptsAndUserFunctionsSetTextAndColour)
+{
+    useRows(
+        {{QStringLiteral("255\tMaths")}, {QStringLiteral("16711680\tArt")}, {QStringLiteral("")}},
+        {QStringLiteral("Mo")});
+    r.addFunction(
+        {"CellColor", "Userfunctions", "function CellColor(sCell: string): integer",
+         "returns color of passed cell", [](const QVariantList &args) {
+             bool ok = false;
+             const int color = args.value(0).toString().section('\t', 0, 0).toInt(&ok);
+             if (!ok)
+                 throw err::ConversionError(
+                     QStringLiteral("'%1' is not a valid integer").arg(args.value(0).toString()));
+             return QVariant(color);
+         }});
+    r.addFunction({"CellValue", "Userfunctions", "function CellValue(sCell: string): string",
+                   "returns value of passed cell", [](const QVariantList &args) {
+                       return QVariant(args.value(0).toString().section('\t', 1, 1).trimmed());
+                   }});
+    Template t = smallPage();
+    ReportObject cell = text("Memo3", 0, 0, 40, 5, "[frxDBDataset1.\"Mo\"]");
+    cell.beforePrint = QStringLiteral("if (frxDBDataset1.\"Mo\" != '') {\n"
+                                      "  Memo3.Color = cellcolor(frxDBDataset1.\"Mo\");\n"
+                                      "  self.Text = CellValue(frxDBDataset1.\"Mo\");\n"
+                                      "} else Memo3.Visible = false;");
+    t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 5, {cell}));
+    r.setTemplate(t);
+
+    const PreparedReport p = r.prepare();
+    ASSERT_EQ(p.pageCount(), 1);
+    const auto &items = p.pages[0].items;
+    ASSERT_EQ(items.size(), 2u); // the empty cell printed nothing
+    EXPECT_EQ(items[0].text, QStringLiteral("Maths"));
+    EXPECT_EQ(p.styles[items[0].style].fill, QColor(Qt::red));
+    EXPECT_EQ(items[1].text, QStringLiteral("Art"));
+    EXPECT_EQ(p.styles[items[1].style].fill, QColor(Qt::blue));
+
+    // A cell whose colour part is no number stops the run with the function's message.
+    useRows({{QStringLiteral("x\tMaths")}}, {QStringLiteral("Mo")});
+    const QString message = failure();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Error in Memo3, expression \"if (frxDBData")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("CellColor: 'x\tMaths' is not a valid integer"))
+        << message.toStdString();
+}
+
+TEST_F(LayoutTest, FailingExpressionsNameTheObjectAndTheExpression)
+{
+    r.addFunction({"DIV", "Userfunctions", "function DIV(iVall1, iVal2: integer): integer",
+                   "returns dividend of passed integers", [](const QVariantList &args) {
+                       const qint64 divisor = args.value(1).toLongLong();
+                       if (divisor == 0)
+                           throw err::ConversionError(QStringLiteral("Division by zero"));
+                       return QVariant(args.value(0).toLongLong() / divisor);
+                   }});
+    useRows(numberedRows(2));
+    struct Case
+    {
+        const char *text;
+        const char *result; // the page's text, or the start of the message after the expression
+    };
+    const std::vector<Case> cases {
+        {"[DIV(7, 2)] [div(-7, 2)]", "3 -3"},
+        {"[DIV(Number, 0)]",
+         "Error in Memo1, expression \"DIV(Number, 0)\": Error: DIV: "
+         "Division by zero"},
+        {"[Nothing(1)]",
+         "Error in Memo1, expression \"Nothing(1)\": ReferenceError: "
+         "Nothing is not defined"},
+        {"[frxDBDataset1.\"Gone\"]",
+         "Error in Memo1, expression \"frxDBDataset1.\"Gone\"\": "
+         "unknown field frxDBDataset1.\"Gone\""},
+        {"[Number +* 2]", "Error in Memo1, expression \"Number +* 2\": SyntaxError"},
+        {"[Pages#]", "Error in Memo1, expression \"Pages#\": unknown name Pages#"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Template t = smallPage();
+        t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 5,
+                                     {text("Memo1", 0, 0, 40, 5, QString::fromUtf8(c.text))}));
+        r.setTemplate(t);
+        const QString message = failure();
+        if (message.isEmpty())
+            EXPECT_EQ(pageTexts(r.prepare().pages[0]).first(), QString::fromUtf8(c.result));
+        else
+            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.result))) << message.toStdString();
+    }
+}
+
+TEST_F(LayoutTest, EndlessScriptIsStopped)
+{
+    useRows(numberedRows(1));
+    r.setScriptTimeLimit(100);
+    Template t = smallPage();
+    ReportObject cell = text("Memo1", 0, 0, 40, 5, "[Name]");
+    cell.beforePrint = QStringLiteral("while (true) { }");
+    t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 5, {cell}));
+    r.setTemplate(t);
+    EXPECT_TRUE(failure().endsWith(QStringLiteral("stopped after running longer than 100 ms")))
+        << failure().toStdString();
+    // The engine is usable again afterwards.
+    t.bands[0].objects[0].beforePrint.clear();
+    r.setTemplate(t);
+    EXPECT_EQ(r.prepare().pageCount(), 1);
+}
+
+TEST_F(LayoutTest, HugeTextContinuesOverPages)
+{
+    QString huge;
+    while (huge.size() < 1024 * 1024)
+        huge += QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ");
+    useRows({{huge, 1}, {QStringLiteral("after"), 2}});
+    Template t = smallPage();
+    t.page.width = 297;
+    t.page.height = 420;
+    ReportObject cell = text("Memo1", 0, 0, 270, 5, "[Name]");
+    cell.stretch = true;
+    cell.font.size = 6;
+    t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 5, {cell}));
+    r.setTemplate(t);
+
+    const PreparedReport p = r.prepare();
+    ASSERT_GT(p.pageCount(), 10);
+    QString joined;
+    for (int i = 0; i + 1 < p.pageCount(); ++i) {
+        ASSERT_EQ(p.pages[std::size_t(i)].items.size(), 1u);
+        const PageItem &item = p.pages[std::size_t(i)].items[0];
+        EXPECT_LE(item.y + item.height, 410.01);
+        joined += item.text;
+    }
+    const PreparedPage &last = p.pages.back();
+    joined += last.items.front().text;
+    EXPECT_EQ(joined, huge);
+    EXPECT_EQ(last.items.back().text, QStringLiteral("after"));
+}
