@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/report/DbDataSource.h"
 
 #include <QObject>
 #include <QString>
@@ -20,15 +21,6 @@ class ScheduleGridModel;
 // A data source names the data set that forms bind their controls to.
 struct TDataSource
 {
-    db::DataSet *DataSet = nullptr;
-};
-
-// A data set as report templates see it: they read the rows of `DataSet` under `UserName`. The
-// report run leaves the data set open when it ends; the windows that run reports point it at the
-// data set their templates read.
-struct TfrxDBDataset
-{
-    QString UserName;
     db::DataSet *DataSet = nullptr;
 };
 
@@ -100,8 +92,11 @@ public:
     TDataSource dsStudentHealth {&tblStudentHealth};
     db::Table tblAccountsReceivable {DB, QStringLiteral("AccountsReceivable")};
     TDataSource dsAccountsReceivable {&tblAccountsReceivable};
-    TfrxDBDataset frxDBDataset1 {QStringLiteral("frxDBDataset1"), &tblScheduleTmp};
-    TfrxDBDataset frxDBDataset2 {QStringLiteral("frxDBDataset2"), &qry};
+    // The report data sets, which report templates read as "frxDBDataset1" and
+    // "frxDBDataset2"; a report run leaves their data sets open. The windows that run reports
+    // point frxDBDataset1 at the data their templates read.
+    report::DbDataSource frxDBDataset1 {&tblScheduleTmp};
+    report::DbDataSource frxDBDataset2 {&qry};
 
     // The persistent fields of tblSecure (the table must be open).
     db::Field tblSecureLoginID();

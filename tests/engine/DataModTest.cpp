@@ -195,9 +195,8 @@ TEST(DataModule, DesignTimeQueriesOpenAndTheReportQueryReadsOnly)
     dm.qryReport.setSql(QStringLiteral("DELETE FROM Classes"));
     EXPECT_ANY_THROW(dm.qryReport.open());
     EXPECT_EQ(folder.rowsOf(QStringLiteral("Classes"), QStringLiteral("Class")).size(), 2);
-    EXPECT_EQ(dm.frxDBDataset1.UserName, QStringLiteral("frxDBDataset1"));
-    EXPECT_EQ(dm.frxDBDataset1.DataSet, &dm.tblScheduleTmp);
-    EXPECT_EQ(dm.frxDBDataset2.DataSet, &dm.qry);
+    EXPECT_EQ(dm.frxDBDataset1.dataSet(), &dm.tblScheduleTmp);
+    EXPECT_EQ(dm.frxDBDataset2.dataSet(), &dm.qry);
 }
 
 } // namespace
