@@ -15,6 +15,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileFilter.h"
 #include "platform/ui/WaitCursor.h"
+#include "records/DetailGrid.h"
 #include "records/SystemFormats.h"
 
 #include <QApplication>
@@ -163,5 +164,9 @@ void ExportToCsv(db::DataSet &set, const QString &suggestedName)
     format.dateFormat = SystemShortDateFormat(locale);
     format.timeFormat = SystemLongTimeFormat(locale);
     format.decimal = locale.decimalPoint().front();
+    // Card numbers, card security codes and password hashes leave as the grid shows them.
+    format.shown = [](const db::FieldDef &def, const QString &text) {
+        return DetailGridModel::shownText(def, text);
+    };
     db::exportDelimited(set, path, format);
 }

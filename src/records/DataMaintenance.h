@@ -43,5 +43,6 @@ void ReindexTable(TDM &dm, db::Table &table);
 
 // Export to CSV: asks for the file (suggesting `suggestedName` in the data folder) and writes
 // every row of `set` comma-separated, no header line, every field in field order, dates, times
-// and decimals in the user's regional forms.
+// and decimals in the user's regional forms; card numbers, card security codes and password
+// hashes as the data manager's grid shows them.
 void ExportToCsv(db::DataSet &set, const QString &suggestedName);

@@ -1,12 +1,22 @@
 #include "records/DetailGrid.h"
 
+#include "foundation/Include.h"
 #include "platform/db/Schema.h"
 #include "platform/errors/Guard.h"
+#include "platform/ui/DialogService.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -46,6 +56,60 @@ QString masked(Mask mask, const QString &text)
     return QString(text.size() - shown, QLatin1Char('*')) + text.right(shown);
 }
 
+// Memo fields are edited in a text box of several lines, where Return starts a new line.
+class MemoDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        if (!isMemo(index))
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *editor = new QPlainTextEdit(parent);
+        editor->setMinimumHeight(option.rect.height() * 4);
+        return editor;
+    }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        if (!isMemo(index)) {
+            QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+            return;
+        }
+        editor->setGeometry(option.rect.x(), option.rect.y(), std::max(option.rect.width(), 240),
+                            editor->minimumHeight());
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+            memo->setPlainText(index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+            model->setData(index, memo->toPlainText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    static bool isMemo(const QModelIndex &index)
+    {
+        const auto *grid = dynamic_cast<const DetailGridModel *>(index.model());
+        const int field = DetailGridModel::fieldOf(index.column());
+        return grid && grid->dataSet() && field >= 0 && field < grid->dataSet()->fieldCount()
+            && grid->dataSet()->fieldDef(field).type == db::FieldType::Memo;
+    }
+};
+
 } // namespace
 
 void DetailGridModel::setSelected(db::DataSet::Bookmark bookmark, bool selected)
@@ -83,7 +147,12 @@ int DetailGridModel::rowOf(db::DataSet::Bookmark bookmark)
 
 QString DetailGridModel::shownText(db::DataSet &set, int field)
 {
-    return masked(maskOf(set.fieldDef(field)), set.field(field).displayText());
+    return shownText(set.fieldDef(field), set.field(field).displayText());
+}
+
+QString DetailGridModel::shownText(const db::FieldDef &def, const QString &text)
+{
+    return masked(maskOf(def), text);
 }
 
 int DetailGridModel::columnCount(const QModelIndex &parent) const
@@ -167,6 +236,91 @@ DetailGrid::DetailGrid(QWidget *parent) : QTableView(parent), m_model(new Detail
             m_keptColumn = currentIndex().column();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followDataSet(); });
+    setItemDelegate(new MemoDelegate(this));
+    setTabKeyNavigation(true);
+    buildPopupMenu();
+}
+
+void DetailGrid::buildPopupMenu()
+{
+    PopupMenu = new QMenu(this);
+    CopyCell = PopupMenu->addAction(TranslateText(QStringLiteral("&Copy")));
+    PasteCell = PopupMenu->addAction(TranslateText(QStringLiteral("&Paste")));
+    DeleteRecord = PopupMenu->addAction(TranslateText(QStringLiteral("&Delete Record")));
+    PopupMenu->addSeparator();
+    SelectAll = PopupMenu->addAction(TranslateText(QStringLiteral("Select &All")));
+    UnselectAll = PopupMenu->addAction(TranslateText(QStringLiteral("&Unselect All")));
+    connect(CopyCell, &QAction::triggered, this, err::guard([this](bool) {
+                const QModelIndex cell = currentIndex();
+                if (cell.isValid() && cell.column() > 0)
+                    QGuiApplication::clipboard()->setText(cell.data().toString());
+            }));
+    connect(PasteCell, &QAction::triggered, this, err::guard([this](bool) {
+                const QModelIndex cell = currentIndex();
+                if (cell.isValid() && (m_model->flags(cell) & Qt::ItemIsEditable))
+                    m_model->setData(cell, QGuiApplication::clipboard()->text(), Qt::EditRole);
+            }));
+    connect(DeleteRecord, &QAction::triggered, this,
+            err::guard([this](bool) { DeleteCurrentRecord(); }));
+    connect(SelectAll, &QAction::triggered, this,
+            err::guard([this](bool) { selectAllRows(true); }));
+    connect(UnselectAll, &QAction::triggered, this,
+            err::guard([this](bool) { selectAllRows(false); }));
+}
+
+void DetailGrid::selectAllRows(bool selected)
+{
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        m_model->setSelected(m_model->bookmark(row), selected);
+}
+
+void DetailGrid::DeleteCurrentRecord()
+{
+    db::DataSet *set = dataSet();
+    if (!set || !set->active() || !set->canModify() || set->isEmpty())
+        return;
+    if (ui::dialogs().question(TranslateText(QStringLiteral("Delete record?")),
+                               ui::Buttons::OkCancel)
+        != ui::Answer::Ok)
+        return;
+    // The record of the focused row, wherever the keyboard has taken it.
+    if (currentIndex().isValid() && !set->gotoBookmark(m_model->bookmark(currentIndex().row())))
+        return;
+    set->remove();
+}
+
+void DetailGrid::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && state() != EditingState) {
+        const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+        if (next.isValid())
+            setCurrentIndex(next);
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
+        err::guarded([this] { DeleteCurrentRecord(); });
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DetailGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex cell = currentIndex();
+    const bool changeable = dataSet() && dataSet()->active() && dataSet()->canModify();
+    CopyCell->setEnabled(cell.isValid() && cell.column() > 0);
+    PasteCell->setEnabled(cell.isValid() && (m_model->flags(cell) & Qt::ItemIsEditable));
+    DeleteRecord->setEnabled(changeable && !dataSet()->isEmpty());
+    PopupMenu->popup(event->globalPos());
+}
+
+void DetailGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor,
+                            hint == QAbstractItemDelegate::SubmitModelCache
+                                ? QAbstractItemDelegate::EditNextItem
+                                : hint);
 }
 
 DetailGrid::~DetailGrid()

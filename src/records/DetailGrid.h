@@ -13,6 +13,9 @@
 // row follows the data set's current row and the other way round. Password hashes show masked,
 // card numbers only by their last four characters, card security codes not at all; those
 // columns are not edited in the grid.
+class QMenu;
+class QAction;
+
 class DetailGridModel : public ui::DataSetModel
 {
 public:
@@ -32,6 +35,8 @@ public:
 
     // The text the grid shows for field `field` of the current row (masked where it must be).
     static QString shownText(db::DataSet &set, int field);
+    // `text`, a value of a field of `def`, as the grid shows it: what is copied or exported.
+    static QString shownText(const db::FieldDef &def, const QString &text);
 
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -45,6 +50,8 @@ private:
     std::set<db::DataSet::Bookmark> m_selection;
 };
 
+// The Detail grid: moves on Return like Tab, deletes the current record on Ctrl+Delete after
+// asking, offers its pop-up menu and edits memo fields in a text box of several lines.
 class DetailGrid : public QTableView, private db::DataSetObserver
 {
     Q_OBJECT
@@ -66,16 +73,36 @@ public:
     // set goes to the clicked row. Either way the click is remembered.
     void rowClicked(int row, bool shift);
 
+    // Ctrl+Delete: after the confirmation "Delete record?" (OK and Cancel) the record of the
+    // focused row is deleted; nothing happens on a data set that cannot be changed.
+    void DeleteCurrentRecord();
+
     // A click on a column title.
     std::function<void(int field)> OnTitleClick;
 
+    // The pop-up menu: copy the focused cell, paste into it, delete the record, check or
+    // uncheck every row.
+    QMenu *PopupMenu;
+    QAction *CopyCell;
+    QAction *PasteCell;
+    QAction *DeleteRecord;
+    QAction *SelectAll;
+    QAction *UnselectAll;
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // Return in a cell editor ends the edit and goes on to the next cell, as Tab does.
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void dataSetChanged(db::DataSet &) override { }
     void recordChanged(db::DataSet &set, int field) override;
     void followDataSet();
+    void buildPopupMenu();
+    // Every loaded row checked or unchecked.
+    void selectAllRows(bool selected);
 
     DetailGridModel *m_model;
     db::DataSet *m_observed = nullptr;

@@ -5,6 +5,7 @@
 #include "foundation/VelFile.h"
 #include "foundation/VelTime.h"
 #include "platform/db/DelimitedText.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Table.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
@@ -27,15 +28,17 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <utility>
 
 TfrmImportCSV *frmImportCSV = nullptr;
@@ -77,6 +80,69 @@ void replaceFirst(QString &text, const QString &from, const QString &to)
 template<typename F> auto guardedSlot(F f)
 {
     return [f](auto &&...) { err::guarded(f); };
+}
+
+enum Encoding { Utf8Encoding, Windows1252Encoding };
+
+// The characters of the bytes 0x80 to 0x9F in Windows-1252; the five bytes it leaves undefined
+// stand for the control characters of the same number, as in Latin-1. The other bytes are
+// Latin-1's.
+constexpr char16_t kWindows1252High[32]
+    = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+       0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString decodeWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        *out++ = byte >= 0x80 && byte < 0xA0 ? QChar(kWindows1252High[byte - 0x80]) : QChar(byte);
+    }
+    return text;
+}
+
+// Reads `file` whole; a large file shows its progress and can be cancelled (nothing then).
+std::optional<QByteArray> readWithProgress(QFile &file, QWidget *parent)
+{
+    constexpr qint64 kChunk = 1 << 20;
+    constexpr int kSteps = 1000;
+    const qint64 size = std::max<qint64>(file.size(), 1);
+    QProgressDialog progress(QStringLiteral("Reading the file..."), QStringLiteral("Cancel"), 0,
+                             kSteps, parent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    QByteArray bytes;
+    bytes.reserve(file.size());
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        progress.setValue(int(bytes.size() * kSteps / size));
+        if (progress.wasCanceled())
+            return std::nullopt;
+    }
+    return bytes;
+}
+
+// The lines of `bytes` without their line ends (LF or CR LF) and without a UTF-8 byte-order mark.
+QList<QByteArray> splitLines(const QByteArray &bytes)
+{
+    QByteArrayView rest(bytes);
+    if (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+    QList<QByteArray> lines;
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf('\n');
+        QByteArrayView line = end < 0 ? rest : rest.first(end);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines << line.toByteArray();
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+    }
+    return lines;
 }
 
 // Finish and Next need a target table: without one nothing is imported.
@@ -133,21 +199,26 @@ int CountQuotedFields(const QString &S, QChar Delimiter)
     return count;
 }
 
-QString GetQuotedField(const QString &S, QChar Delimiter, int Index)
+QStringList SplitQuotedFields(const QString &S, QChar Delimiter, int MaxFields)
 {
     const QChar quote = QLatin1Char('"');
-    qsizetype i = 0;
-    bool quoted = false;
-    for (int skipped = 0; skipped < Index && i < S.size(); ++i) {
-        if (S[i] == quote && i + 1 < S.size() && S[i + 1] == quote)
-            ++i;
-        else if (S[i] == quote)
-            quoted = !quoted;
-        else if (S[i] == Delimiter && !quoted)
-            ++skipped;
-    }
+    QStringList fields;
+    if (S.isEmpty() || MaxFields <= 0)
+        return fields;
+    const auto finish = [&](QString field) {
+        if (field.size() >= 2 && field.startsWith(quote) && field.endsWith(quote))
+            field = field.mid(1, field.size() - 2);
+        qsizetype from = 0;
+        qsizetype to = field.size();
+        while (from < to && field[from].unicode() <= ' ')
+            ++from;
+        while (to > from && field[to - 1].unicode() <= ' ')
+            --to;
+        fields << field.mid(from, to - from);
+    };
     QString field;
-    for (; i < S.size(); ++i) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < S.size(); ++i) {
         if (S[i] == quote && i + 1 < S.size() && S[i + 1] == quote) {
             field += quote;
             ++i;
@@ -155,20 +226,20 @@ QString GetQuotedField(const QString &S, QChar Delimiter, int Index)
             quoted = !quoted;
             field += quote;
         } else if (S[i] == Delimiter && !quoted) {
-            break;
+            finish(std::exchange(field, QString()));
+            if (fields.size() == MaxFields)
+                return fields;
         } else {
             field += S[i];
         }
     }
-    if (field.size() >= 2 && field.startsWith(quote) && field.endsWith(quote))
-        field = field.mid(1, field.size() - 2);
-    qsizetype from = 0;
-    qsizetype to = field.size();
-    while (from < to && field[from].unicode() <= ' ')
-        ++from;
-    while (to > from && field[to - 1].unicode() <= ' ')
-        --to;
-    return field.mid(from, to - from);
+    finish(field);
+    return fields;
+}
+
+QString GetQuotedField(const QString &S, QChar Delimiter, int Index)
+{
+    return SplitQuotedFields(S, Delimiter, Index + 1).value(Index);
 }
 
 bool QuotesBalanced(const QString &S)
@@ -242,6 +313,15 @@ void TfrmImportCSV::buildPages()
     edtOther->setMaximumWidth(40);
     delimiterRow->addWidget(edtOther);
     delimiterLayout->addWidget(delimiterBox);
+    auto *encodingRow = new QHBoxLayout;
+    cbEncoding = new QComboBox;
+    cbEncoding->addItems({QStringLiteral("UTF-8"), QStringLiteral("Windows-1252 (Latin-1)")});
+    auto *encodingLabel = new QLabel(QStringLiteral("File &encoding:"));
+    encodingLabel->setBuddy(cbEncoding);
+    encodingRow->addWidget(encodingLabel);
+    encodingRow->addWidget(cbEncoding);
+    encodingRow->addStretch();
+    delimiterLayout->addLayout(encodingRow);
     cbFirstRow = new QCheckBox(QStringLiteral("First &Row Contains Field Names"));
     delimiterLayout->addWidget(cbFirstRow);
     grdPreview = new widgets::StringGridWidget;
@@ -330,6 +410,8 @@ void TfrmImportCSV::buildPages()
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(rgDelimiter, &QButtonGroup::idClicked, this,
             err::guard([this](int id) { rgDelimiterClick(id); }));
+    connect(cbEncoding, &QComboBox::activated, this,
+            err::guard([this](int) { cbEncodingChange(); }));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
@@ -382,19 +464,73 @@ void TfrmImportCSV::LoadImportFile()
         return;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         throw err::FileOpenError(QStringLiteral("Cannot open file \"%1\"").arg(path));
-    Lines.clear();
-    QTextStream in(&file);
-    for (QString line; in.readLineInto(&line);)
-        Lines << line;
-    if (rgDelimiter->checkedId() < 0) {
-        const int detected = DetectFieldDelimiter(Lines);
-        rgDelimiter->button(detected)->setChecked(true);
-        rgDelimiterClick(detected);
+    const std::optional<QByteArray> bytes = readWithProgress(file, this);
+    if (!bytes) {
+        reject();
+        return;
     }
+    RawLines = splitLines(*bytes);
+    cbEncoding->setCurrentIndex(bytes->isValidUtf8() ? Utf8Encoding : Windows1252Encoding);
+    DecodeLines();
+    if (rgDelimiter->checkedId() < 0)
+        rgDelimiter->button(DetectFieldDelimiter(Lines))->setChecked(true);
     SetFieldDelimiter(rgDelimiter->checkedId(), {});
-    FillGrid(kPreviewRows, grdPreview->grid());
+    // A file with more columns than any table has fields cannot be imported: it is refused
+    // before any grid is built for it.
+    if (!FillPreview())
+        reject();
+}
+
+void TfrmImportCSV::DecodeLines()
+{
+    Lines.clear();
+    Lines.reserve(RawLines.size());
+    for (const QByteArray &line : RawLines)
+        Lines << (cbEncoding->currentIndex() == Windows1252Encoding ? decodeWindows1252(line)
+                                                                    : QString::fromUtf8(line));
+}
+
+void TfrmImportCSV::cbEncodingChange()
+{
+    DecodeLines();
+    FillPreview();
+}
+
+int TfrmImportCSV::MostTableFields() const
+{
+    if (!DataModule)
+        return std::numeric_limits<int>::max();
+    int most = 0;
+    for (db::Table *table : DataModule->TableComponents())
+        if (db::tableExists(table->database(), table->tableName(), table->schemaName()))
+            most = std::max(
+                most,
+                int(db::readTableDef(table->database(), table->tableName(), table->schemaName())
+                        .fields.size()));
+    return most;
+}
+
+bool TfrmImportCSV::ColumnsFit()
+{
+    if (Lines.isEmpty())
+        return true;
+    const int columns = CountQuotedFields(Lines.first(), fieldDelimiter());
+    const int most = MostTableFields();
+    if (columns <= most)
+        return true;
+    ui::dialogs().showMessage(
+        QStringLiteral("Line 1 has %1 fields; no table has more than %2.").arg(columns).arg(most));
+    return false;
+}
+
+bool TfrmImportCSV::FillPreview()
+{
+    // Dropping the columns puts every width back to the default before the fill.
+    grdPreview->grid().setColumnCount(0);
+    grdPreview->grid().setDefaultColWidth(64);
+    return FillGrid(kPreviewRows, grdPreview->grid());
 }
 
 void TfrmImportCSV::SetFieldDelimiter(int Index, const QString &Other)
@@ -423,30 +559,32 @@ void TfrmImportCSV::SetFieldDelimiter(int Index, const QString &Other)
 
 void TfrmImportCSV::rgDelimiterClick(int Index)
 {
-    // Dropping the columns puts every width back to the default before the fill.
-    grdPreview->grid().setColumnCount(0);
-    grdPreview->grid().setDefaultColWidth(64);
     SetFieldDelimiter(Index, {});
-    FillGrid(kPreviewRows, grdPreview->grid());
+    FillPreview();
 }
 
-void TfrmImportCSV::FillGrid(int MaxRows, widgets::ScheduleGridModel &Grid)
+bool TfrmImportCSV::FillGrid(int MaxRows, widgets::ScheduleGridModel &Grid)
 {
     if (Lines.isEmpty())
-        return;
+        return true;
     Grid.clearCells();
+    if (!ColumnsFit())
+        return false;
     const QChar delimiter = fieldDelimiter();
     const int columns = CountQuotedFields(Lines.first(), delimiter);
     Grid.setColumnCount(columns);
     const int rows = std::min<qsizetype>(MaxRows, Lines.size());
     for (int i = 0; i < rows && Grid.fixedRows() + i < Grid.rowCount(); ++i) {
-        for (int c = 0; c < columns; ++c) {
-            const QString cell = GetQuotedField(Lines[i], delimiter, c);
+        // Each line is split once; fields beyond the first line's count are not shown.
+        const QStringList cells = SplitQuotedFields(Lines[i], delimiter, columns);
+        for (int c = 0; c < int(cells.size()); ++c) {
+            const QString &cell = cells[c];
             Grid.setCell(c, Grid.fixedRows() + i, cell);
             if (cell.size() * kPixelsPerChar > Grid.colWidth(c))
                 Grid.setColWidth(c, int(cell.size()) * kPixelsPerChar);
         }
     }
+    return true;
 }
 
 db::Table *TfrmImportCSV::FindImportTarget() const
@@ -509,8 +647,7 @@ bool TfrmImportCSV::collectTablePage()
     widgets::ScheduleGridModel &grid = grdArrange->grid();
     grid.setColumnCount(0);
     grid.setRowCount(grid.fixedRows() + int(Lines.size()));
-    FillGrid(int(Lines.size()), grid);
-    return true;
+    return FillGrid(int(Lines.size()), grid);
 }
 
 void TfrmImportCSV::btnNextClick()
@@ -561,6 +698,15 @@ void TfrmImportCSV::checkArrangedRows() const
         const qsizetype number = i + 1;
         if (line.trimmed().isEmpty())
             continue;
+        if (line.contains(QChar::ReplacementCharacter))
+            throw err::ConversionError(
+                QStringLiteral("Line %1 is not %2 text; choose the file's encoding on the first "
+                               "page.")
+                    .arg(number)
+                    .arg(cbEncoding->currentText()));
+        if (line.contains(QChar(0)))
+            throw err::ConversionError(
+                QStringLiteral("Line %1: a value holds a NUL character.").arg(number));
         if (!QuotesBalanced(line))
             throw err::ParserError(
                 QStringLiteral("Line %1: a quoted value is not closed.").arg(number));
@@ -611,5 +757,21 @@ void TfrmImportCSV::btnFinishClick()
     format.timeFormat = TimeFormat;
     if (DecimalSymbol != '\0')
         format.decimal = QChar::fromLatin1(DecimalSymbol);
-    db::importDelimited(*ImportTable, path, format);
+    const db::ImportResult result = db::importDelimited(*ImportTable, path, format);
+    if (result.cutValues > 0)
+        ui::dialogs().showMessage(CutValuesText(result.cutValues, result.cutLines));
+}
+
+QString CutValuesText(int Count, const std::vector<int> &LineNumbers)
+{
+    constexpr size_t kListed = 20;
+    QStringList numbers;
+    for (size_t i = 0; i < std::min(kListed, LineNumbers.size()); ++i)
+        numbers << QString::number(LineNumbers[i]);
+    if (LineNumbers.size() > kListed)
+        numbers << QStringLiteral("...");
+    return QStringLiteral("%1 values were longer than their fields and were stored cut to the "
+                          "fields' size, on lines %2.")
+        .arg(Count)
+        .arg(numbers.join(QStringLiteral(", ")));
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -44,6 +45,7 @@ public:
     QStackedWidget *PageControl1;
     QButtonGroup *rgDelimiter; // "Tab", "Semicolon", "Comma", "Space", "Other": ids 0 to 4
     QLineEdit *edtOther;
+    QComboBox *cbEncoding; // "UTF-8", "Windows-1252 (Latin-1)"; the detected one preselected
     QCheckBox *cbFirstRow;
     widgets::StringGridWidget *grdPreview;
     QComboBox *cbDateOrder;
@@ -69,15 +71,22 @@ public:
     // Fills the table list, takes the formats of the user's locale and asks for the file; a
     // cancelled file dialog closes the wizard. Runs once, when the wizard is first shown.
     void FormActivate();
+    // Asks for the file and reads it (a large file with progress and Cancel); its encoding is
+    // preselected: UTF-8 when it is valid UTF-8, else Windows-1252. A cancelled dialog or reading,
+    // or a first line with more fields than any table has, closes the wizard.
     void LoadImportFile();
     void SetFieldDelimiter(int Index, const QString &Other);
-    void FillGrid(int MaxRows, widgets::ScheduleGridModel &Grid);
+    // Fills `Grid` with up to MaxRows lines, each split once, the first line giving the columns;
+    // false, with the grid empty and the user told, when that line has more fields than any table.
+    bool FillGrid(int MaxRows, widgets::ScheduleGridModel &Grid);
     db::Table *FindImportTarget() const;
     // A new, unique temporary file of this user (Unique 0), or the fixed name "_QV<Unique>.TMP"
     // in the temporary folder.
     QString GetImportTempFileName(quint16 Unique) const;
 
     void rgDelimiterClick(int Index);
+    // Another encoding chosen: the file's lines are read again in it and the preview refilled.
+    void cbEncodingChange();
     void btnNextClick();
     void btnBackClick();
     // Imports the arranged rows and closes the wizard, also when the import is refused (the
@@ -94,11 +103,20 @@ protected:
 private:
     void buildPages();
     void updateButtons();
+    void DecodeLines();
+    // The preview, filled anew from the first lines.
+    bool FillPreview();
+    // The most fields a table of the data module has.
+    int MostTableFields() const;
+    // False, with the user told, when the first line has more fields than any table has.
+    bool ColumnsFit();
     bool collectDatesPage();
     bool collectTablePage();
     // Throws the error naming the first line that cannot be imported as it stands.
     void checkArrangedRows() const;
 
+    // The file's lines as read, and as decoded in the chosen encoding.
+    QList<QByteArray> RawLines;
     QStringList Lines;
     QString DateOrder;
     QString DateFormat;
@@ -130,8 +148,14 @@ int CountQuotedFields(const QString &S, QChar Delimiter);
 // Field Index of S (from 0): a doubled quote inside gives one quote, enclosing quotes are
 // dropped and the result is trimmed.
 QString GetQuotedField(const QString &S, QChar Delimiter, int Index);
+// The first MaxFields fields of S, each as GetQuotedField gives it, in one pass over S.
+QStringList SplitQuotedFields(const QString &S, QChar Delimiter, int MaxFields);
 // True when every double quote of S that opens a quoted stretch is closed again.
 bool QuotesBalanced(const QString &S);
+
+// The message after an import that stored values cut to their fields' size: how many, on which
+// lines (the first twenty listed).
+QString CutValuesText(int Count, const std::vector<int> &LineNumbers);
 
 // The date format of a date order of three letters ("dmy", ...): the letters joined by the date
 // delimiter, "dd" and "mm" with leading zeros, "yyyy" with four-digit years.

@@ -24,12 +24,13 @@
 
 namespace {
 
-// One copied row: every field as text, quoted, with inner quotes doubled, joined by ",".
+// One copied row: every field as text, quoted, with inner quotes doubled, joined by ",". Card
+// numbers, card security codes and password hashes are copied as the grid shows them.
 QString RowAsCsv(db::DataSet &set)
 {
     QStringList values;
     for (int i = 0; i < set.fieldCount(); ++i) {
-        QString text = set.field(i).asString();
+        QString text = DetailGridModel::shownText(set.fieldDef(i), set.field(i).asString());
         text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         values << QLatin1Char('"') + text + QLatin1Char('"');
     }

@@ -15,17 +15,18 @@
 #include <QFileInfo>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSqlFilter = QStringLiteral("SQL Files|*.SQL|Text Files|*.TXT|All Files|*.*");
 
-// The upper case of the letters a to z only, as the checks of SQL files compare.
-QString UpperAscii(QString text)
+// Whether a statement of the query's SQL text is of `kind`, as the engine compiles it: a word
+// inside a string or a name decides nothing.
+bool HasStatementOf(db::Query &query, db::StatementKind kind)
 {
-    for (QChar &c : text)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return text;
+    const std::vector<db::StatementKind> kinds = query.statementKinds();
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
 QString ReadWhole(const QString &path)
@@ -66,16 +67,15 @@ bool TfrmTables::OpenSQLFile()
         return false;
     const QString text = ReadWhole(path);
     EndSqlView();
-    const QString upper = UpperAscii(text);
-    for (const char *word : {"INSERT", "UPDATE", "DELETE"})
-        if (upper.contains(QLatin1String(word))) {
-            ui::dialogs().showMessage(
-                TranslateText(QStringLiteral("Execute queries can only be executed not opened.")));
-            return false;
-        }
-    // A user's query reads what the data manager shows, and no table that holds secrets.
-    m_sqlView = std::make_unique<db::AccessScope>(DM->qry, db::SqlAccess::ReadOnly);
     DM->qry.setSql(text);
+    if (HasStatementOf(DM->qry, db::StatementKind::Writes)) {
+        ui::dialogs().showMessage(
+            TranslateText(QStringLiteral("Execute queries can only be executed not opened.")));
+        return false;
+    }
+    // A user's query reads what the data manager shows, and no table that holds secrets; its
+    // rows are for viewing only.
+    m_sqlView = std::make_unique<db::AccessScope>(DM->qry, db::SqlAccess::ReadOnly);
     DM->qry.open();
     m_gridSource = &DM->DataSourceQ1;
     DBGrid1->setDataSet(&DM->qry);
@@ -106,7 +106,8 @@ void TfrmTables::ExecuteSQLFile1Click()
         return;
     const QString text = ReadWhole(path);
     EndSqlView();
-    if (UpperAscii(text.trimmed()).contains(QLatin1String("SELECT"))) {
+    DM->qry.setSql(text);
+    if (HasStatementOf(DM->qry, db::StatementKind::Reads)) {
         ui::dialogs().showMessage(
             TranslateText(QStringLiteral("SELECT Queries cannot be executed only opened.")));
         return;
@@ -114,7 +115,6 @@ void TfrmTables::ExecuteSQLFile1Click()
     // A user's statement changes rows of the tables that hold no secrets, all of it or nothing.
     const db::AccessScope access(DM->qry, db::SqlAccess::ChangeRows);
     db::Transaction transaction(DM->DB);
-    DM->qry.setSql(text);
     DM->qry.execSql();
     transaction.commit();
 }

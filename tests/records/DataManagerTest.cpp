@@ -1,8 +1,10 @@
 #include "DataManagerFixture.h"
+#include "TestFiles.h"
 
 #include "engine/DataMod.h"
 #include "foundation/VelDBISAM.h"
 #include "mainwindow/fMain.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Table.h"
 #include "platform/widgets/DataNavigator.h"
 #include "platform/widgets/FindDialog.h"
@@ -12,7 +14,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -248,6 +252,103 @@ TEST_F(DataManagerTest, TheGridShowsCardDataAndPasswordsOnlyMasked)
     showView(TfrmTables::vSecurity);
     EXPECT_EQ(gridRows().value(0).section(QLatin1Char('|'), 0, 1),
               QStringLiteral("Clerk|********"));
+}
+
+TEST_F(DataManagerTest, CopyAndExportGiveCardDataAndPasswordsAsTheGridShowsThem)
+{
+    folder.dm().tblAccountsReceivable.open();
+    folder.dm().tblAccountsReceivable.appendRecord(
+        {"I1", "S1", "", 10.5, QVariant(), QVariant(), 2, "4111222233334444", "12/29", "987"});
+    OpenTable(folder.dm().tblSecure);
+    folder.dm().tblSecure.appendRecord({"Clerk", "secret"});
+    const QString hash = folder.rowsOf(QStringLiteral("Security"), QStringLiteral("LoginID"))
+                             .value(0)
+                             .section(QLatin1Char('|'), 1, 1);
+    ASSERT_FALSE(hash.isEmpty());
+
+    const auto copiedAndExported = [&](int view) {
+        TfrmTables &f = showView(view);
+        selectRows({0});
+        f.Copy1Click();
+        const QString path = folder.root.filePath(QStringLiteral("export.csv"));
+        folder.dialogs->answerPath(path);
+        f.ExporttoCSV1Click();
+        return QStringList {QGuiApplication::clipboard()->text(),
+                            QString::fromUtf8(testing_support::readFile(path))};
+    };
+    for (const QString &text : copiedAndExported(TfrmTables::vAccountsReceivable)) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("************4444")));
+        EXPECT_FALSE(text.contains(QStringLiteral("4111")));
+        EXPECT_FALSE(text.contains(QStringLiteral("987")));
+    }
+    for (const QString &text : copiedAndExported(TfrmTables::vSecurity)) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("********")));
+        EXPECT_FALSE(text.contains(hash));
+    }
+}
+
+TEST_F(DataManagerTest, ReturnMovesLikeTabAndCtrlDeleteAsksBeforeDeleting)
+{
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    DetailGrid &grid = *f.DBGrid1;
+    DetailGridModel &model = *grid.gridModel();
+    const int last = DetailGridModel::columnOf(f.GridDataSet()->fieldCount() - 1);
+    grid.setCurrentIndex(model.index(0, 1));
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_EQ(grid.currentIndex(), model.index(0, 2));
+    grid.setCurrentIndex(model.index(0, last));
+    QTest::keyClick(&grid, Qt::Key_Enter);
+    EXPECT_EQ(grid.currentIndex(), model.index(1, 0));
+
+    // Ctrl+Delete on the second room: Cancel keeps it, OK deletes it.
+    grid.setCurrentIndex(model.index(1, DetailGridModel::columnOf(0)));
+    folder.dialogs->answer(ui::Answer::Cancel);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    folder.dialogs->answer(ui::Answer::Ok);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(folder.dialogs->texts(), (QStringList {"Delete record?", "Delete record?"}));
+    QStringList ids;
+    for (const QString &row : folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")))
+        ids << row.section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(ids, (QStringList {"101", "103", "104", "105"}));
+
+    // The pop-up menu checks every row and copies the focused cell as shown.
+    grid.SelectAll->trigger();
+    EXPECT_EQ(model.selection().size(), 4u);
+    grid.setCurrentIndex(model.index(0, DetailGridModel::columnOf(1)));
+    grid.CopyCell->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Lab"));
+}
+
+TEST_F(DataManagerTest, AMemoFieldIsEditedInATextBoxOfSeveralLines)
+{
+    db::TableDef def;
+    def.name = QStringLiteral("Journal");
+    def.fields = {{.name = "Day", .size = 10, .required = true},
+                  {.name = "Text", .type = db::FieldType::Memo}};
+    def.indexes = {{.name = "", .fields = "Day", .primary = true}};
+    db::createTable(folder.dm().DB, def);
+    db::Table journal(folder.dm().DB, QStringLiteral("Journal"));
+    journal.open();
+    journal.appendRecord({"Mon", "one"});
+    DetailGrid grid;
+    grid.setDataSet(&journal);
+    DetailGridModel &model = *grid.gridModel();
+    const QModelIndex memo = model.index(0, DetailGridModel::columnOf(1));
+    QAbstractItemDelegate &delegate = *grid.itemDelegate();
+    std::unique_ptr<QWidget> editor(delegate.createEditor(grid.viewport(), {}, memo));
+    auto *box = qobject_cast<QPlainTextEdit *>(editor.get());
+    ASSERT_NE(box, nullptr);
+    delegate.setEditorData(box, memo);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("one"));
+    box->setPlainText(QStringLiteral("one\ntwo"));
+    delegate.setModelData(box, &model, memo);
+    EXPECT_EQ(journal.fieldByName(QStringLiteral("Text")).asString(), QStringLiteral("one\ntwo"));
+    std::unique_ptr<QWidget> plain(
+        delegate.createEditor(grid.viewport(), {}, model.index(0, DetailGridModel::columnOf(0))));
+    EXPECT_EQ(qobject_cast<QPlainTextEdit *>(plain.get()), nullptr);
 }
 
 } // namespace

@@ -100,6 +100,7 @@ protected:
         bool fourDigitYears = true;
         bool use24Hour = true;
         QString table;
+        int encoding = -1; // the detected one when -1
         std::function<void(widgets::ColumnEditGrid &)> arrange = {};
     };
 
@@ -117,6 +118,10 @@ protected:
     {
         folder.dialogs->answerPath(writeCsv(text));
         wizard.FormActivate();
+        if (o.encoding >= 0) {
+            wizard.cbEncoding->setCurrentIndex(o.encoding);
+            emit wizard.cbEncoding->activated(o.encoding);
+        }
         if (o.delimiter >= 0)
             wizard.rgDelimiter->button(o.delimiter)->click();
         wizard.cbFirstRow->setChecked(o.header);
@@ -193,6 +198,7 @@ struct RefusedCase
     const char *name;
     QByteArray text;
     QString error;
+    int encoding = -1;
 };
 
 class RefusedImport : public ImportWizard, public ::testing::WithParamInterface<RefusedCase>
@@ -203,6 +209,7 @@ TEST_P(RefusedImport, NamesTheLineAndImportsNothing)
 {
     Options o;
     o.table = QStringLiteral("Holidays");
+    o.encoding = GetParam().encoding;
     import(GetParam().text, o);
     EXPECT_EQ(errors(), QStringList({GetParam().error}));
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
@@ -219,7 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase {"ColumnWithoutField", "01/09/2004,Start,x\n",
                      "Line 1: column 3 has no field to go to; the table Holidays has 2 fields."},
         RefusedCase {"DateThatDoesNotConvert", "01/09/2004,Start\n31/02/2004,Never\n",
-                     "Line 2: '31/02/2004' is not a valid date value for field 'HolidayDate'"}),
+                     "Line 2: '31/02/2004' is not a valid date value for field 'HolidayDate'"},
+        RefusedCase {"NulInAValue", QByteArray("01/09/2004,Start\n02/09/2004,Op\0en\n", 34),
+                     "Line 2: a value holds a NUL character."},
+        RefusedCase {"NotTheChosenEncoding", "01/09/2004,Start\n02/09/2004,F\xEAte\n",
+                     "Line 2 is not UTF-8 text; choose the file's encoding on the first page.", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ImportWizard, TargetTableShowsCardFieldsMasked)
@@ -285,6 +296,71 @@ TEST_F(ImportWizard, ActivationTakesTheLocaleFormatsAndListsEveryTableComponent)
     EXPECT_EQ(wizard.rgDelimiter->checkedId(), 4);
     EXPECT_EQ(wizard.lbTables->count(), 21);
     EXPECT_EQ(wizard.lbTables->item(11)->text(), "Schedule");
+}
+
+TEST_F(ImportWizard, AWindows1252FileImportsInTheChosenEncodingAndNeverAsReplacementCharacters)
+{
+    Options o;
+    o.table = QStringLiteral("Students.DAT");
+    arrive("S9,M\xFCller\n", o);
+    EXPECT_EQ(wizard.cbEncoding->currentIndex(), 1);
+    EXPECT_EQ(wizard.grdPreview->grid().cell(1, 0), QStringLiteral("Müller"));
+    wizard.btnFinish->click();
+    EXPECT_EQ(errors(), QStringList());
+    const QStringList rows = folder.rowsOf("Students", "StudentID");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("S9|Müller|"))) << rows[0].toStdString();
+    EXPECT_FALSE(rows[0].contains(QChar::ReplacementCharacter));
+
+    // A valid UTF-8 file is taken as UTF-8.
+    TfrmImportCSV again;
+    again.DataModule = &folder.dm();
+    folder.dialogs->answerPath(writeCsv("S8,M\xC3\xBCller\n"));
+    again.FormActivate();
+    EXPECT_EQ(again.cbEncoding->currentIndex(), 0);
+    EXPECT_EQ(again.grdPreview->grid().cell(1, 0), QStringLiteral("Müller"));
+}
+
+TEST_F(ImportWizard, ValuesCutToTheirFieldAreCountedWithTheirLines)
+{
+    Options o;
+    o.table = QStringLiteral("Holidays");
+    const QByteArray longName(40, 'x');
+    import("01/09/2004," + longName + "\n02/09/2004,Short\n03/09/2004," + longName + "\n", o);
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(folder.dialogs->texts(),
+              QStringList {"2 values were longer than their fields and were stored cut to the "
+                           "fields' size, on lines 1, 3."});
+    EXPECT_EQ(folder.rowsOf("Holidays", "HolidayDate").size(), 3);
+}
+
+TEST_F(ImportWizard, AVeryLongFirstLineIsRefusedBeforeAnyGridAndALongLaterLineIsCutShort)
+{
+    QByteArray wide = "a";
+    for (int i = 1; i < 100000; ++i)
+        wide += ",a";
+    folder.dialogs->answerPath(writeCsv(wide + "\n"));
+    wizard.FormActivate();
+    ASSERT_EQ(folder.dialogs->texts().size(), 1);
+    EXPECT_TRUE(folder.dialogs->texts()[0].startsWith("Line 1 has 100000 fields; no table has "
+                                                      "more than "))
+        << folder.dialogs->texts()[0].toStdString();
+    EXPECT_EQ(wizard.grdPreview->grid().columnCount(), 0);
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
+
+    // The first line gives the preview's columns; a long later line is split once and shown
+    // up to them.
+    TfrmImportCSV again;
+    again.DataModule = &folder.dm();
+    QByteArray later = "\"x, y\"";
+    for (int i = 1; i < 20000; ++i)
+        later += ",b";
+    folder.dialogs->answerPath(writeCsv("one,two,three\n" + later + "\n"));
+    again.FormActivate();
+    const widgets::ScheduleGridModel &preview = again.grdPreview->grid();
+    EXPECT_EQ(preview.columnCount(), 3);
+    EXPECT_EQ((QStringList {preview.cell(0, 1), preview.cell(1, 1), preview.cell(2, 1)}),
+              (QStringList {"x, y", "b", "b"}));
 }
 
 } // namespace

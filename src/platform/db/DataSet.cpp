@@ -439,6 +439,8 @@ void DataSet::remove()
     cancel();
     if (m_window.empty())
         dataSetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (!m_canModify)
+        dataSetError(QStringLiteral("Cannot modify a read-only dataset"));
     const Row row = m_window[m_pos];
     writeDelete(row);
     readPage(true, &row, kFirstPage, m_spare);

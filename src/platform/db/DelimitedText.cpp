@@ -91,24 +91,31 @@ QString quotedIfNeeded(QString text, QChar delimiter)
     return text;
 }
 
-QString exportValue(const Field &field, const Formats &f, QChar delimiter)
+// The text of a field's value in the export's formats, before any quoting.
+QString exportText(const Field &field, const Formats &f)
 {
     if (field.isNull())
         return {};
     switch (field.type()) {
     case FieldType::Date:
-        return quotedIfNeeded(field.asDate().toString(f.date), delimiter);
+        return field.asDate().toString(f.date);
     case FieldType::Time:
-        return quotedIfNeeded(field.asTime().toString(f.time), delimiter);
+        return field.asTime().toString(f.time);
     case FieldType::DateTime:
-        return quotedIfNeeded(field.asDateTime().toString(f.date + QLatin1Char(' ') + f.time),
-                              delimiter);
+        return field.asDateTime().toString(f.date + QLatin1Char(' ') + f.time);
     case FieldType::Float:
     case FieldType::Currency:
-        return quotedIfNeeded(field.asString().replace(QLatin1Char('.'), f.decimal), delimiter);
+        return field.asString().replace(QLatin1Char('.'), f.decimal);
     default:
-        return quotedIfNeeded(field.asString(), delimiter);
+        return field.asString();
     }
+}
+
+QString exportValue(DataSet &set, int p, const Formats &f, const DelimitedFormat &format)
+{
+    const QString text = exportText(set.field(p), f);
+    return quotedIfNeeded(format.shown ? format.shown(set.fieldDef(p), text) : text,
+                          format.delimiter);
 }
 
 // Appends to `line` the bytes exportValue() would give for `value`, a stored value of a field
@@ -153,7 +160,10 @@ bool appendStored(QByteArray &line, FieldType type, const SqlValue *value, const
 
 // The next record of `text` from `pos`: its values, or nothing at the end. Characters are
 // taken into a value by runs, between the quotes, delimiters and line breaks that end them.
-std::optional<QStringList> nextRecord(const QString &text, qsizetype &pos, QChar delimiter)
+// `lines` counts the line breaks passed, those inside quoted values too. A quoted value that is
+// not closed before the end of the text raises a parser error.
+std::optional<QStringList> nextRecord(const QString &text, qsizetype &pos, QChar delimiter,
+                                      int &lines)
 {
     if (pos >= text.size())
         return std::nullopt;
@@ -163,10 +173,17 @@ std::optional<QStringList> nextRecord(const QString &text, qsizetype &pos, QChar
     bool quoted = false;
     qsizetype run = pos;
     const auto take = [&] { value += QStringView(text).sliced(run, pos - run); };
+    const auto lineBreakAt = [&](qsizetype i) {
+        return text[i] == QLatin1Char('\n')
+            || (text[i] == QLatin1Char('\r')
+                && (i + 1 == text.size() || text[i + 1] != QLatin1Char('\n')));
+    };
     while (pos < text.size()) {
         const QChar c = text[pos];
         if (quoted) {
             if (c != QLatin1Char('"')) {
+                if (lineBreakAt(pos))
+                    ++lines;
                 ++pos;
                 continue;
             }
@@ -189,6 +206,7 @@ std::optional<QStringList> nextRecord(const QString &text, qsizetype &pos, QChar
             ++pos;
             if (c == QLatin1Char('\r') && pos < text.size() && text[pos] == QLatin1Char('\n'))
                 ++pos;
+            ++lines;
             values << value;
             return values;
         } else {
@@ -197,9 +215,40 @@ std::optional<QStringList> nextRecord(const QString &text, qsizetype &pos, QChar
         }
         run = ++pos;
     }
+    if (quoted)
+        throw err::ParserError(QStringLiteral("a quoted value is not closed."));
     take();
     values << value;
     return values;
+}
+
+// The number of the line of `bytes` that holds the first byte sequence that is not UTF-8.
+int firstLineNotUtf8(const QByteArray &bytes)
+{
+    int number = 1;
+    for (QByteArrayView rest(bytes); !rest.isEmpty(); ++number) {
+        const qsizetype end = rest.indexOf('\n');
+        const QByteArrayView line = end < 0 ? rest : rest.first(end);
+        if (!line.isValidUtf8())
+            return number;
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+    }
+    return number;
+}
+
+// Refuses a record that cannot be stored as it stands: a NUL character, which would end the
+// value, or a value beyond the fields that are filled, which would be lost.
+void checkRecord(const QStringList &values, size_t fields, const QString &tableName)
+{
+    for (const QString &value : values)
+        if (value.contains(QChar(0)))
+            throw err::ConversionError(QStringLiteral("a value holds a NUL character."));
+    for (qsizetype k = qsizetype(fields); k < values.size(); ++k)
+        if (!values[k].trimmed().isEmpty())
+            throw err::ConversionError(QStringLiteral("%1 fields, where the table %2 takes %3.")
+                                           .arg(values.size())
+                                           .arg(tableName)
+                                           .arg(fields));
 }
 
 QVariant importValue(FieldType type, const QString &raw, const Formats &f)
@@ -264,8 +313,9 @@ void exportDelimited(DataSet &set, const QString &path, const DelimitedFormat &f
     const Formats f(format);
     const std::vector<int> positions = fieldPositions(set, format.fields);
     const QByteArray delimiter = QString(format.delimiter).toUtf8();
-    // Half a surrogate pair is a delimiter only as text, where it may join the next character.
-    const bool byteLines = !format.delimiter.isSurrogate();
+    // Half a surrogate pair is a delimiter only as text, where it may join the next character;
+    // values shown otherwise than stored go through their text too.
+    const bool byteLines = !format.delimiter.isSurrogate() && !format.shown;
     QByteArray out;
     if (format.header) {
         QStringList names;
@@ -284,12 +334,12 @@ void exportDelimited(DataSet &set, const QString &path, const DelimitedFormat &f
                         out += delimiter;
                     const int p = positions[k];
                     if (!appendStored(out, set.fieldDef(p).type, set.storedValue(p), f, delimiter))
-                        out += exportValue(set.field(p), f, format.delimiter).toUtf8();
+                        out += exportValue(set, p, f, format).toUtf8();
                 }
             } else {
                 values.clear();
                 for (int p : positions)
-                    values << exportValue(set.field(p), f, format.delimiter);
+                    values << exportValue(set, p, f, format);
                 out += values.join(format.delimiter).toUtf8();
             }
             out += '\n';
@@ -309,12 +359,16 @@ void exportDelimited(DataSet &set, const QString &path, const DelimitedFormat &f
         throw err::FileCreateError(QStringLiteral("Cannot write file \"%1\"").arg(path));
 }
 
-int importDelimited(Table &table, const QString &path, const DelimitedFormat &format)
+ImportResult importDelimited(Table &table, const QString &path, const DelimitedFormat &format)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw err::FileOpenError(QStringLiteral("Cannot open file \"%1\"").arg(path));
-    const QString text = QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (!bytes.isValidUtf8())
+        throw err::ConversionError(
+            QStringLiteral("Line %1: the text is not UTF-8.").arg(firstLineNotUtf8(bytes)));
+    const QString text = QString::fromUtf8(bytes);
     if (!table.active())
         table.open();
     const Formats f(format);
@@ -323,25 +377,38 @@ int importDelimited(Table &table, const QString &path, const DelimitedFormat &fo
     const bool own = !db.inTransaction();
     if (own)
         db.startTransaction();
-    int line = 0;
-    int count = 0;
+    int line = 1;
+    int passed = 0;
+    ImportResult result;
     table.disableControls();
     try {
         qsizetype pos = 0;
         if (format.header)
-            nextRecord(text, pos, format.delimiter);
-        line = format.header ? 1 : 0;
-        while (const auto values = nextRecord(text, pos, format.delimiter)) {
-            ++line;
+            nextRecord(text, pos, format.delimiter, passed);
+        for (;;) {
+            line = passed + 1;
+            const auto values = nextRecord(text, pos, format.delimiter, passed);
+            if (!values)
+                break;
             if (values->size() == 1 && values->first().trimmed().isEmpty())
                 continue;
+            checkRecord(*values, positions.size(), table.tableName());
+            bool cut = false;
             table.append();
-            for (size_t k = 0; k < positions.size() && qsizetype(k) < values->size(); ++k)
-                table.field(positions[k])
-                    .setValue(importValue(table.fieldDef(positions[k]).type,
-                                          values->at(qsizetype(k)), f));
+            for (size_t k = 0; k < positions.size() && qsizetype(k) < values->size(); ++k) {
+                const FieldDef &def = table.fieldDef(positions[k]);
+                const QVariant value = importValue(def.type, values->at(qsizetype(k)), f);
+                if (def.type == FieldType::String && def.size > 0
+                    && value.toString().size() > def.size) {
+                    cut = true;
+                    ++result.cutValues;
+                }
+                table.field(positions[k]).setValue(value);
+            }
             table.post();
-            ++count;
+            ++result.rows;
+            if (cut)
+                result.cutLines.push_back(line);
         }
         if (own)
             db.commit();
@@ -355,10 +422,12 @@ int importDelimited(Table &table, const QString &path, const DelimitedFormat &fo
             throw err::EngineError(static_cast<const err::EngineError &>(e).code(), message);
         if (e.kind() == err::Kind::DataSet)
             throw err::DataSetError(message);
+        if (e.kind() == err::Kind::Parser)
+            throw err::ParserError(message);
         throw err::ConversionError(message);
     }
     table.enableControls();
-    return count;
+    return result;
 }
 
 } // namespace db

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 // Delimited-text export and import of a table, as the data manager and the import wizard use
 // them. Date and time formats use the program's letters: d, dd, m, mm, y/yy (two digits), yyyy
 // for dates; h, hh, n, nn, s, ss, z, zzz and "am/pm" for times.
@@ -11,6 +14,7 @@ namespace db {
 
 class DataSet;
 class Table;
+struct FieldDef;
 
 struct DelimitedFormat
 {
@@ -20,6 +24,9 @@ struct DelimitedFormat
     QString dateFormat = QStringLiteral("yyyy-mm-dd");
     QString timeFormat = QStringLiteral("hh:nn");
     QChar decimal = QLatin1Char('.');
+    // Export: when set, the text written for a field in place of its formatted text (a form's
+    // masking of protected fields); quoted as any value.
+    std::function<QString(const FieldDef &def, const QString &text)> shown {};
 };
 
 // Writes every row of `set`, from the first, to `path`. Values whose text holds the delimiter, a
@@ -27,10 +34,19 @@ struct DelimitedFormat
 // double quotes (inner quotes doubled); empty values are written as nothing.
 void exportDelimited(DataSet &set, const QString &path, const DelimitedFormat &format);
 
-// Appends one row to `table` per line of `path` (after the header line when there is one), the
-// columns filling the fields in order; quoted values may hold delimiters, doubled quotes and
-// line breaks. Runs in one transaction: a value that does not convert or a key violation leaves
-// the table as it was and raises the error, naming the line. Returns the rows appended.
-int importDelimited(Table &table, const QString &path, const DelimitedFormat &format);
+struct ImportResult
+{
+    int rows = 0; // the rows appended
+    int cutValues = 0; // text values longer than their field, stored cut to its size
+    std::vector<int> cutLines {}; // the lines that held them, in order
+};
+
+// Appends one row to `table` per line of `path`, a UTF-8 text (after the header line when there
+// is one), the columns filling the fields in order; quoted values may hold delimiters, doubled
+// quotes and line breaks. Runs in one transaction: text that is not UTF-8, a quoted value that is
+// not closed, a value holding a NUL character, a value beyond the fields filled, a value that
+// does not convert or a key violation leaves the table as it was and raises the error, naming
+// the line. A text longer than its field is stored cut to the field's size and counted.
+ImportResult importDelimited(Table &table, const QString &path, const DelimitedFormat &format);
 
 } // namespace db

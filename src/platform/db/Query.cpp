@@ -176,7 +176,8 @@ void Query::doOpen()
     }
     if (!m_live)
         run(sql(), false);
-    m_canModify = m_live;
+    // A user's query is for reading: its rows are never written back to their table.
+    m_canModify = m_live && m_access != SqlAccess::ReadOnly;
 }
 
 void Query::run(const QString &text, bool live)
@@ -291,6 +292,31 @@ void Query::writeDelete(const Row &row)
     const int i = positionOf(row.rowid);
     if (i >= 0)
         m_rows.erase(m_rows.begin() + i);
+}
+
+std::vector<StatementKind> Query::statementKinds()
+{
+    detail::Connection &conn = database().connection();
+    const QByteArray text = sql().toUtf8();
+    const char *tail = text.constData();
+    const char *end = tail + text.size();
+    std::vector<StatementKind> kinds;
+    while (tail < end) {
+        sqlite3_stmt *stmt = nullptr;
+        const int rc = sqlite3_prepare_v2(conn.handle(), tail, int(end - tail), &stmt, &tail);
+        if (rc != SQLITE_OK)
+            conn.fail(rc, sql());
+        if (!stmt)
+            break;
+        const detail::Stmt owned(&conn, stmt, false);
+        if (!sqlite3_stmt_readonly(stmt))
+            kinds.push_back(StatementKind::Writes);
+        else if (sqlite3_column_count(stmt) > 0)
+            kinds.push_back(StatementKind::Reads);
+        else
+            kinds.push_back(StatementKind::Other);
+    }
+    return kinds;
 }
 
 void Query::execSql()

@@ -16,6 +16,13 @@ enum class SqlAccess {
     ChangeRows, // a user's statement: also inserts, updates and deletes rows of such tables
 };
 
+// What one statement does, as the engine compiles it.
+enum class StatementKind {
+    Reads, // returns rows and changes nothing
+    Writes, // may change the database
+    Other, // changes nothing and returns no rows (a transaction command, say)
+};
+
 class Query : public DataSet
 {
 public:
@@ -32,6 +39,9 @@ public:
     void clearParams() { m_params.clear(); }
     void setAccess(SqlAccess access) { m_access = access; }
 
+    // The kind of every statement of the SQL text, in order. The statements are compiled with
+    // the program's access and none of them runs; SQL the engine cannot compile raises its error.
+    std::vector<StatementKind> statementKinds();
     // Runs every statement of the SQL text; rowsAffected() then counts the rows they changed.
     void execSql();
     qint64 rowsAffected() const { return m_rowsAffected; }

@@ -56,7 +56,7 @@ TEST_F(DelimitedText, ExportsInTheGivenFormatsAndReadsItBack)
 
     table.close();
     db.execute("DELETE FROM Classes");
-    EXPECT_EQ(db::importDelimited(table, path, format), 2);
+    EXPECT_EQ(db::importDelimited(table, path, format).rows, 2);
     ASSERT_TRUE(table.findKey({"A"}));
     EXPECT_EQ(table.fieldByName("Room").asString(), "Room, \"1\"");
     EXPECT_EQ(table.fieldByName("StartTime").asString(), "08:05");
@@ -69,7 +69,7 @@ TEST_F(DelimitedText, InTheStorageFormsValuesPassAsTheyAreStoredOrAreConverted)
     const QString path = dir.filePath("in.csv");
     write(path,
           "A,\"R, \"\"1\"\"\",5,08:30,2024-03-09\nB,Zürich,,8:05,\nC,R3,7,12:00,2024-01-09\n");
-    EXPECT_EQ(db::importDelimited(table, path, {}), 3);
+    EXPECT_EQ(db::importDelimited(table, path, {}).rows, 3);
     ASSERT_TRUE(table.findKey({"B"}));
     EXPECT_EQ(table.fieldByName("StartTime").asString(), "08:05");
     db.execute("UPDATE Classes SET StartTime = '09:15:30' WHERE Class = 'B'");
@@ -108,7 +108,53 @@ TEST_F(DelimitedText, ImportSkipsTheHeaderAndIsAllOrNothing)
     }
     EXPECT_EQ(table.recordCount(), 0);
     write(path, "Class\tCapacity\r\nX\t1\r\n\"Y\"\t2\r\n");
-    EXPECT_EQ(db::importDelimited(table, path, format), 2);
+    EXPECT_EQ(db::importDelimited(table, path, format).rows, 2);
+}
+
+// Text that cannot be stored as written is refused with its line, and nothing is imported.
+TEST_F(DelimitedText, RefusesWhatCannotBeStoredAsWrittenNamingTheLine)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        QString message;
+    };
+    const std::vector<Case> cases {
+        {"unclosed quote", "A,R1\nB,\"R2\nC,R3\nD,R4\n", "Line 2: a quoted value is not closed."},
+        {"extra field", "A,R1\nB,R2,3,,,False,,x\n",
+         "Line 2: 8 fields, where the table Classes takes 7."},
+        {"NUL", QByteArray("A,R1\nB,R\0 2\n", 12), "Line 2: a value holds a NUL character."},
+        {"not UTF-8", "A,R1\n\"Q\nq\",x\nB,M\xFCller\n", "Line 4: the text is not UTF-8."},
+        {"line after a quoted line break", "\"A\nB\",R1\nC,R2,1,x\n", "Line 3: "},
+    };
+    const QString path = dir.filePath("in.csv");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        try {
+            db::importDelimited(table, path, {});
+            ADD_FAILURE();
+        } catch (const err::KesError &e) {
+            EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();
+        }
+        EXPECT_EQ(table.recordCount(), 0);
+    }
+}
+
+TEST_F(DelimitedText, CountsTheValuesCutToTheirFieldAndTheirLines)
+{
+    const QString path = dir.filePath("in.csv");
+    write(path, "A,Short\nB,ElevenChars\nC,R3,,,,,\nDDDDDDDDDDDDDDDDDDDD,TwelveChars_\n");
+    const db::ImportResult result = db::importDelimited(table, path, {});
+    EXPECT_EQ(result.rows, 4);
+    EXPECT_EQ(result.cutValues, 3);
+    EXPECT_EQ(result.cutLines, (std::vector<int> {2, 4}));
+    ASSERT_TRUE(table.findKey({"B"}));
+    EXPECT_EQ(table.fieldByName("Room").asString(), "ElevenChar");
 }
 
 } // namespace
