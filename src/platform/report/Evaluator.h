@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/DataSource.h"
+#include "platform/report/PreparedReport.h"
 #include "platform/report/ScriptEngine.h"
 #include "platform/report/Template.h"
 #include "platform/report/Translation.h"
@@ -19,9 +20,6 @@
 namespace report {
 
 using DataSets = std::map<QString, DataSource *>;
-
-// The text that stands for the page count until it is known.
-inline const QString kTotalPagesMark = QStringLiteral("\x01TotalPages\x01");
 
 struct CompiledExpression
 {

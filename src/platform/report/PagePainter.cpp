@@ -6,6 +6,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QLineSeries>
 #include <QPainter>
@@ -13,6 +14,9 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace report {
 namespace {
@@ -53,11 +57,9 @@ QPen framePen(const Frame &frame, double scale)
     return pen;
 }
 
-void paintFrame(QPainter &painter, const QRectF &r, const Frame &frame, double scale)
+// Draws the sides of a frame with the painter's pen.
+void paintFrame(QPainter &painter, const QRectF &r, const Frame &frame)
 {
-    if (!frame.any())
-        return;
-    painter.setPen(framePen(frame, scale));
     if (frame.left)
         painter.drawLine(r.topLeft(), r.bottomLeft());
     if (frame.top)
@@ -66,6 +68,36 @@ void paintFrame(QPainter &painter, const QRectF &r, const Frame &frame, double s
         painter.drawLine(r.topRight(), r.bottomRight());
     if (frame.bottom)
         painter.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+// Most texts are one line that fits its box: they are drawn at their baseline, which is
+// much cheaper than laying them out, and looks the same.
+void paintText(QPainter &painter, const QRectF &box, const TextStyle &style,
+               const QFontMetricsF &metrics, const QString &text)
+{
+    const bool oneLine = !text.contains(QLatin1Char('\n')) && metrics.height() <= box.height()
+        && style.hAlign != HAlign::Justify;
+    const double width = oneLine ? metrics.horizontalAdvance(text) : 0;
+    if (oneLine && width <= box.width()) {
+        double x = box.left();
+        if (style.hAlign == HAlign::Center)
+            x = box.center().x() - width / 2;
+        else if (style.hAlign == HAlign::Right)
+            x = box.right() - width;
+        double y = box.top() + metrics.ascent();
+        if (style.vAlign == VAlign::Center)
+            y = box.center().y() - metrics.height() / 2 + metrics.ascent();
+        else if (style.vAlign == VAlign::Bottom)
+            y = box.bottom() - metrics.descent();
+        painter.drawText(QPointF(x, y), text);
+        return;
+    }
+    int flags = int(alignmentOf(style));
+    if (style.wordWrap)
+        flags |= Qt::TextWordWrap;
+    if (!style.clip)
+        flags |= Qt::TextDontClip;
+    painter.drawText(box, flags, text);
 }
 
 void paintChart(QPainter &painter, const QRectF &r, const ChartData &data)
@@ -120,6 +152,11 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
 {
     const double scale = dpi / 25.4;
     const PreparedPage &page = report.pages.at(std::size_t(index));
+    // Fonts are made once per style a page uses, not once per text; pens and fonts are set only
+    // when they change, and frames come last, so a PDF holds few state changes.
+    std::vector<std::optional<std::pair<QFont, QFontMetricsF>>> fonts(report.styles.size());
+    std::uint32_t fontStyle = std::uint32_t(-1);
+    QColor textColor;
     painter.save();
     for (const PageItem &item : page.items) {
         const TextStyle &style = report.styles.at(item.style);
@@ -128,18 +165,27 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
         case ItemKind::Text: {
             if (style.fill.isValid())
                 painter.fillRect(r, style.fill);
-            if (!item.text.isEmpty()) {
-                painter.setFont(fontOf(style.font));
-                painter.setPen(style.textColor);
-                const double pad = kTextPadding * scale;
-                int flags = int(alignmentOf(style));
-                if (style.wordWrap)
-                    flags |= Qt::TextWordWrap;
-                if (!style.clip)
-                    flags |= Qt::TextDontClip;
-                painter.drawText(r.adjusted(pad, pad, -pad, -pad), flags, item.text);
+            if (item.text.isEmpty())
+                break;
+            auto &font = fonts[item.style];
+            if (!font) {
+                const QFont f = fontOf(style.font);
+                font.emplace(f, QFontMetricsF(f, painter.device()));
             }
-            paintFrame(painter, r, style.frame, scale);
+            if (fontStyle != item.style
+                && (fontStyle == std::uint32_t(-1) || report.styles[fontStyle].font != style.font))
+                painter.setFont(font->first);
+            fontStyle = item.style;
+            if (textColor != style.textColor || painter.pen().widthF() != 0) {
+                textColor = style.textColor;
+                painter.setPen(QPen(textColor, 0));
+            }
+            const double pad = kTextPadding * scale;
+            // A page shown while the report is still being prepared does not know the count.
+            const QString text = item.text.contains(kTotalPagesMark)
+                ? QString(item.text).replace(kTotalPagesMark, QStringLiteral("..."))
+                : item.text;
+            paintText(painter, r.adjusted(pad, pad, -pad, -pad), style, font->second, text);
             break;
         }
         case ItemKind::Line:
@@ -160,14 +206,26 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
                     : r.size();
                 painter.drawImage(QRectF(r.topLeft(), size), image);
             }
-            paintFrame(painter, r, style.frame, scale);
             break;
         case ItemKind::Chart:
             if (item.resource >= 0)
                 paintChart(painter, r, report.charts.at(std::size_t(item.resource)));
-            paintFrame(painter, r, style.frame, scale);
             break;
         }
+    }
+    QPen framePenNow;
+    for (const PageItem &item : page.items) {
+        const Frame &frame = report.styles.at(item.style).frame;
+        if (item.kind == ItemKind::Line || item.kind == ItemKind::Rectangle || !frame.any())
+            continue;
+        const QPen pen = framePen(frame, scale);
+        if (pen != framePenNow) {
+            painter.setPen(pen);
+            framePenNow = pen;
+        }
+        paintFrame(painter,
+                   QRectF(item.x * scale, item.y * scale, item.width * scale, item.height * scale),
+                   frame);
     }
     painter.restore();
 }

@@ -87,7 +87,7 @@ public:
     void exportTo(ExportFormat format, const QString &path);
 
     // "Send by mail": the preview offers it when a hook is set; the hook gets a PDF file of the
-    // prepared report, which it may attach to a mail.
+    // prepared report, which it may attach to a mail. The file is removed when the hook returns.
     using MailHook = std::function<void(const QString &pdfPath)>;
     void setMailHook(MailHook hook) { m_mailHook = std::move(hook); }
     const MailHook &mailHook() const { return m_mailHook; }

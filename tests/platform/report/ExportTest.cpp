@@ -1,8 +1,10 @@
 #include "ReportFixture.h"
 
 #include "platform/report/Exports.h"
+#include "platform/report/PagePainter.h"
 #include "platform/report/Report.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -138,4 +140,47 @@ TEST_F(ExportTest, TextAndPicturesPerPage)
     EXPECT_EQ(files, QStringList({path("list.png"), path("list_2.png"), path("list_3.png")}));
     const QImage page(files.last());
     EXPECT_EQ(page.width(), 197); // 100 mm at 50 dpi, rounded up
+}
+
+TEST(ExportPicturesTest, ChartAndPictureArePainted)
+{
+    MemoryDataSource counts({QStringLiteral("Class"), QStringLiteral("Students")},
+                            {{QStringLiteral("Art"), 12}, {QStringLiteral("Maths"), 20}});
+    Report r;
+    r.registerDataSet(QStringLiteral("frxDBDataset2"), &counts);
+    QImage logo(20, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+
+    Template t = smallPage();
+    ReportObject picture;
+    picture.kind = ObjectKind::Picture;
+    picture.name = QStringLiteral("Logo");
+    picture.geometry = QRectF(0, 0, 10, 10);
+    picture.pictureData = png;
+    ReportObject chart;
+    chart.kind = ObjectKind::Chart;
+    chart.name = QStringLiteral("Chart1");
+    chart.geometry = QRectF(20, 0, 60, 40);
+    chart.chart = {ChartKind::Bar, QStringLiteral("frxDBDataset2"), QStringLiteral("Class"),
+                   QStringLiteral("Students"), QStringLiteral("Students per class")};
+    t.bands.push_back(band(BandKind::ReportTitle, "ReportTitle1", 40, {picture, chart}));
+    r.setTemplate(t);
+
+    const PreparedReport p = r.prepare();
+    ASSERT_EQ(p.charts.size(), 1u);
+    EXPECT_EQ(p.charts[0].labels, QStringList({"Art", "Maths"}));
+    EXPECT_EQ(p.charts[0].values, std::vector<double>({12, 20}));
+    const QImage page = pageImage(p, 0, 50);
+    const double dots = 50 / 25.4;
+    EXPECT_EQ(page.pixelColor(int(15 * dots), int(15 * dots)), QColor(Qt::red)); // the logo
+    int inked = 0; // the chart's bars, axes and title
+    for (int x = int(30 * dots); x < int(90 * dots); ++x) {
+        for (int y = int(10 * dots); y < int(50 * dots); ++y)
+            inked += page.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+    }
+    EXPECT_GT(inked, 100);
 }

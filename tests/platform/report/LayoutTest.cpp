@@ -50,7 +50,8 @@ TEST_F(LayoutTest, BandsRunInOrderAndBreakPagesWithHeadersAndFooters)
     useRows(numberedRows(20));
     Template t = smallPage();
     t.bands.push_back(band(BandKind::PageFooter, "PageFooter1", 5,
-                           {text("Foot", 0, 0, 80, 5, "[Page#] of [TotalPages#]")}));
+                           {text("Foot", 0, 0, 40, 5, "[Page#] of [TotalPages#]"),
+                            text("Left", 40, 0, 40, 5, "[TotalPages# - Page#] to go")}));
     t.bands.push_back(
         masterData("MasterData1", "frxDBDataset1", 10, {text("Memo1", 0, 0, 40, 10, "[Name]")}));
     t.bands.push_back(
@@ -67,12 +68,12 @@ TEST_F(LayoutTest, BandsRunInOrderAndBreakPagesWithHeadersAndFooters)
     ASSERT_EQ(p.pageCount(), 4);
     EXPECT_EQ(pageTexts(p.pages[0]),
               QStringList({"Name", "List", "Row 1", "Row 2", "Row 3", "Row 4", "Row 5", "Row 6",
-                           "1 of 4"}));
+                           "1 of 4", "3 to go"}));
     EXPECT_EQ(pageTexts(p.pages[1]).mid(0, 2), QStringList({"Name", "Row 7"}));
     EXPECT_EQ(pageTexts(p.pages[2]),
               QStringList({"Name", "Row 14", "Row 15", "Row 16", "Row 17", "Row 18", "Row 19",
-                           "Row 20", "3 of 4"}));
-    EXPECT_EQ(pageTexts(p.pages[3]), QStringList({"Name", "Rows: 20", "4 of 4"}));
+                           "Row 20", "3 of 4", "1 to go"}));
+    EXPECT_EQ(pageTexts(p.pages[3]), QStringList({"Name", "Rows: 20", "4 of 4", "0 to go"}));
     const PageItem &footer = p.pages[3].items.back();
     EXPECT_FLOAT_EQ(footer.y, 85);
 }

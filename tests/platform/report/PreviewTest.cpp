@@ -10,6 +10,7 @@
 #include "platform/report/Report.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,14 @@ TEST_F(PreviewTest, ShowsTheFirstPageBeforeTheWholeReportIsPrepared)
     dialogs->answerPath(dir.filePath(QStringLiteral("out.csv")));
     window.exportAs(ExportFormat::Csv);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out.csv"))));
+
+    dialogs->answerPrinter(dir.filePath(QStringLiteral("printed.pdf")));
+    window.printReport();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {dir.filePath(QStringLiteral("printed.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(20000));
+    EXPECT_TRUE(pdftotext.readAllStandardOutput().contains("Page 30 of 30"));
 
     QString mailed;
     r.setMailHook([&mailed](const QString &pdf) {

@@ -1,6 +1,8 @@
 #include "platform/report/TemplateFile.h"
 #include "platform/errors/Exceptions.h"
+#include "platform/report/Report.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -150,4 +152,22 @@ TEST(TemplateFileTest, MissingFileIsRefusedWithItsName)
     } catch (const err::FileOpenError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot read report Gone.krp: ")));
     }
+}
+
+TEST(TemplateFileTest, ReportKeepsItsTemplateWhenALoadFails)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("Good.krp"));
+    const QString bad = dir.filePath(QStringLiteral("Bad.krp"));
+    saveTemplate(sampleTemplate(), good);
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(serializeTemplate(sampleTemplate()).left(300));
+    file.close();
+
+    report::Report r;
+    r.load(good);
+    EXPECT_THROW(r.load(bad), err::FileOpenError);
+    EXPECT_EQ(r.reportTemplate(), sampleTemplate());
+    EXPECT_EQ(r.fileName(), good);
 }
