@@ -63,6 +63,13 @@ db::TableDef scheduleTableDef()
 TDM::TDM(QObject *parent) : QObject(parent)
 {
     tblScheduleTmp.setSchemaName(db::kMemorySchema);
+    for (db::Query *roomTypes : {&qry2, &qry3}) {
+        roomTypes->addSql(QStringLiteral("SELECT DISTINCT RoomType FROM Rooms"));
+        roomTypes->addSql(QStringLiteral("ORDER BY RoomType"));
+    }
+    // The reports give this query the SQL of their templates, text from outside the program.
+    qryReport.setSql(QStringLiteral("SELECT * FROM Classes"));
+    qryReport.setAccess(db::SqlAccess::ReadOnly);
     // The global is set before the creation handler runs, so that what the creation calls (the
     // main window's refresh) reaches the module through DM.
     DM = this;

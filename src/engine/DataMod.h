@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/report/DbDataSource.h"
 
 #include <QObject>
 #include <QString>
@@ -91,6 +92,11 @@ public:
     TDataSource dsStudentHealth {&tblStudentHealth};
     db::Table tblAccountsReceivable {DB, QStringLiteral("AccountsReceivable")};
     TDataSource dsAccountsReceivable {&tblAccountsReceivable};
+    // The report data sets, which report templates read as "frxDBDataset1" and
+    // "frxDBDataset2"; a report run leaves their data sets open. The windows that run reports
+    // point frxDBDataset1 at the data their templates read.
+    report::DbDataSource frxDBDataset1 {&tblScheduleTmp};
+    report::DbDataSource frxDBDataset2 {&qry};
 
     // The persistent fields of tblSecure (the table must be open).
     db::Field tblSecureLoginID();

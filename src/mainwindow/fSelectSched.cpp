@@ -1,6 +1,7 @@
 #include "mainwindow/fSelectSched.h"
 
 #include "engine/DataMod.h"
+#include "engine/ReportHost.h"
 #include "engine/SqlValues.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
@@ -17,14 +18,9 @@
 #include "platform/widgets/CompletingComboBox.h"
 #include "platform/widgets/ScheduleGridModel.h"
 
-#include <QFontMetricsF>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPageLayout>
-#include <QPagedPaintDevice>
-#include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,45 +30,6 @@ namespace {
 
 constexpr int kHelpContext = 150;
 const QString kScheduleKey = QStringLiteral("StudentID");
-
-// Paints the grid's rows below `top`, the header row (row 0) again at the head of every page.
-void paintGrid(QPainter &painter, QPagedPaintDevice &device, const widgets::ScheduleGridModel &grid,
-               qreal top, bool lines)
-{
-    const QRectF page(0, 0, device.width(), device.height());
-    const int columns = grid.columnCount();
-    if (columns == 0 || grid.rowCount() == 0)
-        return;
-    // The two time columns take half a day column each.
-    const qreal unit = page.width() / (columns - 1);
-    const auto left = [&](int col) { return col < 2 ? col * unit / 2 : (col - 1) * unit; };
-    const auto width = [&](int col) { return col < 2 ? unit / 2 : unit; };
-    const qreal rowHeight = QFontMetricsF(painter.font(), painter.device()).height() * 1.5;
-    const auto paintRow = [&](int row, qreal y) {
-        for (int col = 0; col < columns; ++col) {
-            const QRectF cell(left(col), y, width(col), rowHeight);
-            if (const auto color = grid.cellColor(col, row))
-                painter.fillRect(cell, widgets::toQColor(*color));
-            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             grid.cell(col, row));
-            if (lines)
-                painter.drawRect(cell);
-        }
-    };
-    qreal y = top;
-    paintRow(0, y);
-    y += rowHeight;
-    for (int row = 1; row < grid.rowCount(); ++row) {
-        if (y + rowHeight > page.bottom()) {
-            device.newPage();
-            y = 0;
-            paintRow(0, y);
-            y += rowHeight;
-        }
-        paintRow(row, y);
-        y += rowHeight;
-    }
-}
 
 } // namespace
 
@@ -119,6 +76,7 @@ TfrmSelectSched::TfrmSelectSched(QWidget *parent)
     m_grid->setColumnCount(9);
     m_grid->setRowCount(48);
     Form1->SetupDayColumns(*m_grid);
+    RegisterReportDataSets(frxReport1, *DM);
 }
 
 TfrmSelectSched::~TfrmSelectSched() = default;
@@ -133,6 +91,18 @@ void TfrmSelectSched::FormShow()
 {
     raise();
     activateWindow();
+    AddScheduleFunctions(
+        frxReport1,
+        [this](const QString &MethodName, const QVariantList &Params) {
+            return frxReport1UserFunction(MethodName, Params);
+        },
+        false);
+}
+
+QVariant TfrmSelectSched::frxReport1UserFunction(const QString &MethodName,
+                                                 const QVariantList &Params) const
+{
+    return ScheduleFunctionValue(MethodName, Params, false);
 }
 
 QString TfrmSelectSched::StudentID() const
@@ -161,12 +131,22 @@ void TfrmSelectSched::bitbtnPreviewClick()
     const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
     if (selected.isEmpty())
         return;
-    const QString line = selected.first()->text();
-    QPrinter printer;
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            err::guard([this, &line](QPrinter *target) { PrintCandidate(line, *target); }));
-    preview.exec();
+    PrepareCandidateReport(selected.first()->text());
+    frxReport1.showPreview(this);
+}
+
+void TfrmSelectSched::PrepareCandidateReport(const QString &Line)
+{
+    // Without its template the preview shows an empty report.
+    frxReport1.clear();
+    const QString path = AppDir + QStringLiteral("Reports/Student schedule.fr3");
+    if (QFileInfo::exists(path))
+        frxReport1.load(path);
+    DM->frxDBDataset1.setDataSet(&DM->tblScheduleTmp);
+    ui::WaitCursor wait;
+    if (!AppConfig->NoLines)
+        FrameScheduleCells(frxReport1, CountFields(AppConfig->DaysOfWeek, QLatin1Char(',')));
+    FillPreviewGrid(Line);
 }
 
 void TfrmSelectSched::FillPreviewGrid(const QString &Line)
@@ -184,23 +164,4 @@ void TfrmSelectSched::FillPreviewGrid(const QString &Line)
     for (int d = 1; d <= days; ++d)
         Form1->FillScheduleGrid(*m_grid, d + 1, condition, QString(), classList);
     DM->CopyGridToScheduleTable(*m_grid, kScheduleKey);
-}
-
-void TfrmSelectSched::PrintCandidate(const QString &Line, QPagedPaintDevice &Device)
-{
-    ui::WaitCursor wait;
-    FillPreviewGrid(Line);
-    QPainter painter(&Device);
-    QFont title = painter.font();
-    title.setPointSizeF(title.pointSizeF() * 1.6);
-    title.setBold(true);
-    const QFont body = painter.font();
-    painter.setFont(title);
-    const qreal titleHeight = QFontMetricsF(painter.font(), painter.device()).height();
-    painter.drawText(QRectF(0, 0, Device.width(), titleHeight), Qt::AlignLeft,
-                     TranslateText(QStringLiteral("Student Schedule")));
-    painter.setFont(body);
-    const qreal keyHeight = QFontMetricsF(painter.font(), painter.device()).height() * 1.5;
-    painter.drawText(QRectF(0, titleHeight, Device.width(), keyHeight), Qt::AlignLeft, StudentID());
-    paintGrid(painter, Device, *m_grid, titleHeight + keyHeight * 1.5, !AppConfig->NoLines);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/report/Report.h"
+
 #include <QDialog>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
 class QListWidget;
-class QPagedPaintDevice;
 class QPushButton;
 class TLanguage;
 
@@ -28,16 +30,18 @@ public:
     void FormShow();
     void btnOKClick();
     void bitbtnPreviewClick();
-    // The week of the candidate `Line` for the student, printed on `Device`: the title, the
-    // student and the grid of periods and days, over as many pages as it takes. The in-memory
-    // Schedule table then holds the grid's rows under the key "StudentID".
-    void PrintCandidate(const QString &Line, QPagedPaintDevice &Device);
+    // Loads the "Student schedule" template, frames its cells unless lines are off, and fills
+    // the in-memory Schedule table with the candidate `Line`'s week under the key "StudentID".
+    void PrepareCandidateReport(const QString &Line);
+    QVariant frxReport1UserFunction(const QString &MethodName, const QVariantList &Params) const;
 
     QListWidget *ListBox1;
     QPushButton *bitbtnPreview;
     QPushButton *btnOK;
     QPushButton *btnCancel;
     TLanguage *Language1;
+    // The preview report, loaded from its template at each preview.
+    report::Report frxReport1;
 
 protected:
     void showEvent(QShowEvent *event) override;

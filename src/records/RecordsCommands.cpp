@@ -5,6 +5,7 @@
 #include "mainwindow/fMain.h"
 #include "records/fAccountsReceivable.h"
 #include "records/fGradeBook.h"
+#include "records/fRep.h"
 #include "records/fRoster.h"
 #include "records/fTables.h"
 
@@ -19,6 +20,12 @@ void DataManager1Click()
         return;
     TfrmTables frmTables;
     frmTables.exec();
+}
+
+void Reports1Click()
+{
+    TfrmRep frmRep(Form1);
+    frmRep.exec();
 }
 
 void Roster1Click()
@@ -54,6 +61,7 @@ void RegisterRecordsCommands()
 void AttachRecordsCommands(TForm1 &form)
 {
     form.SetCommandHandler(form.DataManager1, DataManager1Click);
+    form.SetCommandHandler(form.Reports1, Reports1Click);
     form.SetCommandHandler(form.Roster1, Roster1Click);
     form.SetCommandHandler(form.StudentGradebook1, StudentGradebook1Click);
     form.SetCommandHandler(form.AccountsReceivable1, AccountsReceivable1Click);

@@ -1,17 +1,25 @@
 #include "records/fGradeBook.h"
 
 #include "engine/DataMod.h"
+#include "engine/ReportHost.h"
+#include "engine/SqlValues.h"
 #include "foundation/Config.h"
+#include "foundation/Include.h"
 #include "foundation/Lang.h"
 #include "foundation/VelDBISAM.h"
+#include "foundation/VelPrint.h"
 #include "platform/errors/Guard.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/widgets/CompletingComboBox.h"
 #include "records/DetailGrid.h"
 #include "records/RecordGrid.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,8 +41,6 @@ TfrmGradeBook::TfrmGradeBook(QWidget *parent) : QDialog(parent)
     bitbtnPrint = new QPushButton(QStringLiteral("&Print"), this);
     bitbtnPrint->setObjectName(QStringLiteral("bitbtnPrint"));
     bitbtnPrint->setToolTip(QStringLiteral("Print Report Card"));
-    bitbtnPreview->setEnabled(false);
-    bitbtnPrint->setEnabled(false);
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblStudent);
@@ -59,6 +65,11 @@ TfrmGradeBook::TfrmGradeBook(QWidget *parent) : QDialog(parent)
     FormCreate();
     connect(cboStudent, &QComboBox::editTextChanged, this,
             err::guard([this](const QString &) { cboStudentChange(); }));
+    connect(bitbtnPreview, &QPushButton::clicked, this,
+            err::guard([this](bool) { bitbtnPreviewClick(); }));
+    connect(bitbtnPrint, &QPushButton::clicked, this,
+            err::guard([this](bool) { bitbtnPrintClick(); }));
+    RegisterReportDataSets(frxReport1, *DM);
 }
 
 TfrmGradeBook::~TfrmGradeBook()
@@ -102,6 +113,53 @@ void TfrmGradeBook::cboStudentChange()
     grades.setRange(
         {student, QVariant(), QVariant()},
         {student, QStringLiteral("~~~~~~~~~~~~~~~"), QDate::currentDate().addDays(365)});
+}
+
+void TfrmGradeBook::bitbtnPreviewClick()
+{
+    PrintReportCard(true);
+}
+
+void TfrmGradeBook::bitbtnPrintClick()
+{
+    PrintReportCard(false);
+}
+
+bool TfrmGradeBook::PrepareReportCard()
+{
+    {
+        ui::WaitCursor wait;
+        db::Query &qry = DM->qry;
+        qry.close();
+        // Both tables have a StudentID, so the query names the grade book's.
+        qry.setSql(QStringLiteral("SELECT G.StudentID,Name,GradeDate,PercentGrade,LetterGrade,Note "
+                                  "From GradeBook G,Students S WHERE (G.StudentID=S.StudentID)"));
+        if (!cboStudent->currentText().isEmpty())
+            qry.addSql(QStringLiteral(" AND G.StudentID=")
+                       + engine::QuotedSql(cboStudent->currentText()));
+        qry.open();
+    }
+    const QString path = AppDir + QStringLiteral("Reports/frReportCard.fr3");
+    if (!QFileInfo::exists(path)) {
+        ui::dialogs().showMessage(TranslateText(QStringLiteral("Missing report file:"))
+                                  + QLatin1Char(' ') + path);
+        return false;
+    }
+    DM->frxDBDataset2.setDataSet(&DM->qry);
+    frxReport1.load(path);
+    return true;
+}
+
+void TfrmGradeBook::PrintReportCard(bool Preview)
+{
+    if (!CheckDefaultPrinter() || !PrepareReportCard())
+        return;
+    if (Preview) {
+        frxReport1.showPreview(this);
+    } else {
+        QPrinter printer;
+        frxReport1.print(printer);
+    }
 }
 
 void TfrmGradeBook::done(int result)

@@ -259,4 +259,30 @@ TEST(DataModule, CreationCallsTheRefreshHookOnceTheDatabaseIsOpen)
     EXPECT_TRUE(dm.tblScheduleTmp.active());
 }
 
+TEST(DataModule, DesignTimeQueriesOpenAndTheReportQueryReadsOnly)
+{
+    DataFolderFixture folder;
+    folder.createCurrentTables();
+    // RoomID, Description, RoomType
+    folder.addRows(QStringLiteral("Rooms"),
+                   {{"101", "Lab", "Lab"}, {"102", "Hall", "Hall"}, {"103", "Lab 2", "Lab"}});
+    folder.addRows(QStringLiteral("Classes"), {{"M1"}, {"M2"}});
+    TDM &dm = folder.openDataModule();
+    for (db::Query *roomTypes : {&dm.qry2, &dm.qry3}) {
+        QStringList types;
+        roomTypes->open();
+        for (; !roomTypes->eof(); roomTypes->next())
+            types << roomTypes->fieldByName(QStringLiteral("RoomType")).asString();
+        roomTypes->close();
+        EXPECT_EQ(types, QStringList({"Hall", "Lab"}));
+    }
+    dm.qryReport.open();
+    EXPECT_EQ(dm.qryReport.recordCount(), 2);
+    dm.qryReport.setSql(QStringLiteral("DELETE FROM Classes"));
+    EXPECT_ANY_THROW(dm.qryReport.open());
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("Classes"), QStringLiteral("Class")).size(), 2);
+    EXPECT_EQ(dm.frxDBDataset1.dataSet(), &dm.tblScheduleTmp);
+    EXPECT_EQ(dm.frxDBDataset2.dataSet(), &dm.qry);
+}
+
 } // namespace

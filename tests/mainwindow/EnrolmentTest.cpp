@@ -13,10 +13,9 @@
 #include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "SmtpSink.h"
+#include "TestFiles.h"
 
 #include <QListWidget>
-#include <QPdfWriter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -281,17 +280,16 @@ TEST_F(EnrolmentTest, ThePreviewPrintsTheCandidatesWeek)
 {
     auto selector = openSelector(QStringLiteral("S2"), true);
     frmSelectClass = selector.get();
+    testing_support::installShippedReport(AppDir, QStringLiteral("Student schedule"));
     TfrmSelectSched sched;
+    sched.FormShow();
     const QString pdf = root.filePath(QStringLiteral("preview.pdf"));
-    {
-        QPdfWriter writer(pdf);
-        sched.PrintCandidate(QStringLiteral("A2\tM2"), writer);
-    }
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(20000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char *expected : {"Student Schedule", "S2", "Mo", "We", "08:00", "A2", "M2"})
+    sched.PrepareCandidateReport(QStringLiteral("A2\tM2"));
+    sched.frxReport1.exportTo(report::ExportFormat::Pdf, pdf);
+    const QString printed = testing_support::pdfText(pdf);
+    // The template's group header names the Schedule table's key, which the preview sets to
+    // "StudentID".
+    for (const char *expected : {"Student Schedule", "StudentID", "Mo", "We", "08:00", "A2", "M2"})
         EXPECT_TRUE(printed.contains(QLatin1String(expected))) << expected << "\n"
                                                                << printed.toStdString();
     EXPECT_FALSE(printed.contains(QLatin1String("M1")));

@@ -1,5 +1,6 @@
 #include "DataFolderFixture.h"
 #include "GridRows.h"
+#include "TestFiles.h"
 
 #include "foundation/Config.h"
 #include "platform/db/Query.h"
@@ -48,13 +49,40 @@ protected:
 TEST_F(RecordWindowsTest, GradeBookShowsTheChosenStudentsRows)
 {
     TfrmGradeBook form;
-    EXPECT_FALSE(form.bitbtnPreview->isEnabled());
-    EXPECT_FALSE(form.bitbtnPrint->isEnabled());
     form.cboStudent->setEditText(QStringLiteral("S2"));
     EXPECT_EQ(GridRows(*form.DBGrid1),
               (QStringList {"S2|A1|2026-01-10|70|C|", "S2|B1|2026-02-01|85|B|"}));
     form.accept();
     EXPECT_FALSE(folder.dm().tblGradeBook.hasRange());
+}
+
+TEST_F(RecordWindowsTest, ReportCardShowsTheChosenStudentsGradesOnly)
+{
+    const QString reports = AppDir + QStringLiteral("Reports/");
+    TfrmGradeBook form;
+    form.cboStudent->setEditText(QStringLiteral("S2"));
+    EXPECT_FALSE(form.PrepareReportCard());
+    EXPECT_EQ(folder.dialogs->texts(),
+              QStringList({"Missing report file: " + reports + "frReportCard.fr3"}));
+
+    testing_support::installShippedReport(AppDir, QStringLiteral("frReportCard"));
+    ASSERT_TRUE(form.PrepareReportCard());
+    const QString pdf = folder.root.filePath(QStringLiteral("card.pdf"));
+    form.frxReport1.exportTo(report::ExportFormat::Pdf, pdf);
+    const QString printed = testing_support::pdfText(pdf);
+    for (const char *expected : {"Report Card", "Bob", "S2", "70", "85"})
+        EXPECT_TRUE(printed.contains(QLatin1String(expected))) << expected << "\n"
+                                                               << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QLatin1String("Ann")));
+    EXPECT_FALSE(printed.contains(QLatin1String("91.5")));
+
+    // Every student's card with an empty box; a quote in the box still gives valid SQL.
+    form.cboStudent->setEditText(QString());
+    ASSERT_TRUE(form.PrepareReportCard());
+    EXPECT_EQ(folder.dm().qry.recordCount(), 3);
+    form.cboStudent->setEditText(QStringLiteral("O'Neil"));
+    ASSERT_TRUE(form.PrepareReportCard());
+    EXPECT_EQ(folder.dm().qry.recordCount(), 0);
 }
 
 TEST_F(RecordWindowsTest, AccountsShowTheChosenStudentsInvoicesWithTheCardMasked)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,28 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(bytes);
+}
+
+// The text of a PDF file as pdftotext lays it out; empty when it cannot be read.
+inline QString pdfText(const QString &pdf)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    return reader.waitForFinished(30000) ? QString::fromUtf8(reader.readAllStandardOutput())
+                                         : QString();
+}
+
+// Copies the shipped report template `name` (".fr3" added) into the folder "Reports/" of the
+// program folder `appDir`, as the build installs it.
+inline void installShippedReport(const QString &appDir, const QString &name)
+{
+    QDir().mkpath(appDir + QStringLiteral("Reports"));
+    const QString target = appDir + QStringLiteral("Reports/") + name + QStringLiteral(".fr3");
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports/") + name
+                                + QStringLiteral(".fr3"),
+                            target));
 }
 
 } // namespace testing_support

@@ -1,0 +1,179 @@
+// The "Student schedule" report for every student of the reference school (2,000 students, one
+// page each): the fill of the in-memory Schedule table through the week grid, the preparation of
+// the pages and the PDF export, against reading the same enrolments and class times straight
+// from the database.
+#include "BenchSupport.h"
+#include "support/MemoryProbe.h"
+#include "support/ReferenceSchool.h"
+
+#include "engine/DataMod.h"
+#include "engine/Tables.h"
+#include "foundation/Config.h"
+#include "foundation/Schedule.h"
+#include "foundation/Security.h"
+#include "mainwindow/fMain.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/os/Printers.h"
+#include "records/fRep.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr unsigned kSeed = 2024;
+constexpr int kClassesPerStudent = 6;
+
+// The reference school's sections of both terms, its students each enrolled in six sections of
+// the first term, and half-hour periods from 08:00 to 16:00, written into a new data folder.
+void fillDataFolder(const QString &folder, const bench::ReferenceSchool &school,
+                    const QString &term)
+{
+    db::Database database;
+    database.setDirectory(folder);
+    database.connect();
+    engine::CreateDataTables(database);
+    db::Transaction transaction(database);
+    db::Query insert(database);
+    insert.setSql(QStringLiteral(
+        "INSERT INTO Classes (Class, ClassType, Description, Term, Days, StartTime, EndTime, "
+        "Room, Instructor, Capacity, Color) VALUES (:Class, :Type, :Class, :Term, :Days, "
+        ":Start, :End, :Room, :Instructor, :Capacity, :Color)"));
+    QStringList termClasses;
+    int n = 0;
+    for (const engine::AssignmentClass &c : school.classes) {
+        insert.setParam(QStringLiteral("Class"), c.key);
+        insert.setParam(QStringLiteral("Type"), c.classType);
+        insert.setParam(QStringLiteral("Term"), c.term);
+        insert.setParam(QStringLiteral("Days"), c.days);
+        insert.setParam(QStringLiteral("Start"), db::timeToStorage(c.startMs));
+        insert.setParam(QStringLiteral("End"), db::timeToStorage(c.endMs));
+        insert.setParam(QStringLiteral("Room"), QStringLiteral("R%1").arg(n % 60));
+        insert.setParam(QStringLiteral("Instructor"), QStringLiteral("I%1").arg(n % 80));
+        insert.setParam(QStringLiteral("Capacity"), c.capacity);
+        insert.setParam(QStringLiteral("Color"), (0x40C0A0 + n * 0x0B1D07) & 0xFFFFFF);
+        insert.execSql();
+        if (c.term == term)
+            termClasses << c.key;
+        ++n;
+    }
+    insert.setSql(QStringLiteral("INSERT INTO Students (StudentID, Name, Grade) VALUES (:ID, "
+                                 ":ID, :Grade)"));
+    for (const bench::SchoolStudent &s : school.students) {
+        insert.setParam(QStringLiteral("ID"), s.id);
+        insert.setParam(QStringLiteral("Grade"), s.grade);
+        insert.execSql();
+    }
+    insert.setSql(
+        QStringLiteral("INSERT INTO StudentClasses (StudentID, Class) VALUES (:ID, :Class)"));
+    for (qsizetype s = 0; s < qsizetype(school.students.size()); ++s)
+        for (int k = 0; k < kClassesPerStudent; ++k) {
+            insert.setParam(QStringLiteral("ID"), school.students.at(std::size_t(s)).id);
+            insert.setParam(QStringLiteral("Class"),
+                            termClasses.at((s * 7 + k * 83) % termClasses.size()));
+            insert.execSql();
+        }
+    insert.setSql(QStringLiteral("INSERT INTO ClassTimes (StartTime, EndTime, Day, Description, "
+                                 "Break) VALUES (:Start, :End, '', :Description, :Break)"));
+    for (int start = 8 * 60; start < 16 * 60; start += 30) {
+        const bool isBreak = start == 10 * 60;
+        insert.setParam(QStringLiteral("Start"), db::timeToStorage(start * 60000));
+        insert.setParam(QStringLiteral("End"), db::timeToStorage((start + 30) * 60000));
+        insert.setParam(QStringLiteral("Description"),
+                        isBreak ? QStringLiteral("Break") : QString());
+        insert.setParam(QStringLiteral("Break"), isBreak);
+        insert.execSql();
+    }
+    transaction.commit();
+}
+
+// The same enrolments and class times read straight from the database.
+void readEnrolments()
+{
+    db::Query query(DM->DB);
+    query.setSql(QStringLiteral("SELECT SC.StudentID, C.Class, C.Days, C.StartTime, C.EndTime "
+                                "FROM StudentClasses SC JOIN Classes C ON C.Class = SC.Class "
+                                "ORDER BY SC.StudentID"));
+    query.open();
+    int fields = 0;
+    for (query.first(); !query.eof(); query.next())
+        for (int i = 0; i < query.fieldCount(); ++i)
+            fields += query.field(i).asString().size();
+    benchmark::DoNotOptimize(fields);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir root;
+    bench::isolateEnvironment(root.path());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    bench::ReferenceSchool school = bench::makeReferenceSchool(kSeed);
+    const QString term = school.classes.front().term;
+    const QString data = root.path() + QStringLiteral("/data/");
+    QDir().mkpath(data);
+    fillDataFolder(data, school, term);
+
+    AppConfig = std::make_unique<TConfig>();
+    AppDir = root.path() + QStringLiteral("/");
+    QDir().mkpath(AppDir + QStringLiteral("Reports"));
+    QFile::copy(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports/Student schedule.fr3"),
+                AppDir + QStringLiteral("Reports/Student schedule.fr3"));
+    AppConfig->DataDir = data;
+    AppConfig->DaysOfWeek = QStringLiteral("Mo,Tu,We,Th,Fr");
+    AppConfig->TimeFormat = QStringLiteral("hh:nn");
+    AppConfig->ScheduleScript = QStringLiteral("%Class%");
+    AppConfig->IsAdmin = true;
+    Secure = std::make_unique<TSecure>();
+    ScheduleFilter = std::make_unique<TSchedule>(AppConfig->IniPath);
+    ScheduleFilter->TermFilter = term;
+    ScheduleFilter->DateFilterType = 0;
+    os::setDefaultPrinterSource([] { return QStringLiteral("Bench"); });
+
+    {
+        TDM dm;
+        DM = &dm;
+        TForm1 form;
+        Form1 = &form;
+        form.FormCreate();
+        form.RefreshControls();
+        TfrmRep rep;
+        rep.FormShow();
+        const QString pdf = root.path() + QStringLiteral("/schedules.pdf");
+
+        const double read = bench::secondsOf([] { readEnrolments(); }, 1);
+        double fill = 0;
+        int pages = 0;
+        const bench::Footprint whole = bench::footprintOf([&] {
+            fill = bench::secondsOf([&] { rep.PrepareReportData(); }, 1);
+            const report::PreparedReport prepared = rep.frxReport1.prepare();
+            pages = prepared.pageCount();
+            report::exportReport(prepared, report::ExportFormat::Pdf, pdf);
+        });
+        std::printf("%zu students, %d pages, %lld bytes of PDF\n", school.students.size(), pages,
+                    static_cast<long long>(QFile(pdf).size()));
+        bench::printRatio("Schedule table fill vs raw read of the enrolments", fill, read);
+        bench::printRatio("fill + prepare + PDF vs raw read of the enrolments", whole.seconds,
+                          read);
+        std::printf("whole run %.2f s, peak memory %ld MB above the start\n", whole.seconds,
+                    whole.peakKb / 1024);
+        Form1 = nullptr;
+        DM = nullptr;
+    }
+    os::setDefaultPrinterSource({});
+    AppConfig.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "mainwindow/fMain.h"
+#include "platform/report/Report.h"
+#include "records/ReportRules.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class QAction;
+class QButtonGroup;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
+class QStatusBar;
+class TCompletingComboBox;
+class TLanguage;
+
+namespace widgets {
+class ScheduleGridModel;
+}
+
+// The reports window (unit fRep): runs the report templates of the program folder's "Reports/"
+// narrowed by the filter boxes, and opens the designer on them. A query report reads its
+// template's SQL with the window's conditions added; a grid report reads the in-memory Schedule
+// table, filled here with the week of every key its template's SQL selects.
+class TfrmRep : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmRep(QWidget *parent = nullptr);
+    ~TfrmRep() override;
+
+    // The program folder's template folder, "Reports/".
+    static QString ReportsDir();
+
+    void FormShow();
+    void rgReportClick();
+    void rgDateFilterClick();
+    // The path of the chosen template, or empty after saying why there is none.
+    QString GetReportFileName();
+    void RunReport(const QString &FileName, bool Preview);
+    void ExecuteReport(bool Preview);
+    // Loads the report's data; false when nothing is to be shown (the memo is no valid
+    // condition, there is no printer, or the user cancelled the fill).
+    bool PrepareReportData();
+    QString BuildReportConditions(const QString &SQL) const;
+    // The answer to a template's call of a user function; no value for an unknown name.
+    QVariant frxReport1UserFunction(const QString &MethodName, const QVariantList &Params) const;
+
+    void PrintSetup1Click();
+    void Print1Click();
+    void PrintPreview1Click();
+    void Close1Click();
+    void PrintReport1Click();
+    void PreviewReport1Click();
+    void Reporting1Click();
+    void CustomReporting1Click();
+    void ReportDesigner1Click();
+
+    QLabel *lblStudent;
+    TCompletingComboBox *cboStudent;
+    QLabel *lblClass;
+    TCompletingComboBox *cboClass;
+    QLabel *lblRoom;
+    TCompletingComboBox *cboRoom;
+    QLabel *lblInstructor;
+    TCompletingComboBox *cboInstructor;
+    QLabel *lblTerm;
+    TCompletingComboBox *cboTerm;
+    QLabel *lblSQL;
+    QPlainTextEdit *memSQL;
+    QGroupBox *rgReport;
+    QButtonGroup *rgReportItems;
+    QGroupBox *rgDateFilter;
+    QButtonGroup *rgDateFilterItems;
+    QLabel *lblDate;
+    QDateEdit *dtpDate;
+    QPushButton *btnPreview;
+    QPushButton *btnPrint;
+    QPushButton *btnCancel;
+    QStatusBar *StatusBar1;
+    QMenuBar *MainMenu1;
+    QMenu *File1;
+    QAction *PrintSetup1;
+    QAction *Print1;
+    QAction *PrintPreview1;
+    QAction *UpgradeReports1;
+    QAction *Close1;
+    QMenu *CustomReports1;
+    QAction *NewReport1;
+    QAction *EditReport1;
+    QAction *PrintReport1;
+    QAction *PreviewReport1;
+    QMenu *Help1;
+    QAction *Reporting1;
+    QAction *CustomReporting1;
+    QAction *ReportDesigner1;
+    TFileDialogSettings OpenDialog1;
+    TLanguage *Language1;
+    // The report engine with the loaded template.
+    report::Report frxReport1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildMenu();
+    void FillBoxes();
+    void ListReports();
+    QString SelectedReport() const;
+    QString ChooseTemplateFile();
+    TReportFilterValues FilterValues() const;
+    QString GridExtraCondition() const;
+    // Fills the Schedule table with the week of every key; false when the user cancelled.
+    bool FillScheduleTable(const QString &SQL, const QString &KeyField);
+
+    std::unique_ptr<widgets::ScheduleGridModel> m_grid;
+    // The printer that Print Setup chose, the default printer until then.
+    std::unique_ptr<QPrinter> m_printer;
+    QStringList m_reports;
+};

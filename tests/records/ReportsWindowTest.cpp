@@ -1,0 +1,328 @@
+#include "../mainwindow/WeekFixture.h"
+#include "TestFiles.h"
+
+#include "engine/fStatusDialog.h"
+#include "foundation/VelSQL.h"
+#include "platform/os/Printers.h"
+#include "platform/report/TemplateFile.h"
+#include "platform/widgets/CompletingComboBox.h"
+#include "records/fRep.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A template with the given variables and the nine cell objects of a grid report, unframed.
+report::Template GridTemplate(const QString &sql, bool schedule)
+{
+    report::Template t;
+    if (!sql.isNull())
+        t.setVariable(QStringLiteral("SQL"), sql);
+    if (schedule)
+        t.setVariable(QStringLiteral("Schedule"), QStringLiteral("True"));
+    report::Band detail;
+    detail.dataSet = QStringLiteral("frxDBDataset1");
+    for (int k = 1; k <= 9; ++k) {
+        report::ReportObject cell;
+        cell.name = QStringLiteral("Memo") + QString::number(k);
+        cell.geometry = QRectF(20 * (k - 1), 0, 20, 6);
+        detail.objects.push_back(cell);
+    }
+    t.bands.push_back(detail);
+    return t;
+}
+
+// The week fixture with a default printer, a reports folder and the reports window over it.
+class ReportsWindow : public WeekFixture
+{
+protected:
+    void SetUp() override
+    {
+        WeekFixture::SetUp();
+        os::setDefaultPrinterSource([] { return QStringLiteral("Office"); });
+        QDir().mkpath(TfrmRep::ReportsDir());
+    }
+    void TearDown() override
+    {
+        rep.reset();
+        os::setDefaultPrinterSource({});
+        WeekFixture::TearDown();
+    }
+
+    void save(const QString &name, const report::Template &t)
+    {
+        report::saveTemplate(t, TfrmRep::ReportsDir() + name + QStringLiteral(".fr3"));
+    }
+    TfrmRep &open()
+    {
+        rep = std::make_unique<TfrmRep>();
+        rep->FormShow();
+        return *rep;
+    }
+    QStringList listed() const
+    {
+        QStringList names;
+        for (QAbstractButton *item : rep->rgReportItems->buttons())
+            names << item->text();
+        return names;
+    }
+    void choose(const QString &name)
+    {
+        rep->rgReportItems->button(int(listed().indexOf(name)))->setChecked(true);
+        rep->rgReportClick();
+    }
+    // The Schedule table's rows as "key|StartTime|EndTime|first day", TABs shown as "~".
+    QStringList scheduleRows()
+    {
+        QStringList rows;
+        db::Table &t = DM->tblScheduleTmp;
+        for (t.first(); !t.eof(); t.next())
+            rows << QStringList({t.field(0).asString(), t.field(1).asString(),
+                                 t.field(2).asString(), t.field(3).asString()})
+                        .join(QLatin1Char('|'))
+                        .replace(QLatin1Char('\t'), QLatin1Char('~'));
+        return rows;
+    }
+
+    std::unique_ptr<TfrmRep> rep;
+};
+
+TEST_F(ReportsWindow, ListsTemplatesButThoseOfOtherWindows)
+{
+    save(QStringLiteral("Class list"),
+         GridTemplate(QStringLiteral("SELECT * FROM Classes"), false));
+    save(QStringLiteral("frReportCard"), GridTemplate(QString(), false));
+    save(QStringLiteral("French"), GridTemplate(QString(), false));
+    open();
+    EXPECT_EQ(listed(), QStringList({"Class list", "French"}));
+    EXPECT_EQ(rep->rgReportItems->checkedId(), 0);
+    EXPECT_TRUE(rep->cboClass->isEnabled());
+}
+
+TEST_F(ReportsWindow, BoxesFollowTheTemplateSqlAndAMemoWithoutSqlIsRefused)
+{
+    save(QStringLiteral("A"), GridTemplate(QStringLiteral("SELECT * FROM Classes"), false));
+    save(QStringLiteral("B"),
+         GridTemplate(QStringLiteral("SELECT StudentID FROM StudentClasses"), false));
+    save(QStringLiteral("C"), GridTemplate(QString(), false));
+    open();
+    const auto boxes = [this] {
+        return TReportBoxes {rep->cboStudent->isEnabled(), rep->cboInstructor->isEnabled(),
+                             rep->cboClass->isEnabled(), rep->cboRoom->isEnabled()};
+    };
+    EXPECT_EQ(boxes(), (TReportBoxes {false, true, true, true}));
+    choose(QStringLiteral("B"));
+    EXPECT_EQ(boxes(), (TReportBoxes {true, false, true, false}));
+    choose(QStringLiteral("C"));
+    EXPECT_EQ(boxes(), (TReportBoxes {false, false, false, false}));
+
+    rep->memSQL->setPlainText(QStringLiteral("Capacity > 3"));
+    rep->frxReport1.load(TfrmRep::ReportsDir() + QStringLiteral("C.fr3"));
+    EXPECT_FALSE(rep->PrepareReportData());
+    EXPECT_EQ(dialogs->texts(), QStringList({"Capacity > 3 is not valid SQL"}));
+}
+
+TEST_F(ReportsWindow, MemoRunsReadOnly)
+{
+    save(QStringLiteral("A"), GridTemplate(QStringLiteral("SELECT * FROM Classes"), false));
+    open();
+    rep->memSQL->setPlainText(QStringLiteral("Class IN (SELECT LoginID FROM Security)"));
+    EXPECT_FALSE(rep->PrepareReportData());
+    rep->memSQL->setPlainText(QStringLiteral("Capacity > 3"));
+    EXPECT_TRUE(rep->PrepareReportData());
+    EXPECT_EQ(DM->qryReport.sql(), "SELECT * FROM Classes WHERE Capacity > 3");
+    EXPECT_EQ(DM->frxDBDataset1.dataSet(), &DM->qryReport);
+}
+
+TEST_F(ReportsWindow, GridReportWritesOneBlockPerKeyAndFramesTheCells)
+{
+    save(QStringLiteral("Week"),
+         GridTemplate(QStringLiteral("SELECT StudentID FROM Students ORDER BY StudentID"), true));
+    AppConfig->NoLines = false;
+    open();
+    rep->cboTerm->setEditText(QString());
+    ASSERT_TRUE(rep->PrepareReportData());
+    EXPECT_EQ(DM->frxDBDataset1.dataSet(), &DM->tblScheduleTmp);
+    // Header row and three periods per student; S3's class is of another term but no term is set.
+    const QStringList rows = scheduleRows();
+    ASSERT_EQ(rows.size(), 12);
+    EXPECT_EQ(rows.mid(0, 4),
+              QStringList({"S1|16777215~|16777215~|16777215~Mo",
+                           "S1|16777215~08:00 -|16777215~08:50|16777215~C1",
+                           "S1|16777215~08:50 -|16777215~09:40|16777215~",
+                           "S1|12632256~09:40 -|12632256~10:00|12632256~Recess"}));
+    EXPECT_TRUE(rows.at(4).startsWith(QLatin1String("S2|")));
+    EXPECT_TRUE(rows.at(9).startsWith(QLatin1String("S3|")));
+    for (int k = 1; k <= 9; ++k) {
+        const report::ReportObject *cell = rep->frxReport1.reportTemplate().findObject(
+            QStringLiteral("Memo") + QString::number(k));
+        const report::Frame &f = cell->frame;
+        const bool framed = f.left && f.right && f.top && f.bottom;
+        EXPECT_EQ(framed, k <= 7) << k;
+    }
+
+    AppConfig->NoLines = true;
+    rep->frxReport1.load(TfrmRep::ReportsDir() + QStringLiteral("Week.fr3"));
+    ASSERT_TRUE(rep->PrepareReportData());
+    EXPECT_FALSE(rep->frxReport1.reportTemplate().findObject(QStringLiteral("Memo1"))->frame.any());
+}
+
+TEST_F(ReportsWindow, GridReportConditionsAndTermNarrowTheKeys)
+{
+    save(QStringLiteral("Week"),
+         GridTemplate(QStringLiteral("SELECT StudentID FROM StudentClasses GROUP BY StudentID"),
+                      true));
+    open();
+    rep->cboStudent->setEditText(QStringLiteral("S2"));
+    rep->cboTerm->setEditText(QStringLiteral("fall"));
+    ASSERT_TRUE(rep->PrepareReportData());
+    EXPECT_EQ(DM->qryReport.sql(),
+              "SELECT StudentID FROM StudentClasses  WHERE [StudentID] = 'S2' GROUP BY StudentID");
+    const QStringList rows = scheduleRows();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.at(1), "S2|16777215~08:00 -|16777215~08:50|16777215~C1");
+}
+
+TEST_F(ReportsWindow, CancelledFillShowsNothing)
+{
+    save(QStringLiteral("Week"),
+         GridTemplate(QStringLiteral("SELECT StudentID FROM Students"), true));
+    open();
+    QTimer::singleShot(0, [] {
+        if (frmStatusDialog)
+            frmStatusDialog->btnCancel->click();
+    });
+    EXPECT_FALSE(rep->PrepareReportData());
+}
+
+TEST_F(ReportsWindow, UserFunctionsAnswerByNameInAnyCase)
+{
+    open();
+    const QVariantList cell {QStringLiteral("255\tMath")};
+    EXPECT_EQ(rep->frxReport1UserFunction(QStringLiteral("cellcolor"), cell), QVariant(255));
+    EXPECT_EQ(rep->frxReport1UserFunction(QStringLiteral("CELLVALUE"), cell), QVariant("Math"));
+    EXPECT_EQ(rep->frxReport1UserFunction(QStringLiteral("Div"), {7, 2}), QVariant(3));
+    EXPECT_EQ(rep->frxReport1UserFunction(QStringLiteral("Div"), {-7, 2}), QVariant(-3));
+    EXPECT_FALSE(rep->frxReport1UserFunction(QStringLiteral("Other"), cell).isValid());
+}
+
+// The templates the program ships, as the build installs them.
+QStringList ShippedTemplates()
+{
+    const QDir shipped(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports"));
+    QStringList paths;
+    for (const QString &name : shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files))
+        paths << shipped.filePath(name);
+    return paths;
+}
+
+TEST_F(ReportsWindow, EveryConditionTheWindowAddsResolvesInEveryShippedTemplate)
+{
+    const QStringList shipped = ShippedTemplates();
+    ASSERT_EQ(shipped.size(), 9);
+    const QString value = QStringLiteral("O'Hara");
+    for (const QString &path : shipped) {
+        const QString sql = report::loadTemplate(path).variable(QStringLiteral("SQL"));
+        if (sql.isEmpty())
+            continue;
+        const TReportBoxes boxes = ReportBoxesFor(sql);
+        std::vector<TReportFilterValues> cases {{}};
+        const auto add = [&](bool enabled, QString TReportFilterValues::*box) {
+            if (!enabled)
+                return;
+            TReportFilterValues one;
+            one.*box = value;
+            cases.push_back(one);
+            cases.front().*box = value;
+        };
+        add(boxes.Student, &TReportFilterValues::Student);
+        add(boxes.Instructor, &TReportFilterValues::Instructor);
+        add(boxes.Class, &TReportFilterValues::Class);
+        add(boxes.Room, &TReportFilterValues::Room);
+        for (const TReportFilterValues &values : cases) {
+            const QString run = AddWhereCondition(sql, ReportConditions(sql, values));
+            const db::AccessScope access(DM->qry, db::SqlAccess::ReadOnly);
+            DM->qry.setSql(run);
+            EXPECT_NO_THROW(DM->qry.open()) << run.toStdString();
+        }
+    }
+}
+
+struct ShippedCase
+{
+    const char *name;
+    std::vector<const char *> printed;
+};
+
+TEST_F(ReportsWindow, EveryShippedTemplatePrintsItsRows)
+{
+    DM->DB.execute(QStringLiteral(
+        "INSERT INTO Instructors (InstructorID, Name) VALUES ('I1', 'Iris'), ('I2', 'Ivo')"));
+    const std::vector<ShippedCase> cases {
+        {"Student schedule", {"Student Schedule", "Student: S1", "Student: S2", "C1", "Mo"}},
+        {"Room schedule", {"Room Schedule", "Room: R1", "Room: R2", "O'Hara", "Recess"}},
+        {"Instructor schedule", {"Instructor Schedule", "Instructor: I1", "C1", "O'Hara"}},
+        {"Class list", {"Class List", "Art \"B\"", "C9", "Iris", "Total: 4"}},
+        {"Class roster", {"Class Roster", "Ann", "Bo", "Cy", "C9"}},
+        {"Student list", {"Student List", "Ann", "Bo", "Cy", "Total: 3"}},
+        {"Instructor list", {"Instructor List", "Iris", "Ivo"}},
+        {"Attendance sheet", {"Attendance Sheet", "Ann", "Bo", "C1"}},
+    };
+    for (const ShippedCase &c : cases)
+        testing_support::installShippedReport(AppDir, QString::fromUtf8(c.name));
+    open();
+    for (const ShippedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(QString::fromUtf8(c.name));
+        ASSERT_TRUE(rep->PrepareReportData());
+        const QString pdf = root.filePath(QString::fromUtf8(c.name) + QStringLiteral(".pdf"));
+        rep->frxReport1.exportTo(report::ExportFormat::Pdf, pdf);
+        const QString printed = testing_support::pdfText(pdf);
+        for (const char *expected : c.printed)
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                       << printed.toStdString();
+    }
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+}
+
+TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
+{
+    report::Template broken = GridTemplate(QStringLiteral("SELECT Class FROM Classes"), false);
+    broken.bands.front().objects.front().text = QStringLiteral("[DIV(1, 0)]");
+    save(QStringLiteral("Broken"), broken);
+    open();
+    dialogs->answerPrinter(root.filePath(QStringLiteral("broken.pdf")));
+    rep->PrintSetup1Click();
+    rep->Print1Click();
+    EXPECT_TRUE(rep->StatusBar1->currentMessage().contains(QLatin1String("Division by zero")))
+        << rep->StatusBar1->currentMessage().toStdString();
+
+    QFile damaged(TfrmRep::ReportsDir() + QStringLiteral("Broken.fr3"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("{");
+    damaged.close();
+    rep->Print1Click();
+    EXPECT_TRUE(rep->StatusBar1->currentMessage().startsWith(QLatin1String("Cannot read report")))
+        << rep->StatusBar1->currentMessage().toStdString();
+}
+
+TEST_F(ReportsWindow, MissingTemplatesAreSaid)
+{
+    open();
+    EXPECT_EQ(rep->GetReportFileName(), QString());
+    rep->PrintPreview1Click();
+    EXPECT_EQ(dialogs->texts(),
+              QStringList({"There are no reports to print.", "There are no reports to print.",
+                           " does not exist."}));
+}
+
+} // namespace
