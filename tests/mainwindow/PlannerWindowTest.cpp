@@ -11,6 +11,7 @@
 #include "platform/widgets/PlannerWidget.h"
 #include "platform/widgets/StringGridWidget.h"
 
+#include "CaseName.h"
 #include "MainWindowFixture.h"
 #include "RunawayCondition.h"
 
@@ -281,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
                     &TForm1::Addclass1Click, "S2", "",
                     "Only Administrators may edit class enrollment."},
         RightsCase {"read-only users: not even their own", "S1", true, &TForm1::Deleteclass1Click,
-                    "S1", "", "Only Administrators may edit class enrollment."}));
+                    "S1", "", "Only Administrators may edit class enrollment."}),
+    testing_support::CaseName());
 
 struct AssignCase
 {
@@ -341,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "UPDATE Classes SET Days = 'We', StartTime = "
                                 "'11:00', EndTime = '11:30' WHERE Class = 'C2'",
                                 "", "I3", "C2",
-                                "The instructor is already teaching a class at this time.", "I2"}));
+                                "The instructor is already teaching a class at this time.", "I2"}),
+    testing_support::CaseName());
 
 TEST_F(PlannerWindowTest, DeleteWithAStudentFilterDropsTheEnrolment)
 {
