@@ -50,23 +50,13 @@ INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'C1');
 INSERT INTO Instructors (InstructorID, AvailableFrom, AvailableTo) VALUES
   ('I1', NULL, NULL), ('I3', NULL, NULL), ('Late', '12:00', '16:00');
 )");
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        form = std::make_unique<TForm1>();
-        Form1 = form.get();
-        form->FormCreate();
+        createMainWindow();
         form->Planner1->setFrameShape(QFrame::NoFrame);
-        form->RefreshControls();
+        openDataModule();
         form->Planner1->setSidebarWidth(kSidebar);
         form->Planner1->setFixedSize(kSidebar + 7 * kPositionWidth, kHeader + 5 * kRowHeight);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void TearDown() override
-    {
-        form.reset();
-        DM = nullptr;
-        dm.reset();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     }
 
     static QPoint at(int position, int cell, int down = kRowHeight / 2)
@@ -106,9 +96,6 @@ INSERT INTO Instructors (InstructorID, AvailableFrom, AvailableTo) VALUES
             cells << grid.cell(col, r);
         return cells;
     }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(PlannerWindowTest, LaysOutTheWeekAndShowsEveryClassWithoutAFilter)
@@ -253,7 +240,7 @@ TEST_P(PlannerCommandRights, AreCheckedInsideTheCommand)
     ScheduleFilter->RoomFilter = QString::fromUtf8(c.roomFilter);
     form->Planner1->setSelectedItem(item("C1"));
     dialogs->answer(ui::Answer::No);
-    (form.get()->*c.command)();
+    (form->*c.command)();
     if (*c.refusal) {
         EXPECT_EQ(dialogs->texts(), QStringList {QString::fromUtf8(c.refusal)});
     } else {
