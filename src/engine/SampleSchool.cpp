@@ -1,5 +1,6 @@
 #include "engine/SampleSchool.h"
 
+#include "engine/ClassClash.h"
 #include "engine/SchoolFaults.h"
 #include "foundation/Config.h"
 #include "foundation/VelStrings.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -70,8 +72,8 @@ QString quoted(const QString &value)
         + QLatin1Char('"');
 }
 
-// Appends rows to one table as the CSV import takes them: each row goes in as line `number` of a
-// file whose first line names the fields, so that a refused value names the description's line.
+// Appends rows to one table as the CSV import takes them, all rows added since the last write()
+// in one import, so that a refused value names the description's line the row came from.
 class RowWriter
 {
 public:
@@ -84,20 +86,37 @@ public:
 
     void add(int number, const QString &row)
     {
+        m_rows << row;
+        m_numbers.push_back(number);
+    }
+
+    void write()
+    {
         const QString text
-            = m_fields.join(QLatin1Char(',')) + QString(number - 1, QLatin1Char('\n')) + row;
+            = m_fields.join(QLatin1Char(',')) + QLatin1Char('\n') + m_rows.join(QLatin1Char('\n'));
         try {
             db::importDelimitedText(m_table, text, m_format);
         } catch (const err::KesError &e) {
-            throw err::ParserError(QStringLiteral("Sample school, table %1: %2")
-                                       .arg(m_table.tableName(), e.message()));
+            // The import names the line of its text: the header is line 1, row i line i + 2.
+            static const QRegularExpression lineOfText(QStringLiteral("^Line (\\d+): "));
+            const QRegularExpressionMatch match = lineOfText.match(e.message());
+            const qsizetype row = match.hasMatch() ? match.captured(1).toInt() - 2 : -1;
+            QString message = QStringLiteral("Sample school, table %1").arg(m_table.tableName());
+            if (row >= 0 && row < qsizetype(m_numbers.size()))
+                message += QStringLiteral(", line %1").arg(m_numbers[size_t(row)]);
+            throw err::ParserError(message + QStringLiteral(": ")
+                                   + e.message().mid(match.capturedLength()));
         }
+        m_rows.clear();
+        m_numbers.clear();
     }
 
 private:
     db::Table m_table;
     QStringList m_fields;
     db::DelimitedFormat m_format;
+    QStringList m_rows;
+    std::vector<int> m_numbers;
 };
 
 void writeTable(db::Database &database, const Section &section)
@@ -108,6 +127,7 @@ void writeTable(db::Database &database, const Section &section)
     RowWriter writer(database, section.name, section.lines.front().text);
     for (size_t i = 1; i < section.lines.size(); ++i)
         writer.add(section.lines[i].number, section.lines[i].text);
+    writer.write();
 }
 
 void writeSettings(const QString &folder, const Section &section)
@@ -197,6 +217,8 @@ void writeGroupMembers(db::Database &database, const Section &section, const Sec
                 preReqs.add(line.number, id + QLatin1Char(',') + quoted(type));
         }
     }
+    for (RowWriter *writer : {&students, &enrolments, &preReqs})
+        writer->write();
 }
 
 } // namespace
