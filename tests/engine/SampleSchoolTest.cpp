@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenDescription,
     testing::Values(
         BrokenCase {"a value that is not a time", "08:55,09:45,,Period 2", "08:55,nine,,Period 2",
-                    "table ClassTimes, line 29: "},
+                    "table ClassTimes, line 30: "},
         BrokenCase {"a repeated key", "R102,Room 102", "R101,Room 102", "table Rooms"},
         BrokenCase {"a class in a room that does not exist", ",R104,Classroom,I02,",
                     ",R199,Classroom,I02,", "Classes.Room \"R199\" names no row of Rooms"},
