@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CommaCase {"\"Mo, We\",Fr", {"Mo, We", "Fr"}},
                     CommaCase {"\"a\"\"b\"", {"a\"b"}}, CommaCase {"\"Mo\"x,Tu", {"Mo", "x", "Tu"}},
                     CommaCase {"M\"o", {"M\"o"}}, CommaCase {"\"open", {"open"}},
-                    CommaCase {"\"\",Tu", {"", "Tu"}}));
+                    CommaCase {"\"\",Tu", {"", "Tu"}}),
+    testing_support::PrintedName());
 
 struct ClashCase
 {
