@@ -94,24 +94,33 @@ public:
     {
         const QString text
             = m_fields.join(QLatin1Char(',')) + QLatin1Char('\n') + m_rows.join(QLatin1Char('\n'));
+        db::ImportResult result;
         try {
-            db::importDelimitedText(m_table, text, m_format);
+            result = db::importDelimitedText(m_table, text, m_format);
         } catch (const err::KesError &e) {
-            // The import names the line of its text: the header is line 1, row i line i + 2.
             static const QRegularExpression lineOfText(QStringLiteral("^Line (\\d+): "));
             const QRegularExpressionMatch match = lineOfText.match(e.message());
-            const qsizetype row = match.hasMatch() ? match.captured(1).toInt() - 2 : -1;
-            QString message = QStringLiteral("Sample school, table %1").arg(m_table.tableName());
-            if (row >= 0 && row < qsizetype(m_numbers.size()))
-                message += QStringLiteral(", line %1").arg(m_numbers[size_t(row)]);
-            throw err::ParserError(message + QStringLiteral(": ")
-                                   + e.message().mid(match.capturedLength()));
+            refuse(match.hasMatch() ? match.captured(1).toInt() : 0,
+                   e.message().mid(match.capturedLength()));
         }
+        // The import keeps a text cut to its field; the sample is stored as written or not at all.
+        if (result.cutValues > 0)
+            refuse(result.cutLines.front(), QStringLiteral("a text is longer than its field."));
         m_rows.clear();
         m_numbers.clear();
     }
 
 private:
+    // `textLine` is the import's line number: the header is line 1, row i line i + 2.
+    [[noreturn]] void refuse(int textLine, const QString &why)
+    {
+        QString message = QStringLiteral("Sample school, table %1").arg(m_table.tableName());
+        const int row = textLine - 2;
+        if (row >= 0 && row < int(m_numbers.size()))
+            message += QStringLiteral(", line %1").arg(m_numbers[size_t(row)]);
+        throw err::ParserError(message + QStringLiteral(": ") + why);
+    }
+
     db::Table m_table;
     QStringList m_fields;
     db::DelimitedFormat m_format;
