@@ -240,7 +240,8 @@ TEST_P(PlannerCommandRights, AreCheckedInsideTheCommand)
     ScheduleFilter->RoomFilter = QString::fromUtf8(c.roomFilter);
     form->Planner1->setSelectedItem(item("C1"));
     dialogs->answer(ui::Answer::No);
-    (form->*c.command)();
+    TForm1 &window = *form;
+    (window.*c.command)();
     if (*c.refusal) {
         EXPECT_EQ(dialogs->texts(), QStringList {QString::fromUtf8(c.refusal)});
     } else {
