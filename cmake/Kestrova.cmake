@@ -39,6 +39,8 @@ function(kestrova_test name folder)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    # Every parametrised suite names its cases; the values' printouts would only repeat them.
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endfunction()

@@ -1,10 +1,13 @@
 // Writes the starter archive "data.pk_" into a program folder: every table of a data folder,
-// empty, at its current structure, and a shared "Kestrova.Ini" with the default options. When the
-// program folder has no "Data/" yet, it is unpacked there too, so the program finds a data
-// folder when it runs from the build folder. An existing "Data/" is never touched.
+// empty, at its current structure, and a shared "Kestrova.Ini" with the default options; the
+// folders of new sites are unpacked from it and start empty. When the program folder has no
+// "Data/" yet, it is unpacked there too and filled with the sample school, so the program finds
+// a data folder, and a school at work, when it runs from the build folder. An existing "Data/"
+// is never touched.
 //
 //     make_starter_archive <program folder>
 
+#include "engine/SampleSchool.h"
 #include "engine/Tables.h"
 #include "foundation/Config.h"
 #include "platform/db/Database.h"
@@ -91,6 +94,15 @@ int main(int argc, char **argv)
         const archive::Result extracted = archive::ZipArchive(archivePath).extract(programData);
         if (!extracted.ok())
             return fail(extracted.message);
+        try {
+            db::Database database;
+            database.setDirectory(programData + QLatin1Char('/'));
+            database.connect();
+            engine::MakeSampleSchool(database, engine::SampleSchoolDescription());
+        } catch (const err::KesError &e) {
+            QDir(programData).removeRecursively();
+            return fail(e.message());
+        }
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "mainwindow/Kestrova.h"
 #include "platform/errors/Guard.h"
 #include "platform/os/Folders.h"
+#include "platform/ui/CrashReportDialog.h"
 #include "records/RecordsCommands.h"
 
 int main(int argc, char **argv)
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
     err::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     err::installTerminateHandler(os::tempDir());
+    ui::installCrashReportDialog();
     RegisterExceptionFilter();
     RegisterRecordsCommands();
     return RunKestrova();

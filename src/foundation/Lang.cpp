@@ -137,6 +137,10 @@ void TLanguage::Translate()
 
 QString TLanguage::LookupMessage(const QString &text) const
 {
+    // A language whose file is missing from the program folder was never applied: no file to
+    // read, so every text stays as it is.
+    if (LanguageFile.isEmpty())
+        return text;
     return ini::ProfileFile(LanguageFile).readString(QStringLiteral("Messages"), text, text);
 }
 

@@ -27,24 +27,6 @@ std::vector<std::function<void(TForm1 &)>> &MainWindowSetups()
     return setups;
 }
 
-// The windows that start-up creates and the application owns, destroyed in the reverse order of
-// their creation: the password-change dialog, the data module, the main window.
-struct ProgramWindows
-{
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfrmChangePassword> changePassword;
-
-    ~ProgramWindows()
-    {
-        changePassword.reset();
-        frmChangePassword = nullptr;
-        dm.reset();
-        RefreshControlsHook = nullptr;
-        form.reset();
-    }
-};
-
 // Asks for another folder while the data folder lacks table files, saving each answer in the
 // per-user settings; false when the user cancels. `asked` tells whether the dialog was shown.
 bool FindDataFolder(bool &asked)
@@ -70,31 +52,6 @@ void TakeNewFolderSettings()
     }
 }
 
-// Creates the main window and then the data module, each global set before its creation
-// handler runs, so that the data module's refresh of the main window finds it. False when the
-// data module's creation stopped early: it asks for that refresh as its very last step, so a
-// creation that failed on the way (a database that cannot be opened or brought up to date)
-// never asks.
-bool CreateProgramWindows(ProgramWindows &windows)
-{
-    windows.form = std::make_unique<TForm1>();
-    Form1 = windows.form.get();
-    Form1->FormCreate();
-    for (const auto &setup : MainWindowSetups())
-        setup(*Form1);
-    bool dataModuleReady = false;
-    RefreshControlsHook = [&dataModuleReady] {
-        dataModuleReady = true;
-        Form1->RefreshControls();
-    };
-    windows.dm = std::make_unique<TDM>();
-    RefreshControlsHook = [] {
-        if (Form1)
-            Form1->RefreshControls();
-    };
-    return dataModuleReady && DM->DB.isConnected();
-}
-
 // Steps from the data folder to the end of the message loop; returns the exit code.
 int RunProgram(const StartupOptions &options, ProgramWindows &windows)
 {
@@ -109,7 +66,8 @@ int RunProgram(const StartupOptions &options, ProgramWindows &windows)
         ShowSplash();
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
 
-    const bool ready = CreateProgramWindows(windows);
+    CreateMainWindow(windows);
+    const bool ready = CreateDataModule(windows);
     if (frmSplash && AppConfig->ShowSplash)
         frmSplash->close();
     // The data module has reported why it failed; the program cannot work without its data, so
@@ -149,6 +107,43 @@ int RunProgram(const StartupOptions &options, ProgramWindows &windows)
 }
 
 } // namespace
+
+ProgramWindows::ProgramWindows() = default;
+
+ProgramWindows::~ProgramWindows()
+{
+    changePassword.reset();
+    frmChangePassword = nullptr;
+    dm.reset();
+    RefreshControlsHook = nullptr;
+    form.reset();
+}
+
+void CreateMainWindow(ProgramWindows &windows)
+{
+    windows.form = std::make_unique<TForm1>();
+    Form1 = windows.form.get();
+    Form1->FormCreate();
+    for (const auto &setup : MainWindowSetups())
+        setup(*Form1);
+}
+
+// A creation that failed on the way (a database that cannot be opened or brought up to date)
+// never asks for the refresh, which is its very last step.
+bool CreateDataModule(ProgramWindows &windows)
+{
+    bool dataModuleReady = false;
+    RefreshControlsHook = [&dataModuleReady] {
+        dataModuleReady = true;
+        Form1->RefreshControls();
+    };
+    windows.dm = std::make_unique<TDM>();
+    RefreshControlsHook = [] {
+        if (Form1)
+            Form1->RefreshControls();
+    };
+    return dataModuleReady && DM->DB.isConnected();
+}
 
 void AddMainWindowSetup(std::function<void(TForm1 &)> setup)
 {

@@ -3,8 +3,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class TDM;
 class TForm1;
+class TfrmChangePassword;
 
 // How the program's entry runs; tests change both.
 struct StartupOptions
@@ -24,3 +27,24 @@ int RunKestrova(const StartupOptions &options = {});
 // main window as start-up creates it (after FormCreate), in the order registered, to give it the
 // commands whose windows live in those layers.
 void AddMainWindowSetup(std::function<void(TForm1 &)> setup);
+
+// The windows that start-up creates and the application owns, destroyed in the reverse order of
+// their creation: the password-change dialog, the data module, the main window.
+struct ProgramWindows
+{
+    ProgramWindows();
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows &) = delete;
+    ProgramWindows &operator=(const ProgramWindows &) = delete;
+
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfrmChangePassword> changePassword;
+};
+
+// Start-up's creation of its windows, in two steps: first the main window (the global `Form1`
+// set before its creation handler runs, then the registered setups), then the data module on
+// the configured data folder, whose creation refreshes the main window. The second step is false
+// when the data module's creation stopped early.
+void CreateMainWindow(ProgramWindows &windows);
+bool CreateDataModule(ProgramWindows &windows);

@@ -1,5 +1,6 @@
 #include "engine/AssignmentSearch.h"
 
+#include "CaseName.h"
 #include "SearchTranscription.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                         true,
                         AssignmentOutcome::Assigned,
                         {{"C1", "I2"}},
-                        ""}));
+                        ""}),
+    testing_support::CaseName());
 
 RoomOffer room(const char *id, const char *type, std::optional<int> capacity)
 {

@@ -1,4 +1,5 @@
 #include "engine/ClassClash.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CommaCase {"\"Mo, We\",Fr", {"Mo, We", "Fr"}},
                     CommaCase {"\"a\"\"b\"", {"a\"b"}}, CommaCase {"\"Mo\"x,Tu", {"Mo", "x", "Tu"}},
                     CommaCase {"M\"o", {"M\"o"}}, CommaCase {"\"open", {"open"}},
-                    CommaCase {"\"\",Tu", {"", "Tu"}}));
+                    CommaCase {"\"\",Tu", {"", "Tu"}}),
+    testing_support::PrintedName());
 
 struct ClashCase
 {
@@ -92,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClashCase {"no shared day", "F", "Mo,We", h(9), h(10), "F", "Tu,Th", h(9), h(10), false},
         ClashCase {"term case matters", "Fall", "Mo", h(9), h(10), "fall", "Mo", h(9), h(10),
                    false},
-        ClashCase {"no days", "F", "", h(9), h(10), "F", "", h(9), h(10), false}));
+        ClashCase {"no days", "F", "", h(9), h(10), "F", "", h(9), h(10), false}),
+    testing_support::CaseName());
 
 // Codes beyond the first 64 of a run must still compare exactly.
 TEST(DaySets, StayExactBeyondSixtyFourCodes)

@@ -1,5 +1,6 @@
 #include "engine/CombinationSearch.h"
 
+#include "CaseName.h"
 #include "SearchTranscription.h"
 
 #include <QSet>
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                             one.full = true;
                     },
                     true,
-                    {}}));
+                    {}}),
+    testing_support::CaseName());
 
 TEST(CombinationSearch, EmptyWantedListOrTypeWithoutSectionsGivesNothing)
 {

@@ -1,5 +1,6 @@
 #include "engine/PlannerContents.h"
 
+#include "CaseName.h"
 #include "DataFolderFixture.h"
 #include "engine/DataMod.h"
 #include "foundation/Config.h"
@@ -169,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Spring",
                       false,
                       {"A2@5 none", "M2@4 ff00"},
-                      true}));
+                      true}),
+    testing_support::CaseName());
 
 TEST_F(PlannerData, BreakBarsInEveryPosition)
 {

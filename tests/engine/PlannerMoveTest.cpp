@@ -1,5 +1,6 @@
 #include "engine/PlannerMove.h"
 
+#include "CaseName.h"
 #include "foundation/VelTime.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -153,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoveCheck,
                                                    {"R2", "I2", hm(14, 0), hm(15, 0), false},
                                                    hm(8, 30),
                                                    hm(9, 30),
-                                                   MoveConflict::None}));
+                                                   MoveConflict::None}),
+                         testing_support::CaseName());
 
 TEST_F(MoveCheck, EmptyRoomsMeetEachOtherAndTheWriteStoresTheTimes)
 {

@@ -1,5 +1,6 @@
 #include "SchoolFolder.h"
 
+#include "CaseName.h"
 #include "engine/RequirementsTimetable.h"
 #include "platform/errors/Exceptions.h"
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: start time cannot equal end time. Please ensure your requirements "
                     "each specify a valid class start and end time.",
                     "No rooms available for XA"}}),
-    [](const testing::TestParamInfo<BuildCase> &info) { return std::to_string(info.index); });
+    testing_support::CaseName());
 
 using TimetableFailures = TimetableBuild;
 

@@ -1,5 +1,6 @@
 #include "engine/ScheduleGrid.h"
 
+#include "CaseName.h"
 #include "foundation/VelTime.h"
 #include "platform/widgets/ScheduleGridModel.h"
 
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RowCase {"12-hour end of the last period", &k12, false, true, hm(13, 10), 7},
                     RowCase {"12-hour end at noon", &k12, false, true, hm(12, 0), 6},
                     RowCase {"half-hour row start", &k24, true, false, hm(8, 50), 2},
-                    RowCase {"half-hour row end", &k12, true, true, hm(10, 40), 4}));
+                    RowCase {"half-hour row end", &k12, true, true, hm(10, 40), 4}),
+    testing_support::CaseName());
 
 TEST(ScheduleGridFill, PlacesLinesAndAppendsTheOverflowAfterABlank)
 {

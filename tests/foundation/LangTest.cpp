@@ -201,6 +201,22 @@ TEST_F(LangTest, TranslateTextPassesTextsUnchangedUntilConfigurationAndMainWindo
     SetMainWindowLanguage(nullptr);
 }
 
+TEST_F(LangTest, ALanguageWithoutItsFileLeavesTextsAsTheyAreAndOpensNoFile)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { warnings << message; });
+    SetConfiguredLanguageHook([] { return QStringLiteral("Deutsch"); });
+    SetMainWindowLanguage(language);
+    const QString save = QStringLiteral("Save changes?");
+    EXPECT_EQ(TranslateText(save), save);
+    SetConfiguredLanguageHook({});
+    SetMainWindowLanguage(nullptr);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList());
+}
+
 TEST_F(LangTest, AcceptsOnlyTheBareNameOfALanguageFileInTheProgramFolder)
 {
     const QString folder = dir.path() + QLatin1Char('/');

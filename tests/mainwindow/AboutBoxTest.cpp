@@ -45,6 +45,9 @@ TEST_F(AboutBoxTest, EscapeClosesWithTheOkResult)
 
 TEST_F(AboutBoxTest, TheDialogCommandsOfTheMainWindowHaveTheirWork)
 {
+    // Open Site shows only where the data folder has a site list.
+    writeFile(dataDir() + "Sites.Dat", "Sites\r\n");
+    form->RefreshControls();
     for (QAction *command : {form->Options1, form->About1, form->OpenSite1})
         EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
 }

@@ -46,12 +46,7 @@ protected:
         AppConfig->DaysOfWeek = QStringLiteral("Mo,Tu,We,Th,Fr");
         AppConfig->ScheduleScript = QStringLiteral("%Class%");
         AppConfig->IsAdmin = true;
-        {
-            db::Database setup;
-            setup.setDirectory(dataDir());
-            setup.connect();
-            engine::CreateDataTables(setup);
-            setup.execute(R"(
+        createTables(R"(
 INSERT INTO ClassTimes (StartTime, EndTime, Day, Description, Break) VALUES
   ('08:00', '08:50', '', '', 0), ('08:50', '09:40', '', '', 0);
 INSERT INTO ClassTypes (ClassType, Description, PreReqs) VALUES ('MATH', '', ''), ('ART', '', '');
@@ -64,20 +59,12 @@ INSERT INTO Classes (Class, Description, ClassType, Term, Days, StartTime, EndTi
 INSERT INTO Students (StudentID, Name) VALUES ('S1', 'Ann'), ('S2', 'Bo'), ('S3', 'Cy');
 INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'M1'), ('S1', 'A2');
 )");
-        }
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        form = std::make_unique<TForm1>();
-        Form1 = form.get();
-        form->FormCreate();
+        openProgram();
     }
     void TearDown() override
     {
         frmSelectClass = nullptr;
-        form.reset();
-        Form1 = nullptr;
-        DM = nullptr;
-        dm.reset();
+        closeProgram();
     }
 
     std::unique_ptr<TfrmSelectClass> openSelector(const QString &student, bool autoMode)
@@ -99,9 +86,6 @@ INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'M1'), ('S1', 'A2');
             classes << q.field(0).asString();
         return classes;
     }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(EnrolmentTest, ManualModeListsEnrolledAndAvailableSections)

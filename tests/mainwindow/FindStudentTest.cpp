@@ -1,5 +1,6 @@
 #include "mainwindow/fFind.h"
 
+#include "CaseName.h"
 #include "ModalScript.h"
 #include "WeekFixture.h"
 
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase {"a double quote in the class", "t \"B", "", {"S1"}},
         SearchCase {"a single quote matches literally", "", "O'Neil", {"S3"}},
         SearchCase {"class and classification together", "C", "Senior", {"S1"}},
-        SearchCase {"nobody", "C1", "Junior's", {}}));
+        SearchCase {"nobody", "C1", "Junior's", {}}),
+    testing_support::CaseName());
 
 TEST_F(FindStudentTest, FindShowsTheFirstMatchAndFindNextStepsToTheEnd)
 {

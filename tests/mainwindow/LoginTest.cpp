@@ -25,17 +25,7 @@ protected:
         MakeDataFolder(dataDir(), "[Options]\r\nShowSplash=0\r\n");
         WriteSecurityFile(dataDir(), true);
         loadSettings();
-        form = std::make_unique<TForm1>();
-        Form1 = form.get();
-        form->FormCreate();
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-    }
-    ~LoginTest() override
-    {
-        dm.reset();
-        DM = nullptr;
-        form.reset();
+        openProgram();
     }
 
     void addLogin(const QString &login, const QString &password)
@@ -92,8 +82,6 @@ protected:
                 form->ChangePassword1->isEnabled()};
     }
 
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TDM> dm;
     int adminRuns = 0;
 };
 

@@ -2,9 +2,12 @@
 
 #include "../foundation/SettingsFixture.h"
 
+#include "engine/DataMod.h"
 #include "engine/Tables.h"
 #include "foundation/Schedule.h"
 #include "foundation/Security.h"
+#include "mainwindow/Kestrova.h"
+#include "mainwindow/fMain.h"
 #include "platform/db/Database.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/HelpService.h"
@@ -44,7 +47,8 @@ public:
 
 // The settings fixture with the help and the desktop recorded, the per-user settings file
 // pointing at the data folder, and a shared settings file in it, so that what the main window
-// writes can be read back.
+// writes can be read back. The tests bring up the main window and the data module through
+// start-up's own steps, in its order (createMainWindow, openProgram).
 class MainWindowFixture : public SettingsFixture
 {
 protected:
@@ -64,6 +68,7 @@ protected:
     }
     ~MainWindowFixture() override
     {
+        closeProgram();
         ui::installHelp(std::move(previousHelp));
         os::installShell(std::move(previousShell));
     }
@@ -89,10 +94,46 @@ protected:
         setup.execute(QString::fromUtf8(sql));
     }
 
+    // The main window as start-up creates it, without the data module; a window made before
+    // is closed first.
+    void createMainWindow()
+    {
+        closeProgram();
+        program = std::make_unique<ProgramWindows>();
+        CreateMainWindow(*program);
+        form = program->form.get();
+    }
+
+    // Then the data module on the data folder, as start-up creates it; its creation refreshes
+    // the main window.
+    void openDataModule()
+    {
+        ASSERT_TRUE(CreateDataModule(*program));
+        dm = program->dm.get();
+    }
+
+    // Both steps. closeProgram(), or the fixture's end, destroys the windows in the reverse
+    // order of their creation.
+    void openProgram()
+    {
+        createMainWindow();
+        openDataModule();
+    }
+
+    void closeProgram()
+    {
+        program.reset();
+        form = nullptr;
+        dm = nullptr;
+    }
+
     RecordingHelp *help;
     RecordingShell *shell;
+    TForm1 *form = nullptr;
+    TDM *dm = nullptr;
 
 private:
+    std::unique_ptr<ProgramWindows> program;
     std::unique_ptr<ui::HelpService> previousHelp;
     std::unique_ptr<os::Shell> previousShell;
 };

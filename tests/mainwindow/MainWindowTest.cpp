@@ -19,14 +19,6 @@ namespace {
 class MainWindowTest : public MainWindowFixture
 {
 protected:
-    // The window as start-up makes it: the global set before the creation handler runs.
-    std::unique_ptr<TForm1> createMainWindow()
-    {
-        auto form = std::make_unique<TForm1>();
-        Form1 = form.get();
-        form->FormCreate();
-        return form;
-    }
     QString sharedSettings() const
     {
         return QString::fromUtf8(readFile(dataDir() + ConfigFileName));
@@ -52,7 +44,7 @@ TEST_F(MainWindowTest, EmptyEntityWordsGetDefaultsAndAreSavedOnlyWhenAllWereEmpt
         } else {
             AppConfig->ClassTerm = QStringLiteral("Course");
         }
-        auto form = createMainWindow();
+        createMainWindow();
         EXPECT_EQ(AppConfig->StudentTerm, "Student");
         EXPECT_EQ(AppConfig->RoomTerm, "Room");
         EXPECT_EQ(sharedSettings().contains("StudentTerm=Student"), c.saved) << c.allEmpty;
@@ -68,7 +60,7 @@ TEST_F(MainWindowTest, LanguageMenuListsTheLanguageFilesAndSwitchingSavesTheName
     writeFile(appDir() + "Polski.lng", "[Translations]\r\n");
     writeFile(appDir() + "notes.txt", "");
     loadSettings();
-    auto form = createMainWindow();
+    createMainWindow();
 
     QStringList captions;
     for (QAction *item : form->Language2->actions())
@@ -95,7 +87,7 @@ TEST_F(MainWindowTest, ConfiguredLanguageTranslatesTheWindowAtCreation)
               "[Translations]\r\nForm1.Caption=Stundenplan\r\nForm1.tbnHelp.Hint=Hilfe\r\n");
     writeFile(dataDir() + ConfigFileName, "[Options]\r\nLanguage=Deutsch\r\n");
     loadSettings();
-    auto form = createMainWindow();
+    createMainWindow();
     EXPECT_EQ(form->windowTitle(), "Stundenplan");
     EXPECT_EQ(form->tbnHelp->toolTip(), "Hilfe");
 }
@@ -103,7 +95,7 @@ TEST_F(MainWindowTest, ConfiguredLanguageTranslatesTheWindowAtCreation)
 TEST_F(MainWindowTest, CreationSetsUpTheTimeGridAndTheExportDialog)
 {
     loadSettings();
-    auto form = createMainWindow();
+    createMainWindow();
     EXPECT_EQ(form->TimeColumnsWidth, 102);
     EXPECT_EQ(form->SaveDialog1.InitialDir, dataDir());
     EXPECT_EQ(form->SaveDialog1.FileName, dataDir() + "schedule.csv");
@@ -114,7 +106,7 @@ TEST_F(MainWindowTest, CreationSetsUpTheTimeGridAndTheExportDialog)
 TEST_F(MainWindowTest, RefreshShowsSitesAndTheSecondaryHelpFromTheSettings)
 {
     loadSettings();
-    auto form = createMainWindow();
+    createMainWindow();
     form->RefreshControls();
     EXPECT_FALSE(form->OpenSite1->isVisible());
     EXPECT_FALSE(form->N7->isVisible());
@@ -139,7 +131,7 @@ TEST_F(MainWindowTest, RefreshShowsSitesAndTheSecondaryHelpFromTheSettings)
 TEST_F(MainWindowTest, AdministratorCommandsRefuseOrdinaryUsersInsideTheCommand)
 {
     loadSettings(true);
-    auto form = createMainWindow();
+    createMainWindow();
     int runs = 0;
     EXPECT_FALSE(form->DataManager1->isEnabled()) << "no work attached yet";
     form->RunCommand(form->DataManager1);
@@ -166,7 +158,7 @@ TEST_F(MainWindowTest, AdministratorCommandsRefuseOrdinaryUsersInsideTheCommand)
 TEST_F(MainWindowTest, UserCommandGuardsFollowTheLoginAndTheReadOnlyOption)
 {
     loadSettings(true);
-    auto form = createMainWindow();
+    createMainWindow();
     int runs = 0;
     const QList<QAction *> commands
         = {form->AddClasses1, form->AccountsReceivable1, form->FindStudent1};
@@ -211,10 +203,10 @@ TEST_F(MainWindowTest, ClosingWritesThePathsAndDeletesTheTemporaryPages)
     for (const char *name : {"_QV1.html", "_QVab.html", "_QV1.csv", "keep.html"})
         writeFile(temp.filePath(QString::fromLatin1(name)), "x");
     loadSettings();
-    auto form = createMainWindow();
+    createMainWindow();
     AppConfig->StartingTip = 7;
     bool closed = false;
-    QObject::connect(form.get(), &TForm1::Closed, [&] { closed = true; });
+    QObject::connect(form, &TForm1::Closed, [&] { closed = true; });
     form->Exit1->trigger();
     qputenv("TMPDIR", savedTemp);
 
@@ -228,7 +220,7 @@ TEST_F(MainWindowTest, ClosingWritesThePathsAndDeletesTheTemporaryPages)
 TEST_F(MainWindowTest, HelpCommandsGoToTheHelpAndTheDesktop)
 {
     loadSettings();
-    auto form = createMainWindow();
+    createMainWindow();
     form->Index1->trigger();
     form->tbnHelp->click();
     form->CommonQuestions1->trigger();

@@ -11,6 +11,7 @@
 #include "platform/widgets/PlannerWidget.h"
 #include "platform/widgets/StringGridWidget.h"
 
+#include "CaseName.h"
 #include "MainWindowFixture.h"
 #include "RunawayCondition.h"
 
@@ -49,23 +50,13 @@ INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'C1');
 INSERT INTO Instructors (InstructorID, AvailableFrom, AvailableTo) VALUES
   ('I1', NULL, NULL), ('I3', NULL, NULL), ('Late', '12:00', '16:00');
 )");
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        form = std::make_unique<TForm1>();
-        Form1 = form.get();
-        form->FormCreate();
+        createMainWindow();
         form->Planner1->setFrameShape(QFrame::NoFrame);
-        form->RefreshControls();
+        openDataModule();
         form->Planner1->setSidebarWidth(kSidebar);
         form->Planner1->setFixedSize(kSidebar + 7 * kPositionWidth, kHeader + 5 * kRowHeight);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void TearDown() override
-    {
-        form.reset();
-        DM = nullptr;
-        dm.reset();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     }
 
     static QPoint at(int position, int cell, int down = kRowHeight / 2)
@@ -105,9 +96,6 @@ INSERT INTO Instructors (InstructorID, AvailableFrom, AvailableTo) VALUES
             cells << grid.cell(col, r);
         return cells;
     }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(PlannerWindowTest, LaysOutTheWeekAndShowsEveryClassWithoutAFilter)
@@ -252,7 +240,8 @@ TEST_P(PlannerCommandRights, AreCheckedInsideTheCommand)
     ScheduleFilter->RoomFilter = QString::fromUtf8(c.roomFilter);
     form->Planner1->setSelectedItem(item("C1"));
     dialogs->answer(ui::Answer::No);
-    (form.get()->*c.command)();
+    TForm1 &window = *form;
+    (window.*c.command)();
     if (*c.refusal) {
         EXPECT_EQ(dialogs->texts(), QStringList {QString::fromUtf8(c.refusal)});
     } else {
@@ -281,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                     &TForm1::Addclass1Click, "S2", "",
                     "Only Administrators may edit class enrollment."},
         RightsCase {"read-only users: not even their own", "S1", true, &TForm1::Deleteclass1Click,
-                    "S1", "", "Only Administrators may edit class enrollment."}));
+                    "S1", "", "Only Administrators may edit class enrollment."}),
+    testing_support::CaseName());
 
 struct AssignCase
 {
@@ -341,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "UPDATE Classes SET Days = 'We', StartTime = "
                                 "'11:00', EndTime = '11:30' WHERE Class = 'C2'",
                                 "", "I3", "C2",
-                                "The instructor is already teaching a class at this time.", "I2"}));
+                                "The instructor is already teaching a class at this time.", "I2"}),
+    testing_support::CaseName());
 
 TEST_F(PlannerWindowTest, DeleteWithAStudentFilterDropsTheEnrolment)
 {

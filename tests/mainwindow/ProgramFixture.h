@@ -18,16 +18,7 @@ protected:
         MakeDataFolder(dataDir(), "[Options]\r\nShowSplash=0\r\n");
         WriteSecurityFile(dataDir(), false);
         loadSettings();
-        form = std::make_unique<TForm1>();
-        Form1 = form.get();
-        form->FormCreate();
-        dm = std::make_unique<TDM>();
-    }
-    ~ProgramFixture() override
-    {
-        dm.reset();
-        DM = nullptr;
-        form.reset();
+        openProgram();
     }
 
     // The lines of section `name` of an ini file, without line ends.
@@ -44,7 +35,4 @@ protected:
         }
         return lines;
     }
-
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TDM> dm;
 };

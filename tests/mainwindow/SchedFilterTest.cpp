@@ -3,6 +3,7 @@
 #include "platform/db/TimeLimit.h"
 #include "platform/widgets/CompletingComboBox.h"
 
+#include "CaseName.h"
 #include "ModalScript.h"
 #include "RunawayCondition.h"
 #include "WeekFixture.h"
@@ -117,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase {"a second statement", "1 = 1; DELETE FROM Classes", false},
         ConditionCase {"a table the planner may not read", "[Class] IN (SELECT Name FROM Students)",
                        false},
-        ConditionCase {"a secret table", "[Class] IN (SELECT LoginID FROM Security)", false}));
+        ConditionCase {"a secret table", "[Class] IN (SELECT LoginID FROM Security)", false}),
+    testing_support::CaseName());
 
 TEST_F(SchedFilterTest, CancelKeepsAChangedDateKindAndTheCommandRebuildsThePlanner)
 {

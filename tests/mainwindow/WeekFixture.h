@@ -43,18 +43,7 @@ INSERT INTO Terms (TermID) VALUES ('Fall'), ('Spring');
 )");
         ScheduleFilter->TermFilter = QStringLiteral("Fall");
         ScheduleFilter->DateFilterType = 0;
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        form = std::make_unique<TForm1>();
-        Form1 = form.get();
-        form->FormCreate();
-        form->RefreshControls();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        DM = nullptr;
-        dm.reset();
+        openProgram();
     }
 
     // The keys of the planner's class items, in the planner's order.
@@ -67,7 +56,4 @@ INSERT INTO Terms (TermID) VALUES ('Fall'), ('Spring');
                 keys << items.at(i)->key();
         return keys;
     }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TForm1> form;
 };

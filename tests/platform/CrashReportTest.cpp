@@ -1,6 +1,6 @@
-#include "platform/errors/CrashReportDialog.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
+#include "platform/ui/CrashReportDialog.h"
 
 #include "ScriptedDialogs.h"
 
@@ -90,7 +90,7 @@ TEST(CrashReportDialog, ShowsTheReportAndSavesItToTheChosenFile)
     QTemporaryDir dir;
     const err::CrashReport report
         = err::makeCrashReport(std::make_exception_ptr(std::runtime_error("boom")), {});
-    err::CrashReportDialog dialog(report);
+    ui::CrashReportDialog dialog(report);
     EXPECT_EQ(dialog.reportView()->toPlainText(), report.text());
 
     const QString file = dir.filePath(QStringLiteral("report.txt"));

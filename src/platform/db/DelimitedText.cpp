@@ -368,7 +368,11 @@ ImportResult importDelimited(Table &table, const QString &path, const DelimitedF
     if (!bytes.isValidUtf8())
         throw err::ConversionError(
             QStringLiteral("Line %1: the text is not UTF-8.").arg(firstLineNotUtf8(bytes)));
-    const QString text = QString::fromUtf8(bytes);
+    return importDelimitedText(table, QString::fromUtf8(bytes), format);
+}
+
+ImportResult importDelimitedText(Table &table, const QString &text, const DelimitedFormat &format)
+{
     if (!table.active())
         table.open();
     const Formats f(format);

@@ -49,4 +49,7 @@ struct ImportResult
 // the line. A text longer than its field is stored cut to the field's size and counted.
 ImportResult importDelimited(Table &table, const QString &path, const DelimitedFormat &format);
 
+// importDelimited() of lines already read; a line break ends a line as in a file.
+ImportResult importDelimitedText(Table &table, const QString &text, const DelimitedFormat &format);
+
 } // namespace db

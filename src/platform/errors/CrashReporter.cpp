@@ -1,6 +1,5 @@
 #include "platform/errors/CrashReporter.h"
 
-#include "platform/errors/CrashReportDialog.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/StackTrace.h"
 
@@ -26,8 +25,8 @@ std::vector<ExceptionHandler> &handlers()
 CrashReportPresenter &presenter()
 {
     static CrashReportPresenter current = [](const CrashReport &report) {
-        CrashReportDialog dialog(report);
-        dialog.exec();
+        const QByteArray text = report.text().toUtf8();
+        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
     };
     return current;
 }

@@ -30,7 +30,8 @@ struct CrashReport
 // The report of `exception`; `frames` is the stack to show when the exception carries none.
 CrashReport makeCrashReport(std::exception_ptr exception, const std::vector<void *> &frames);
 
-// Shows a crash report; the crash report dialog unless a test installs another presenter.
+// Shows a crash report: written to the standard error until a program with windows installs
+// the crash report dialog (platform/ui) or a test installs a presenter of its own.
 using CrashReportPresenter = std::function<void(const CrashReport &)>;
 CrashReportPresenter setCrashReportPresenter(CrashReportPresenter presenter);
 

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "platform/db/Value.h"
 #include "platform/errors/Exceptions.h"
 
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase {FieldType::String, 5, QStringLiteral("abcdefgh"), SqlValue::Text, "abcde"},
         FormCase {FieldType::String, 5, QVariant(), SqlValue::Text, ""},
         FormCase {FieldType::Integer, 0, QStringLiteral(""), SqlValue::Null, ""},
-        FormCase {FieldType::Integer, 0, QStringLiteral(" 42 "), SqlValue::Int, "42"}));
+        FormCase {FieldType::Integer, 0, QStringLiteral(" 42 "), SqlValue::Int, "42"}),
+    testing_support::PrintedName());
 
 TEST(StorageFormErrors, RefuseValuesTheTypeCannotHold)
 {

@@ -1,4 +1,4 @@
-#include "platform/errors/CrashReportDialog.h"
+#include "platform/ui/CrashReportDialog.h"
 
 #include "platform/ui/DialogService.h"
 
@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace err {
+namespace ui {
 
-CrashReportDialog::CrashReportDialog(const CrashReport &report, QWidget *parent)
+CrashReportDialog::CrashReportDialog(const err::CrashReport &report, QWidget *parent)
     : QDialog(parent), m_report(report), m_view(new QPlainTextEdit(this))
 {
-    setWindowTitle(ui::kApplicationTitle + QStringLiteral(" - Error report"));
+    setWindowTitle(kApplicationTitle + QStringLiteral(" - Error report"));
     auto *intro = new QLabel(QStringLiteral("The program met an error it could not handle:\n")
                                  + report.message
                                  + QStringLiteral("\n\nSave the report below and send it to "
@@ -39,8 +39,8 @@ CrashReportDialog::CrashReportDialog(const CrashReport &report, QWidget *parent)
 
 bool CrashReportDialog::saveReport()
 {
-    const QString path = ui::dialogs().saveFileName(QStringLiteral("Save Report"), QString(),
-                                                    QStringLiteral("Text files (*.txt)"));
+    const QString path = dialogs().saveFileName(QStringLiteral("Save Report"), QString(),
+                                                QStringLiteral("Text files (*.txt)"));
     if (path.isEmpty())
         return false;
     QFile file(path);
@@ -48,10 +48,18 @@ bool CrashReportDialog::saveReport()
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
         && file.flush())
         return true;
-    ui::dialogs().messageBox(
+    dialogs().messageBox(
         QStringLiteral("Could not save the report to %1: %2").arg(path, file.errorString()),
-        QStringLiteral("Error"), ui::Icon::Error, ui::Buttons::Ok);
+        QStringLiteral("Error"), Icon::Error, Buttons::Ok);
     return false;
 }
 
-} // namespace err
+void installCrashReportDialog()
+{
+    err::setCrashReportPresenter([](const err::CrashReport &report) {
+        CrashReportDialog dialog(report);
+        dialog.exec();
+    });
+}
+
+} // namespace ui

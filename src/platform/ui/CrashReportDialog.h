@@ -7,7 +7,7 @@
 class QPlainTextEdit;
 class QPushButton;
 
-namespace err {
+namespace ui {
 
 // Shows the report of an exception that nobody handled and lets the user save it to a file for
 // the support desk.
@@ -16,7 +16,7 @@ class CrashReportDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit CrashReportDialog(const CrashReport &report, QWidget *parent = nullptr);
+    explicit CrashReportDialog(const err::CrashReport &report, QWidget *parent = nullptr);
 
     QPlainTextEdit *reportView() const { return m_view; }
     QPushButton *saveButton() const { return m_save; }
@@ -26,9 +26,13 @@ public:
     bool saveReport();
 
 private:
-    CrashReport m_report;
+    err::CrashReport m_report;
     QPlainTextEdit *m_view;
     QPushButton *m_save;
 };
 
-} // namespace err
+// Makes this dialog the presenter of crash reports (in place of the standard error), for a
+// program that has windows.
+void installCrashReportDialog();
+
+} // namespace ui
