@@ -119,14 +119,17 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
         keys << KeyField;
     }
     const QString extra = GridExtraCondition();
+    std::vector<int> dayColumns;
+    for (int c = 2; c <= Days + 1; ++c)
+        dayColumns.push_back(c);
     TStatusDialogRun progress(TranslateText(QStringLiteral("Preparing report")));
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (!progress.dialog().ShowProgress(int(i * 100 / keys.size())))
             return false;
         const QString &key = keys.at(i);
-        for (int c = 2; c <= Days + 1; ++c)
-            Form1->FillScheduleGrid(*m_grid, c, KeyPrefix + engine::QuotedSql(key), extra,
-                                    QString());
+        // One read of the classes fills every day column of this key's week.
+        Form1->FillScheduleColumns(*m_grid, dayColumns, KeyPrefix + engine::QuotedSql(key), extra,
+                                   QString());
         dm.CopyGridToScheduleTable(*m_grid, key);
     }
     return true;
