@@ -60,7 +60,7 @@ protected:
 
     void save(const QString &name, const report::Template &t)
     {
-        report::saveTemplate(t, TfrmRep::ReportsDir() + name + QStringLiteral(".fr3"));
+        report::saveTemplate(t, TfrmRep::ReportsDir() + name + report::kTemplateExtension);
     }
     TfrmRep &open()
     {
@@ -126,7 +126,7 @@ TEST_F(ReportsWindow, BoxesFollowTheTemplateSqlAndAMemoWithoutSqlIsRefused)
     EXPECT_EQ(boxes(), (TReportBoxes {false, false, false, false}));
 
     rep->memSQL->setPlainText(QStringLiteral("Capacity > 3"));
-    rep->frxReport1.load(TfrmRep::ReportsDir() + QStringLiteral("C.fr3"));
+    rep->frxReport1.load(TfrmRep::ReportsDir() + QStringLiteral("C") + report::kTemplateExtension);
     EXPECT_FALSE(rep->PrepareReportData());
     EXPECT_EQ(dialogs->texts(), QStringList({"Capacity > 3 is not valid SQL"}));
 }
@@ -171,7 +171,8 @@ TEST_F(ReportsWindow, GridReportWritesOneBlockPerKeyAndFramesTheCells)
     }
 
     AppConfig->NoLines = true;
-    rep->frxReport1.load(TfrmRep::ReportsDir() + QStringLiteral("Week.fr3"));
+    rep->frxReport1.load(TfrmRep::ReportsDir() + QStringLiteral("Week")
+                         + report::kTemplateExtension);
     ASSERT_TRUE(rep->PrepareReportData());
     EXPECT_FALSE(rep->frxReport1.reportTemplate().findObject(QStringLiteral("Memo1"))->frame.any());
 }
@@ -220,7 +221,8 @@ QStringList ShippedTemplates()
 {
     const QDir shipped(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports"));
     QStringList paths;
-    for (const QString &name : shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files))
+    for (const QString &name :
+         shipped.entryList({QLatin1Char('*') + report::kTemplateExtension}, QDir::Files))
         paths << shipped.filePath(name);
     return paths;
 }
@@ -306,7 +308,7 @@ TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
     EXPECT_TRUE(rep->StatusBar1->currentMessage().contains(QLatin1String("Division by zero")))
         << rep->StatusBar1->currentMessage().toStdString();
 
-    QFile damaged(TfrmRep::ReportsDir() + QStringLiteral("Broken.fr3"));
+    QFile damaged(TfrmRep::ReportsDir() + QStringLiteral("Broken") + report::kTemplateExtension);
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
     damaged.write("{");
     damaged.close();
