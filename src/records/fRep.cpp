@@ -229,11 +229,8 @@ void TfrmRep::BuildMenu()
     File1->addSeparator();
     item(File1, Close1, "Close1", "&Close", &TfrmRep::Close1Click);
     menu(CustomReports1, "CustomReports1", "Custom &Reports");
-    // The report engine has no designer yet; its two commands stay disabled.
-    item(CustomReports1, NewReport1, "NewReport1", "&New Report", nullptr);
-    NewReport1->setEnabled(false);
-    item(CustomReports1, EditReport1, "EditReport1", "&Edit Report", nullptr);
-    EditReport1->setEnabled(false);
+    item(CustomReports1, NewReport1, "NewReport1", "&New Report", &TfrmRep::NewReport1Click);
+    item(CustomReports1, EditReport1, "EditReport1", "&Edit Report", &TfrmRep::EditReport1Click);
     item(CustomReports1, PrintReport1, "PrintReport1", "&Print Report",
          &TfrmRep::PrintReport1Click);
     item(CustomReports1, PreviewReport1, "PreviewReport1", "Pre&view Report",
