@@ -129,8 +129,9 @@ int main(int argc, char **argv)
     AppConfig = std::make_unique<TConfig>();
     AppDir = root.path() + QStringLiteral("/");
     QDir().mkpath(AppDir + QStringLiteral("Reports"));
-    QFile::copy(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports/Student schedule.fr3"),
-                AppDir + QStringLiteral("Reports/Student schedule.fr3"));
+    QFile::copy(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports/Student schedule")
+                    + report::kTemplateExtension,
+                AppDir + QStringLiteral("Reports/Student schedule") + report::kTemplateExtension);
     AppConfig->DataDir = data;
     AppConfig->DaysOfWeek = QStringLiteral("Mo,Tu,We,Th,Fr");
     AppConfig->TimeFormat = QStringLiteral("hh:nn");

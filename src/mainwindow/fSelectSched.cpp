@@ -139,7 +139,8 @@ void TfrmSelectSched::PrepareCandidateReport(const QString &Line)
 {
     // Without its template the preview shows an empty report.
     frxReport1.clear();
-    const QString path = AppDir + QStringLiteral("Reports/Student schedule.fr3");
+    const QString path
+        = AppDir + QStringLiteral("Reports/Student schedule") + report::kTemplateExtension;
     if (QFileInfo::exists(path))
         frxReport1.load(path);
     DM->frxDBDataset1.setDataSet(&DM->tblScheduleTmp);

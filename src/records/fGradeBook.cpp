@@ -139,7 +139,8 @@ bool TfrmGradeBook::PrepareReportCard()
                        + engine::QuotedSql(cboStudent->currentText()));
         qry.open();
     }
-    const QString path = AppDir + QStringLiteral("Reports/frReportCard.fr3");
+    const QString path
+        = AppDir + QStringLiteral("Reports/frReportCard") + report::kTemplateExtension;
     if (!QFileInfo::exists(path)) {
         ui::dialogs().showMessage(TranslateText(QStringLiteral("Missing report file:"))
                                   + QLatin1Char(' ') + path);

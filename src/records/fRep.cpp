@@ -169,8 +169,9 @@ TfrmRep::TfrmRep(QWidget *parent)
     if (!MoveOldReportFiles(ReportsDir()))
         StatusBar1->showMessage(TranslateText(QStringLiteral("Could not create the folder"))
                                 + QLatin1Char(' ') + ReportsDir() + QStringLiteral("Old/"));
-    OpenDialog1.DefaultExt = QStringLiteral("FR3");
-    OpenDialog1.Filter = QStringLiteral("Custom Report|*.fr3|Any File|*.*");
+    OpenDialog1.DefaultExt = report::kTemplateExtension.mid(1).toUpper();
+    OpenDialog1.Filter
+        = QStringLiteral("Custom Report|*%1|Any File|*.*").arg(report::kTemplateExtension);
     OpenDialog1.InitialDir = ReportsDir();
 
     const TConfig &config = *AppConfig;
@@ -228,11 +229,8 @@ void TfrmRep::BuildMenu()
     File1->addSeparator();
     item(File1, Close1, "Close1", "&Close", &TfrmRep::Close1Click);
     menu(CustomReports1, "CustomReports1", "Custom &Reports");
-    // The report engine has no designer yet; its two commands stay disabled.
-    item(CustomReports1, NewReport1, "NewReport1", "&New Report", nullptr);
-    NewReport1->setEnabled(false);
-    item(CustomReports1, EditReport1, "EditReport1", "&Edit Report", nullptr);
-    EditReport1->setEnabled(false);
+    item(CustomReports1, NewReport1, "NewReport1", "&New Report", &TfrmRep::NewReport1Click);
+    item(CustomReports1, EditReport1, "EditReport1", "&Edit Report", &TfrmRep::EditReport1Click);
     item(CustomReports1, PrintReport1, "PrintReport1", "&Print Report",
          &TfrmRep::PrintReport1Click);
     item(CustomReports1, PreviewReport1, "PreviewReport1", "Pre&view Report",
@@ -298,7 +296,8 @@ void TfrmRep::ListReports()
         rgReportItems->removeButton(old);
         delete old;
     }
-    m_reports = ListedReports(ListFileNames(ReportsDir(), QStringLiteral("*.fr3")));
+    m_reports
+        = ListedReports(ListFileNames(ReportsDir(), QLatin1Char('*') + report::kTemplateExtension));
     for (const QString &name : std::as_const(m_reports)) {
         auto *item = new QRadioButton(name, rgReport);
         rgReportItems->addButton(item, rgReportItems->buttons().size());
@@ -359,7 +358,7 @@ QString TfrmRep::GetReportFileName()
         ui::dialogs().showMessage(TranslateText(QStringLiteral("There are no reports to print.")));
         return {};
     }
-    const QString path = ReportsDir() + name + QStringLiteral(".fr3");
+    const QString path = ReportsDir() + name + report::kTemplateExtension;
     if (QFileInfo::exists(path))
         return path;
     ui::dialogs().showMessage(TranslateText(QStringLiteral("Missing report file:"))

@@ -61,6 +61,8 @@ public:
     void Print1Click();
     void PrintPreview1Click();
     void Close1Click();
+    void NewReport1Click();
+    void EditReport1Click();
     void PrintReport1Click();
     void PreviewReport1Click();
     void Reporting1Click();
@@ -119,6 +121,11 @@ private:
     void ListReports();
     QString SelectedReport() const;
     QString ChooseTemplateFile();
+    // Shows the designer modally on the loaded template (an empty one when it has no file),
+    // then lists the templates again.
+    void DesignReport();
+    // The preview of the designer's template: the report's data as a run loads it.
+    void PreviewDesign(const report::Template &Design, QWidget *Designer);
     TReportFilterValues FilterValues() const;
     QString GridExtraCondition() const;
     // Fills the Schedule table with the week of every key; false when the user cancelled.

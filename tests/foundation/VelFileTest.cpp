@@ -134,19 +134,19 @@ TEST(FileNames, ListDeleteAndBaseNames)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    for (const char *name : {"Roster.fr3", "frCard.FR3", "notes.txt"})
+    for (const char *name : {"Roster.krp", "frCard.KRP", "notes.txt"})
         writeFile(folder + QLatin1String(name), "x");
-    QDir(folder).mkdir(QStringLiteral("Old.fr3"));
+    QDir(folder).mkdir(QStringLiteral("Old.krp"));
 
-    EXPECT_EQ(ListFileNames(folder, QStringLiteral("*.fr3")),
+    EXPECT_EQ(ListFileNames(folder, QStringLiteral("*.krp")),
               QStringLiteral("frCard\r\nOld\r\nRoster"));
     EXPECT_EQ(ListFileNames(folder, QStringLiteral("*.pdf")), QString());
 
     DeleteMatchingFiles(QString(), QStringLiteral("*"));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 4);
-    DeleteMatchingFiles(dir.path(), QStringLiteral("*.fr3"));
+    DeleteMatchingFiles(dir.path(), QStringLiteral("*.krp"));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              (QStringList {QStringLiteral("notes.txt"), QStringLiteral("Old.fr3")}));
+              (QStringList {QStringLiteral("notes.txt"), QStringLiteral("Old.krp")}));
 
     const std::vector<std::pair<QString, QString>> baseNames = {
         {QStringLiteral("/opt/kes/Deutsch.lng"), QStringLiteral("Deutsch")},

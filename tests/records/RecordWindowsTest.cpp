@@ -4,6 +4,7 @@
 
 #include "foundation/Config.h"
 #include "platform/db/Query.h"
+#include "platform/report/Template.h"
 #include "platform/widgets/CompletingComboBox.h"
 #include "platform/widgets/DBDateTimePicker.h"
 #include "platform/widgets/DataControls.h"
@@ -63,7 +64,8 @@ TEST_F(RecordWindowsTest, ReportCardShowsTheChosenStudentsGradesOnly)
     form.cboStudent->setEditText(QStringLiteral("S2"));
     EXPECT_FALSE(form.PrepareReportCard());
     EXPECT_EQ(folder.dialogs->texts(),
-              QStringList({"Missing report file: " + reports + "frReportCard.fr3"}));
+              QStringList({"Missing report file: " + reports + "frReportCard"
+                           + report::kTemplateExtension}));
 
     testing_support::installShippedReport(AppDir, QStringLiteral("frReportCard"));
     ASSERT_TRUE(form.PrepareReportCard());

@@ -4,11 +4,15 @@
 #include "engine/fStatusDialog.h"
 #include "foundation/VelSQL.h"
 #include "platform/os/Printers.h"
+#include "platform/report/DesignerDataTree.h"
+#include "platform/report/DesignerWindow.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/widgets/CompletingComboBox.h"
 #include "records/fRep.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -18,6 +22,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -60,7 +66,7 @@ protected:
 
     void save(const QString &name, const report::Template &t)
     {
-        report::saveTemplate(t, TfrmRep::ReportsDir() + name + QStringLiteral(".fr3"));
+        report::saveTemplate(t, TfrmRep::ReportsDir() + name + report::kTemplateExtension);
     }
     TfrmRep &open()
     {
@@ -126,7 +132,7 @@ TEST_F(ReportsWindow, BoxesFollowTheTemplateSqlAndAMemoWithoutSqlIsRefused)
     EXPECT_EQ(boxes(), (TReportBoxes {false, false, false, false}));
 
     rep->memSQL->setPlainText(QStringLiteral("Capacity > 3"));
-    rep->frxReport1.load(TfrmRep::ReportsDir() + QStringLiteral("C.fr3"));
+    rep->frxReport1.load(TfrmRep::ReportsDir() + QStringLiteral("C") + report::kTemplateExtension);
     EXPECT_FALSE(rep->PrepareReportData());
     EXPECT_EQ(dialogs->texts(), QStringList({"Capacity > 3 is not valid SQL"}));
 }
@@ -171,7 +177,8 @@ TEST_F(ReportsWindow, GridReportWritesOneBlockPerKeyAndFramesTheCells)
     }
 
     AppConfig->NoLines = true;
-    rep->frxReport1.load(TfrmRep::ReportsDir() + QStringLiteral("Week.fr3"));
+    rep->frxReport1.load(TfrmRep::ReportsDir() + QStringLiteral("Week")
+                         + report::kTemplateExtension);
     ASSERT_TRUE(rep->PrepareReportData());
     EXPECT_FALSE(rep->frxReport1.reportTemplate().findObject(QStringLiteral("Memo1"))->frame.any());
 }
@@ -220,7 +227,8 @@ QStringList ShippedTemplates()
 {
     const QDir shipped(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports"));
     QStringList paths;
-    for (const QString &name : shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files))
+    for (const QString &name :
+         shipped.entryList({QLatin1Char('*') + report::kTemplateExtension}, QDir::Files))
         paths << shipped.filePath(name);
     return paths;
 }
@@ -306,13 +314,77 @@ TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
     EXPECT_TRUE(rep->StatusBar1->currentMessage().contains(QLatin1String("Division by zero")))
         << rep->StatusBar1->currentMessage().toStdString();
 
-    QFile damaged(TfrmRep::ReportsDir() + QStringLiteral("Broken.fr3"));
+    QFile damaged(TfrmRep::ReportsDir() + QStringLiteral("Broken") + report::kTemplateExtension);
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
     damaged.write("{");
     damaged.close();
     rep->Print1Click();
     EXPECT_TRUE(rep->StatusBar1->currentMessage().startsWith(QLatin1String("Cannot read report")))
         << rep->StatusBar1->currentMessage().toStdString();
+}
+
+// What the designer showed when it was closed.
+struct DesignerSeen
+{
+    bool shown = false;
+    QString file;
+    size_t bands = 0;
+    QStringList dataSets;
+};
+
+// Runs `command`, which shows the designer modally, and closes the designer once it is up after
+// `whileOpen` ran; gives what the designer showed.
+DesignerSeen RunDesigner(QAction *command, const std::function<void()> &whileOpen)
+{
+    DesignerSeen seen;
+    QTimer::singleShot(0, [&] {
+        auto *designer = qobject_cast<report::DesignerWindow *>(QApplication::activeModalWidget());
+        if (!designer)
+            return;
+        seen.shown = true;
+        seen.file = designer->document().filePath();
+        seen.bands = designer->document().report().bands.size();
+        const auto *tree = designer->findChild<report::DesignerDataTree *>();
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *set = tree->topLevelItem(i);
+            QStringList fields;
+            for (int f = 0; f < set->childCount(); ++f)
+                fields << set->child(f)->text(0);
+            seen.dataSets << set->text(0) + QLatin1Char(':') + fields.join(QLatin1Char(','));
+        }
+        whileOpen();
+        designer->close();
+    });
+    command->trigger();
+    return seen;
+}
+
+TEST_F(ReportsWindow, DesignerOpensOnTheChosenTemplateOrAnEmptyOneAndTheListFollows)
+{
+    save(QStringLiteral("Class list"),
+         GridTemplate(QStringLiteral("SELECT * FROM Classes"), false));
+    open();
+    const QString file
+        = TfrmRep::ReportsDir() + QStringLiteral("Class list") + report::kTemplateExtension;
+    dialogs->answerPath(file);
+    const DesignerSeen edited = RunDesigner(rep->EditReport1, [this] {
+        save(QStringLiteral("Added"), GridTemplate(QString(), false));
+    });
+    ASSERT_TRUE(edited.shown);
+    EXPECT_EQ(edited.file, file);
+    EXPECT_EQ(edited.bands, 1U);
+    ASSERT_EQ(edited.dataSets.size(), 2);
+    EXPECT_TRUE(edited.dataSets.at(0).startsWith(QLatin1String("frxDBDataset1:Key,StartTime")))
+        << edited.dataSets.at(0).toStdString();
+    EXPECT_TRUE(edited.dataSets.at(1).startsWith(QLatin1String("frxDBDataset2")));
+    EXPECT_EQ(listed(), QStringList({"Added", "Class list"}));
+
+    const DesignerSeen created = RunDesigner(rep->NewReport1, [] {});
+    ASSERT_TRUE(created.shown);
+    EXPECT_EQ(created.file, QString());
+    EXPECT_EQ(created.bands, 0U);
+    EXPECT_EQ(DM->frxDBDataset1.dataSet(), &DM->qryReport);
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
 }
 
 TEST_F(ReportsWindow, MissingTemplatesAreSaid)

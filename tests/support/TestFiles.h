@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/Template.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -35,15 +37,15 @@ inline QString pdfText(const QString &pdf)
                                          : QString();
 }
 
-// Copies the shipped report template `name` (".fr3" added) into the folder "Reports/" of the
-// program folder `appDir`, as the build installs it.
+// Copies the shipped report template `name` (the template extension added) into the folder
+// "Reports/" of the program folder `appDir`, as the build installs it.
 inline void installShippedReport(const QString &appDir, const QString &name)
 {
     QDir().mkpath(appDir + QStringLiteral("Reports"));
-    const QString target = appDir + QStringLiteral("Reports/") + name + QStringLiteral(".fr3");
+    const QString target = appDir + QStringLiteral("Reports/") + name + report::kTemplateExtension;
     QFile::remove(target);
     ASSERT_TRUE(QFile::copy(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports/") + name
-                                + QStringLiteral(".fr3"),
+                                + report::kTemplateExtension,
                             target));
 }
 
