@@ -268,6 +268,13 @@ bool DataSet::locate(const QString &fields, const QVariantList &values, LocateOp
     return true;
 }
 
+bool DataSet::findRow(const QString &field, const QVariant &value, Row &row)
+{
+    checkActive();
+    const FieldDef &f = fieldDef(fieldByName(field).index());
+    return locateRow({field}, {toStorage(f.type, f.size, value, f.name)}, {}, row);
+}
+
 bool DataSet::locateRow(const QStringList &fields, const std::vector<SqlValue> &values,
                         LocateOptions options, Row &found)
 {

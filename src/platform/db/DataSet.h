@@ -144,6 +144,9 @@ public:
     std::vector<Row> rowsAfter(const Row *after, int limit);
     // The value of field `index` of a row read by rowsAfter().
     QVariant rowValue(const Row &row, int index) const;
+    // The first row, in the current order, whose field equals the value, read without moving the
+    // current row; false when there is none.
+    bool findRow(const QString &field, const QVariant &value, Row &row);
     // The row with this bookmark, read again; false when it left the data set.
     bool readBookmark(Bookmark bookmark, Row &row);
 

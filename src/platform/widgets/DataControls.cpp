@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 namespace widgets {
 
@@ -191,34 +192,90 @@ void DataLookupComboBox::refill()
 {
     const QSignalBlocker quiet(this);
     clear();
+    m_filled = false;
+    m_key = -1;
+    m_shown.clear();
     if (m_list && m_list->active()) {
-        const int key = m_list->fieldIndex(m_keyField);
-        std::vector<int> shown;
+        m_key = m_list->fieldIndex(m_keyField);
         for (const QString &name : m_listFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            shown.push_back(m_list->fieldIndex(name.trimmed()));
-        const db::DataSet::Row *after = nullptr;
-        std::vector<db::DataSet::Row> page;
-        do {
-            page = m_list->rowsAfter(after, 256);
-            for (const db::DataSet::Row &row : page) {
-                QStringList texts;
-                for (int field : shown)
-                    if (field >= 0)
-                        texts << m_list->rowValue(row, field).toString();
-                addItem(texts.join(QStringLiteral("  ")),
-                        key >= 0 ? m_list->rowValue(row, key) : QVariant());
-            }
-            after = page.empty() ? nullptr : &page.back();
-        } while (page.size() == 256);
+            m_shown.push_back(m_list->fieldIndex(name.trimmed()));
     }
     showValue();
+}
+
+QString DataLookupComboBox::itemTextOf(const db::DataSet::Row &row) const
+{
+    QStringList texts;
+    for (int field : m_shown)
+        if (field >= 0)
+            texts << m_list->rowValue(row, field).toString();
+    return texts.join(QStringLiteral("  "));
+}
+
+void DataLookupComboBox::fillList()
+{
+    if (m_filled || !m_list || !m_list->active())
+        return;
+    const QSignalBlocker quiet(this);
+    clear();
+    QList<QStandardItem *> items;
+    const db::DataSet::Row *after = nullptr;
+    std::vector<db::DataSet::Row> page;
+    do {
+        page = m_list->rowsAfter(after, 256);
+        for (const db::DataSet::Row &row : page) {
+            auto *item = new QStandardItem(itemTextOf(row));
+            item->setData(m_key >= 0 ? m_list->rowValue(row, m_key) : QVariant(), Qt::UserRole);
+            items.append(item);
+        }
+        after = page.empty() ? nullptr : &page.back();
+    } while (page.size() == 256);
+    if (auto *list = qobject_cast<QStandardItemModel *>(model()))
+        list->invisibleRootItem()->appendRows(items);
+    m_filled = true;
+    showValue();
+}
+
+void DataLookupComboBox::showPopup()
+{
+    err::guarded([this] { fillList(); });
+    QComboBox::showPopup();
+}
+
+void DataLookupComboBox::keyPressEvent(QKeyEvent *event)
+{
+    err::guarded([this] { fillList(); });
+    QComboBox::keyPressEvent(event);
+}
+
+void DataLookupComboBox::wheelEvent(QWheelEvent *event)
+{
+    err::guarded([this] { fillList(); });
+    QComboBox::wheelEvent(event);
 }
 
 void DataLookupComboBox::showValue()
 {
     const QSignalBlocker quiet(this);
     const QVariant value = m_link.value();
-    setCurrentIndex(value.isNull() ? -1 : findData(value));
+    if (m_filled) {
+        setCurrentIndex(value.isNull() ? -1 : findData(value));
+        return;
+    }
+    // Only the current value's row is shown until the whole list is read.
+    clear();
+    if (value.isNull() || !m_list || !m_list->active() || m_key < 0)
+        return;
+    db::DataSet::Row row;
+    try {
+        if (!m_list->findRow(m_keyField, value, row) || m_list->rowValue(row, m_key) != value)
+            return;
+    } catch (...) {
+        // A value the key field cannot hold is in no row of the list.
+        return;
+    }
+    addItem(itemTextOf(row), value);
+    setCurrentIndex(0);
 }
 
 DataRadioGroup::DataRadioGroup(const QString &caption, const QStringList &items, QWidget *parent)

@@ -113,16 +113,28 @@ public:
     explicit DataLookupComboBox(QWidget *parent = nullptr);
     FieldLink &link() { return m_link; }
     void setListSource(db::DataSet *list, const QString &keyField, const QString &listFields);
-    // Reads the list data set's rows again (it must be open), keeping its current row.
+    // Reads the list data set's rows again (it must be open), keeping its current row. Until the
+    // list is opened, stepped through or wheeled, only the current value's row is read.
     void refill();
+    void showPopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void showValue();
+    // Reads every row of the list once after refill().
+    void fillList();
+    QString itemTextOf(const db::DataSet::Row &row) const;
 
     FieldLink m_link;
     db::DataSet *m_list = nullptr;
     QString m_keyField;
     QString m_listFields;
+    int m_key = -1;
+    std::vector<int> m_shown;
+    bool m_filled = false;
 };
 
 // A group of radio buttons, one per item; the field holds the chosen item's text, or the item's
