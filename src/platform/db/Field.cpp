@@ -187,6 +187,9 @@ QDate Field::asDate() const
 
 QTime Field::asTime() const
 {
+    // A time of day is read as it is: pairing it with a day would look up the local time zone.
+    if (type() == FieldType::Time)
+        return isNull() ? QTime() : value().toTime();
     if (type() == FieldType::String || type() == FieldType::Memo) {
         const int msecs = timeFromStorage(asString().trimmed());
         if (msecs >= 0)
