@@ -1,6 +1,7 @@
 #include "platform/report/DesignerCanvas.h"
 
 #include "platform/report/DesignerDataTree.h"
+#include "platform/report/PagePainter.h"
 
 #include <QDragEnterEvent>
 #include <QImage>
@@ -21,34 +22,6 @@ constexpr double kHandle = 6;
 double snapped(double mm)
 {
     return std::round(mm / DesignerCanvas::kGrid) * DesignerCanvas::kGrid;
-}
-
-Qt::Alignment textAlignment(const ReportObject &o)
-{
-    Qt::Alignment a;
-    switch (o.hAlign) {
-    case HAlign::Left:
-        a = Qt::AlignLeft;
-        break;
-    case HAlign::Center:
-        a = Qt::AlignHCenter;
-        break;
-    case HAlign::Right:
-        a = Qt::AlignRight;
-        break;
-    case HAlign::Justify:
-        a = Qt::AlignJustify;
-        break;
-    }
-    switch (o.vAlign) {
-    case VAlign::Top:
-        return a | Qt::AlignTop;
-    case VAlign::Center:
-        return a | Qt::AlignVCenter;
-    case VAlign::Bottom:
-        return a | Qt::AlignBottom;
-    }
-    return a;
 }
 
 } // namespace
@@ -276,7 +249,8 @@ void DesignerCanvas::paintObject(QPainter &painter, const ReportObject &o, const
         font.setUnderline(o.font.underline);
         painter.setFont(font);
         painter.setPen(o.textColor);
-        painter.drawText(r, int(textAlignment(o)) | (o.wordWrap ? Qt::TextWordWrap : 0), o.text);
+        painter.drawText(
+            r, int(qtAlignment(o.hAlign, o.vAlign)) | (o.wordWrap ? Qt::TextWordWrap : 0), o.text);
         painter.setPen(pen);
         break;
     }

@@ -21,34 +21,6 @@
 namespace report {
 namespace {
 
-Qt::Alignment alignmentOf(const TextStyle &style)
-{
-    Qt::Alignment a;
-    switch (style.hAlign) {
-    case HAlign::Left:
-        a = Qt::AlignLeft;
-        break;
-    case HAlign::Center:
-        a = Qt::AlignHCenter;
-        break;
-    case HAlign::Right:
-        a = Qt::AlignRight;
-        break;
-    case HAlign::Justify:
-        a = Qt::AlignJustify;
-        break;
-    }
-    switch (style.vAlign) {
-    case VAlign::Top:
-        return a | Qt::AlignTop;
-    case VAlign::Center:
-        return a | Qt::AlignVCenter;
-    case VAlign::Bottom:
-        return a | Qt::AlignBottom;
-    }
-    return a;
-}
-
 QPen framePen(const Frame &frame, double scale)
 {
     QPen pen(frame.color);
@@ -92,7 +64,7 @@ void paintText(QPainter &painter, const QRectF &box, const TextStyle &style,
         painter.drawText(QPointF(x, y), text);
         return;
     }
-    int flags = int(alignmentOf(style));
+    int flags = int(qtAlignment(style.hAlign, style.vAlign));
     if (style.wordWrap)
         flags |= Qt::TextWordWrap;
     if (!style.clip)
@@ -147,6 +119,34 @@ void paintChart(QPainter &painter, const QRectF &r, const ChartData &data)
 }
 
 } // namespace
+
+Qt::Alignment qtAlignment(HAlign h, VAlign v)
+{
+    Qt::Alignment a;
+    switch (h) {
+    case HAlign::Left:
+        a = Qt::AlignLeft;
+        break;
+    case HAlign::Center:
+        a = Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        a = Qt::AlignRight;
+        break;
+    case HAlign::Justify:
+        a = Qt::AlignJustify;
+        break;
+    }
+    switch (v) {
+    case VAlign::Top:
+        return a | Qt::AlignTop;
+    case VAlign::Center:
+        return a | Qt::AlignVCenter;
+    case VAlign::Bottom:
+        return a | Qt::AlignBottom;
+    }
+    return a;
+}
 
 void paintPage(QPainter &painter, const PreparedReport &report, int index, double dpi)
 {

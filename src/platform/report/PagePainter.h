@@ -11,6 +11,9 @@ class QPainter;
 // device pixels by the device's resolution, so fonts keep their point sizes everywhere.
 namespace report {
 
+// The text alignment of a template's horizontal and vertical alignment.
+Qt::Alignment qtAlignment(HAlign h, VAlign v);
+
 // Paints page `index` with its top left corner at the painter's origin; `dpi` is the device's
 // resolution (the painter's logical one).
 void paintPage(QPainter &painter, const PreparedReport &report, int index, double dpi);
