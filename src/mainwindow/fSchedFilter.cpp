@@ -8,6 +8,7 @@
 #include "foundation/Schedule.h"
 #include "foundation/VelTime.h"
 #include "mainwindow/DialogButtons.h"
+#include "mainwindow/FilterBoxes.h"
 #include "mainwindow/fMain.h"
 #include "platform/db/TimeLimit.h"
 #include "platform/errors/Exceptions.h"
@@ -20,12 +21,9 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 
 namespace {
 
@@ -46,21 +44,10 @@ TfrmSchedFilter::TfrmSchedFilter(QWidget *parent) : QDialog(parent)
 
     auto *grid = new QGridLayout(this);
     int row = 0;
-    const auto box = [&](QLabel *&label, TCompletingComboBox *&combo, const char *labelName,
-                         const char *name) {
-        label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(labelName));
-        combo = new TCompletingComboBox(this);
-        combo->setObjectName(QString::fromLatin1(name));
-        combo->setTextCompletion(true);
-        label->setBuddy(combo);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(combo, row++, 1);
-    };
-    box(lblClass, cboClass, "lblClass", "cboClass");
-    box(lblRoom, cboRoom, "lblRoom", "cboRoom");
-    box(lblStudent, cboStudent, "lblStudent", "cboStudent");
-    box(lblInstructor, cboInstructor, "lblInstructor", "cboInstructor");
+    AddFilterBox(this, grid, row, lblClass, cboClass, "lblClass", "cboClass");
+    AddFilterBox(this, grid, row, lblRoom, cboRoom, "lblRoom", "cboRoom");
+    AddFilterBox(this, grid, row, lblStudent, cboStudent, "lblStudent", "cboStudent");
+    AddFilterBox(this, grid, row, lblInstructor, cboInstructor, "lblInstructor", "cboInstructor");
 
     lblSQL = new QLabel(QStringLiteral("SQL Filter:"), this);
     lblSQL->setObjectName(QStringLiteral("lblSQL"));
@@ -72,18 +59,8 @@ TfrmSchedFilter::TfrmSchedFilter(QWidget *parent) : QDialog(parent)
     grid->addWidget(lblSQL, row, 0, Qt::AlignTop);
     grid->addWidget(memSQL, row++, 1);
 
-    rgDateFilter = new QGroupBox(QStringLiteral("Date filter"), this);
-    rgDateFilter->setObjectName(QStringLiteral("rgDateFilter"));
-    auto *kinds = new QHBoxLayout(rgDateFilter);
-    rgDateFilterItems = new QButtonGroup(rgDateFilter);
-    const char *const items[] = {"Term", "Date"};
-    for (int i = 0; i < 2; ++i) {
-        auto *item = new QRadioButton(QString::fromLatin1(items[i]), rgDateFilter);
-        rgDateFilterItems->addButton(item, i);
-        kinds->addWidget(item);
-    }
-    grid->addWidget(rgDateFilter, row++, 0, 1, 2);
-    box(lblTerm, cboTerm, "lblTerm", "cboTerm");
+    rgDateFilterItems = AddDateFilterGroup(this, grid, row, rgDateFilter);
+    AddFilterBox(this, grid, row, lblTerm, cboTerm, "lblTerm", "cboTerm");
     lblDate = new QLabel(QStringLiteral("Date:"), this);
     lblDate->setObjectName(QStringLiteral("lblDate"));
     dtpDate = new QDateEdit(QDate::currentDate(), this);
@@ -121,19 +98,12 @@ TfrmSchedFilter::TfrmSchedFilter(QWidget *parent) : QDialog(parent)
     lblRoom->setText(Colon(config.RoomTerm));
     lblTerm->setText(Colon(config.TermTerm));
 
-    const auto fill = [](TCompletingComboBox *combo, void (TDM::*fillList)(QStringList &)) {
-        QStringList list;
-        (DM->*fillList)(list);
-        combo->addItems(list);
-        // Filling a box selects its first item; the view filter decides what the box shows.
-        combo->setCurrentIndex(-1);
-        combo->clearEditText();
-    };
-    fill(cboRoom, &TDM::FillRoomList);
-    fill(cboClass, &TDM::FillClassList);
-    fill(cboStudent, config.SchedulingType != 0 ? &TDM::FillGroupList : &TDM::FillStudentList);
-    fill(cboInstructor, &TDM::FillInstructorList);
-    fill(cboTerm, &TDM::FillTermList);
+    FillFilterBox(cboRoom, &TDM::FillRoomList, false);
+    FillFilterBox(cboClass, &TDM::FillClassList, false);
+    FillFilterBox(cboStudent,
+                  config.SchedulingType != 0 ? &TDM::FillGroupList : &TDM::FillStudentList, false);
+    FillFilterBox(cboInstructor, &TDM::FillInstructorList, false);
+    FillFilterBox(cboTerm, &TDM::FillTermList, false);
 
     for (TCompletingComboBox *combo : {cboClass, cboRoom, cboStudent, cboInstructor})
         connect(combo, &QComboBox::editTextChanged, this, [this, combo] {

@@ -11,6 +11,7 @@
 #include "foundation/VelFile.h"
 #include "foundation/VelShell.h"
 #include "foundation/VelTime.h"
+#include "mainwindow/FilterBoxes.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"
@@ -61,38 +62,19 @@ TfrmRep::TfrmRep(QWidget *parent)
 
     auto *filters = new QGridLayout;
     int row = 0;
-    const auto box = [&](QLabel *&label, TCompletingComboBox *&combo, const char *labelName,
-                         const char *name) {
-        label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(labelName));
-        combo = new TCompletingComboBox(this);
-        combo->setObjectName(QString::fromLatin1(name));
-        combo->setTextCompletion(true);
-        label->setBuddy(combo);
-        filters->addWidget(label, row, 0);
-        filters->addWidget(combo, row++, 1);
-    };
-    box(lblStudent, cboStudent, "lblStudent", "cboStudent");
-    box(lblClass, cboClass, "lblClass", "cboClass");
-    box(lblRoom, cboRoom, "lblRoom", "cboRoom");
-    box(lblInstructor, cboInstructor, "lblInstructor", "cboInstructor");
+    AddFilterBox(this, filters, row, lblStudent, cboStudent, "lblStudent", "cboStudent");
+    AddFilterBox(this, filters, row, lblClass, cboClass, "lblClass", "cboClass");
+    AddFilterBox(this, filters, row, lblRoom, cboRoom, "lblRoom", "cboRoom");
+    AddFilterBox(this, filters, row, lblInstructor, cboInstructor, "lblInstructor",
+                 "cboInstructor");
     for (QWidget *off :
          {static_cast<QWidget *>(cboClass), static_cast<QWidget *>(lblClass),
           static_cast<QWidget *>(cboRoom), static_cast<QWidget *>(lblRoom),
           static_cast<QWidget *>(cboInstructor), static_cast<QWidget *>(lblInstructor)})
         off->setEnabled(false);
 
-    rgDateFilter = new QGroupBox(QStringLiteral("Date filter"), this);
-    rgDateFilter->setObjectName(QStringLiteral("rgDateFilter"));
-    auto *kinds = new QHBoxLayout(rgDateFilter);
-    rgDateFilterItems = new QButtonGroup(rgDateFilter);
-    for (const char *kind : {"Term", "Date"}) {
-        auto *item = new QRadioButton(QString::fromLatin1(kind), rgDateFilter);
-        rgDateFilterItems->addButton(item, rgDateFilterItems->buttons().size());
-        kinds->addWidget(item);
-    }
-    filters->addWidget(rgDateFilter, row++, 0, 1, 2);
-    box(lblTerm, cboTerm, "lblTerm", "cboTerm");
+    rgDateFilterItems = AddDateFilterGroup(this, filters, row, rgDateFilter);
+    AddFilterBox(this, filters, row, lblTerm, cboTerm, "lblTerm", "cboTerm");
     lblDate = new QLabel(QStringLiteral("Date:"), this);
     lblDate->setObjectName(QStringLiteral("lblDate"));
     dtpDate = new QDateEdit(QDate::currentDate(), this);
@@ -245,22 +227,13 @@ void TfrmRep::BuildMenu()
 
 void TfrmRep::FillBoxes()
 {
-    const auto fill
-        = [](TCompletingComboBox *combo, void (TDM::*fillList)(QStringList &), bool emptyFirst) {
-              QStringList list;
-              (DM->*fillList)(list);
-              if (emptyFirst)
-                  list.prepend(QString());
-              combo->addItems(list);
-              combo->setCurrentIndex(-1);
-              combo->clearEditText();
-          };
-    fill(cboRoom, &TDM::FillRoomList, true);
-    fill(cboClass, &TDM::FillClassList, true);
-    fill(cboStudent, AppConfig->SchedulingType != 0 ? &TDM::FillGroupList : &TDM::FillStudentList,
-         true);
-    fill(cboInstructor, &TDM::FillInstructorList, true);
-    fill(cboTerm, &TDM::FillTermList, false);
+    FillFilterBox(cboRoom, &TDM::FillRoomList, true);
+    FillFilterBox(cboClass, &TDM::FillClassList, true);
+    FillFilterBox(cboStudent,
+                  AppConfig->SchedulingType != 0 ? &TDM::FillGroupList : &TDM::FillStudentList,
+                  true);
+    FillFilterBox(cboInstructor, &TDM::FillInstructorList, true);
+    FillFilterBox(cboTerm, &TDM::FillTermList, false);
     const TSchedule &filter = *ScheduleFilter;
     cboRoom->setEditText(filter.RoomFilter);
     cboClass->setEditText(filter.ClassFilter);
