@@ -9,8 +9,6 @@
 #include "engine/DataMod.h"
 #include "engine/Tables.h"
 #include "foundation/Config.h"
-#include "foundation/Schedule.h"
-#include "foundation/Security.h"
 #include "mainwindow/fMain.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -126,21 +124,13 @@ int main(int argc, char **argv)
     QDir().mkpath(data);
     fillDataFolder(data, school, term);
 
-    AppConfig = std::make_unique<TConfig>();
-    AppDir = root.path() + QStringLiteral("/");
+    bench::setUpMainWindowSettings(root.path(), data, term);
     QDir().mkpath(AppDir + QStringLiteral("Reports"));
     QFile::copy(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports/Student schedule")
                     + report::kTemplateExtension,
                 AppDir + QStringLiteral("Reports/Student schedule") + report::kTemplateExtension);
-    AppConfig->DataDir = data;
     AppConfig->DaysOfWeek = QStringLiteral("Mo,Tu,We,Th,Fr");
-    AppConfig->TimeFormat = QStringLiteral("hh:nn");
     AppConfig->ScheduleScript = QStringLiteral("%Class%");
-    AppConfig->IsAdmin = true;
-    Secure = std::make_unique<TSecure>();
-    ScheduleFilter = std::make_unique<TSchedule>(AppConfig->IniPath);
-    ScheduleFilter->TermFilter = term;
-    ScheduleFilter->DateFilterType = 0;
     os::setDefaultPrinterSource([] { return QStringLiteral("Bench"); });
 
     {
