@@ -7,10 +7,43 @@
 #include "foundation/Config.h"
 #include "foundation/VelDBISAM.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 using engine::findOnPrimary;
 using engine::PositionAfter;
+
+namespace {
+
+// Keys bound to one statement of enrolmentCounts.
+constexpr qsizetype kKeysPerQuery = 500;
+
+// TDM::GetClassEnrolmentCount for each of `classes`, read with one statement per 500 sections;
+// a section without enrolments is absent.
+QHash<QString, qint64> enrolmentCounts(db::Database &db, const QStringList &classes)
+{
+    QHash<QString, qint64> counts;
+    db::Query query(db);
+    for (qsizetype from = 0; from < classes.size(); from += kKeysPerQuery) {
+        const qsizetype to = std::min(classes.size(), from + kKeysPerQuery);
+        QStringList names;
+        for (qsizetype i = from; i < to; ++i)
+            names << QStringLiteral(":K%1").arg(i - from);
+        query.close();
+        query.clearParams();
+        query.setSql(QStringLiteral("SELECT Class, Count(*) FROM StudentClasses WHERE Class IN (")
+                     + names.join(QLatin1Char(',')) + QStringLiteral(") GROUP BY Class"));
+        for (qsizetype i = from; i < to; ++i)
+            query.setParam(names.at(i - from).mid(1), classes.at(i));
+        query.open();
+        for (query.first(); !query.eof(); query.next())
+            counts.insert(query.field(0).asString(), query.field(1).asInteger());
+    }
+    return counts;
+}
+
+} // namespace
 
 bool TDM::ListsIntersect(const QString &ListA, const QString &ListB)
 {
@@ -151,8 +184,8 @@ void TDM::FillAvailableClasses(QStringList &List, const QStringList &Enrolled,
             taken.push_back(engine::sectionFieldsOf(tblClasses));
     const engine::StudentRules rules(*this, StudentID);
     // Every section in one statement; the rules that ClassIsFull, GradeMatches, CanEditClass and
-    // CheckPreReqs apply to one section are applied here to each, the enrolments counted last and
-    // only for the sections that pass the others.
+    // CheckPreReqs apply to one section are applied here to each, the enrolments counted last,
+    // in one read, and only for the sections that pass the others.
     db::Query sections(DB);
     sections.setSql(QStringLiteral("SELECT Class, ClassType, Term, Days, StartTime, EndTime, "
                                    "Capacity, Security FROM Classes ORDER BY Class"));
@@ -161,6 +194,8 @@ void TDM::FillAvailableClasses(QStringList &List, const QStringList &Enrolled,
     const db::Field typeField = sections.fieldByName(QStringLiteral("ClassType"));
     const db::Field capacityField = sections.fieldByName(QStringLiteral("Capacity"));
     const db::Field securityField = sections.fieldByName(QStringLiteral("Security"));
+    QStringList candidates;
+    std::vector<qint64> capacities;
     for (sections.first(); !sections.eof(); sections.next()) {
         const QString key = classField.asString();
         const QString classType = typeField.asString();
@@ -175,12 +210,19 @@ void TDM::FillAvailableClasses(QStringList &List, const QStringList &Enrolled,
             continue;
         if (!IgnorePreReqs && !rules.preReqsMet(classType))
             continue;
-        const bool full = AppConfig->SchedulingType == 1
-            ? ClassIsFull(key)
-            : capacityField.asInteger() <= GetClassEnrolmentCount(key);
-        if (!full)
-            List << key;
+        candidates << key;
+        capacities.push_back(capacityField.asInteger());
     }
+    if (AppConfig->SchedulingType == 1) {
+        for (const QString &key : std::as_const(candidates))
+            if (!ClassIsFull(key))
+                List << key;
+        return;
+    }
+    const QHash<QString, qint64> counts = enrolmentCounts(DB, candidates);
+    for (qsizetype i = 0; i < candidates.size(); ++i)
+        if (capacities[size_t(i)] > counts.value(candidates.at(i)))
+            List << candidates.at(i);
 }
 
 bool TDM::InstructorAvailable(const QString &InstructorID, int StartTime, int EndTime)

@@ -1,6 +1,7 @@
 #include "engine/DataMod.h"
 
 #include "engine/DataModRows.h"
+#include "engine/Tables.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
 #include "foundation/Security.h"
@@ -278,12 +279,18 @@ void TDM::FillStudentList(QStringList &List)
 {
     List.clear();
     OpenTable(tblStudents);
-    const RestoreAfter restore = primaryIndexAfter(tblStudents);
-    tblStudents.setIndexName(kPrimary);
-    if (Secure && Secure->Enabled && !AppConfig->IsAdmin)
-        tblStudents.setRange({Secure->UserName}, {Secure->UserName});
-    tblStudents.refresh();
-    addEach(tblStudents, QStringLiteral("StudentID"), List);
+    // Only the key column, in the order of the primary index: a large school's list without
+    // reading every student's other fields.
+    db::Query query(DB);
+    query.setSql(QStringLiteral("SELECT StudentID FROM Students"));
+    if (Secure && Secure->Enabled && !AppConfig->IsAdmin) {
+        query.addSql(QStringLiteral("WHERE StudentID = :User"));
+        // Cut to the key's size, as the table engine cuts a range it is given.
+        query.setParam(QStringLiteral("User"), Secure->UserName.left(engine::kKeyWidth));
+    }
+    query.addSql(QStringLiteral("ORDER BY StudentID, rowid"));
+    query.open();
+    addEach(query, QStringLiteral("StudentID"), List);
 }
 
 void TDM::FillGroupList(QStringList &List)

@@ -66,6 +66,50 @@ void clearRefused(TSchedule &filter, const QString &condition)
         filter.Filter.clear();
 }
 
+// Keys bound to one statement of ClassesPassing.
+constexpr qsizetype kKeysPerQuery = 500;
+
+// The program's extra condition (" AND ...") as a table filter of its own.
+QString ownCondition(const QString &extraCondition)
+{
+    return extraCondition.isEmpty() ? QString() : QStringLiteral("Class = Class") + extraCondition;
+}
+
+// A user's condition and the program's one as one table filter. The engine refuses a condition
+// whose parentheses close one they did not open, so the user's part stays inside its own.
+QString bothConditions(const QString &condition, const QString &own)
+{
+    if (condition.trimmed().isEmpty())
+        return own;
+    if (own.isEmpty())
+        return condition;
+    return QLatin1Char('(') + condition + QStringLiteral(") AND (") + own + QLatin1Char(')');
+}
+
+// Filters `table` by the program's own condition (or lifts the filter when there is none).
+void applyOwnFilter(db::Table &table, const QString &own)
+{
+    FilterTablesScope scope(table);
+    table.setFilter(own);
+    table.setFiltered(!own.isEmpty());
+}
+
+// The fields of a Classes row that every entry reads.
+struct RowFields
+{
+    explicit RowFields(db::Table &classes)
+        : key(classes.fieldByName(QStringLiteral("Class"))),
+          days(classes.fieldByName(QStringLiteral("Days"))),
+          start(classes.fieldByName(QStringLiteral("StartTime"))),
+          end(classes.fieldByName(QStringLiteral("EndTime")))
+    {
+    }
+    db::Field key;
+    db::Field days;
+    db::Field start;
+    db::Field end;
+};
+
 class ClassEntryBuilder
 {
 public:
@@ -78,8 +122,9 @@ public:
 
     PlannerClasses build(const QString &termCondition)
     {
-        m_inTerm = ClassesPassing(m_dm, termCondition);
+        m_termCondition = termCondition;
         OpenTable(m_dm.tblClasses);
+        m_fields.emplace(m_dm.tblClasses);
         OpenTable(m_dm.tblStudents);
         if (m_condition.contains(QLatin1String("[StudentID] = ")))
             addStudentClasses();
@@ -105,9 +150,11 @@ private:
     void addByKey(const QStringList &classes)
     {
         db::Table &tbl = m_dm.tblClasses;
+        const QSet<QString> inTerm = ClassesPassing(m_dm, m_termCondition, classes);
         tbl.setIndexName(QString());
+        const db::Field key = tbl.fieldByName(QStringLiteral("Class"));
         for (const QString &cls : classes)
-            if (m_inTerm.contains(cls) && tbl.findKey({cls}))
+            if (tbl.findKey({cls}) && inTerm.contains(key.asString()))
                 addCurrentRow();
     }
 
@@ -116,11 +163,7 @@ private:
         db::Table &tbl = m_dm.tblClasses;
         const bool filtering = !(m_showAll && m_filter.StudentFilter.isEmpty());
         if (!ForEachClassPassing(
-                tbl, m_condition, m_filter, filtering,
-                [&] {
-                    if (m_inTerm.contains(tbl.fieldByName(QStringLiteral("Class")).asString()))
-                        addCurrentRow();
-                },
+                tbl, m_condition, m_termCondition, m_filter, filtering, [&] { addCurrentRow(); },
                 [&] { m_result.entries.clear(); }))
             m_result.refusedCondition = m_condition;
     }
@@ -160,17 +203,16 @@ private:
 
     void addCurrentRow()
     {
-        db::Table &tbl = m_dm.tblClasses;
-        const QString days = tbl.fieldByName(QStringLiteral("Days")).asString();
+        const QString days = m_fields->days.asString();
         std::optional<PlannerEntry> entry;
         for (int p = 0; p < m_days.size(); ++p) {
             if (!days.contains(m_days.at(p)))
                 continue;
             if (!entry) {
-                entry = PlannerEntry {tbl.fieldByName(QStringLiteral("Class")).asString(),
+                entry = PlannerEntry {m_fields->key.asString(),
                                       0,
-                                      FieldTimeMs(tbl.fieldByName(QStringLiteral("StartTime"))),
-                                      FieldTimeMs(tbl.fieldByName(QStringLiteral("EndTime"))),
+                                      FieldTimeMs(m_fields->start),
+                                      FieldTimeMs(m_fields->end),
                                       colorOfCurrentRow(),
                                       {m_dm.ExpandScheduleScript()},
                                       false};
@@ -186,7 +228,8 @@ private:
     const QStringList &m_days;
     bool m_showAll;
     const ClassColors m_colors;
-    QSet<QString> m_inTerm;
+    QString m_termCondition;
+    std::optional<RowFields> m_fields;
     std::optional<QSet<QString>> m_studentClasses;
     PlannerClasses m_result;
 };
@@ -201,10 +244,11 @@ bool FilterClassesBy(db::Table &classes, const QString &condition, TSchedule &fi
     return false;
 }
 
-bool ForEachClassPassing(db::Table &classes, const QString &condition, TSchedule &filter,
-                         bool filtering, const std::function<void()> &each,
-                         const std::function<void()> &restart)
+bool ForEachClassPassing(db::Table &classes, const QString &condition,
+                         const QString &extraCondition, TSchedule &filter, bool filtering,
+                         const std::function<void()> &each, const std::function<void()> &restart)
 {
+    const QString own = ownCondition(extraCondition);
     const auto walk = [&] {
         for (classes.first(); !classes.eof(); classes.next())
             each();
@@ -215,11 +259,15 @@ bool ForEachClassPassing(db::Table &classes, const QString &condition, TSchedule
             classes.refresh();
         }
     };
-    const bool accepted = !filtering || FilterClassesBy(classes, condition, filter);
+    const bool accepted = filtering && applyFilter(classes, bothConditions(condition, own));
+    if (filtering && !accepted)
+        clearRefused(filter, condition);
+    if (!accepted)
+        applyOwnFilter(classes, own);
     try {
         walk();
         lift();
-        return accepted;
+        return accepted || !filtering;
     } catch (const err::EngineError &e) {
         lift();
         if (e.code() != db::TimedOut)
@@ -230,7 +278,9 @@ bool ForEachClassPassing(db::Table &classes, const QString &condition, TSchedule
     }
     clearRefused(filter, condition);
     restart();
+    applyOwnFilter(classes, own);
     walk();
+    lift();
     return false;
 }
 
@@ -256,19 +306,31 @@ bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStr
     return false;
 }
 
-QSet<QString> ClassesPassing(TDM &dm, const QString &extraCondition)
+QSet<QString> ClassesPassing(TDM &dm, const QString &extraCondition, const QStringList &classes)
 {
-    QSet<QString> classes;
+    QSet<QString> passing;
     db::Query &qry = dm.qry;
+    for (qsizetype from = 0; from < classes.size(); from += kKeysPerQuery) {
+        qry.close();
+        qry.clearParams();
+        const db::AccessScope access(qry, db::SqlAccess::ReadOnly);
+        QStringList names;
+        const qsizetype to = std::min(classes.size(), from + kKeysPerQuery);
+        for (qsizetype i = from; i < to; ++i) {
+            names << QStringLiteral(":K%1").arg(i - from);
+            // Cut to the key's size, as the table engine cuts a key it seeks.
+            qry.setParam(names.last().mid(1), classes.at(i).left(kKeyWidth));
+        }
+        qry.setSql(QStringLiteral("SELECT Class FROM Classes WHERE Class IN (")
+                   + names.join(QLatin1Char(',')) + QStringLiteral(") AND (Class = Class"));
+        qry.addSql(extraCondition + QLatin1Char(')'));
+        qry.open();
+        for (qry.first(); !qry.eof(); qry.next())
+            passing.insert(qry.field(0).asString());
+    }
     qry.close();
     qry.clearParams();
-    const db::AccessScope access(qry, db::SqlAccess::ReadOnly);
-    qry.setSql(QStringLiteral("SELECT Class FROM Classes WHERE Class = Class"));
-    qry.addSql(extraCondition);
-    qry.open();
-    for (qry.first(); !qry.eof(); qry.next())
-        classes.insert(qry.field(0).asString());
-    return classes;
+    return passing;
 }
 
 std::optional<widgets::ColorNumber> ClassColor(TDM &dm)

@@ -50,12 +50,14 @@ QString TermCondition(const TSchedule &filter);
 // Filters `classes` by `condition`; false when the condition was refused.
 bool FilterClassesBy(db::Table &classes, const QString &condition, TSchedule &filter);
 // Calls `each` on every row of `classes` that passes `condition` (on every row when `filtering`
-// is false) and lifts the filter again. A condition refused by the table engine, or stopped at
-// the time limit of user SQL, is cleared as above: `restart` then undoes what `each` did, `each`
-// runs on every row, and the result is false.
-bool ForEachClassPassing(db::Table &classes, const QString &condition, TSchedule &filter,
-                         bool filtering, const std::function<void()> &each,
-                         const std::function<void()> &restart);
+// is false) and `extraCondition` (as ClassesPassing takes it), and lifts the filter again. Both
+// conditions go into one table filter, so only the rows that pass are read. A condition refused
+// by the table engine, or stopped at the time limit of user SQL, is cleared as above: `restart`
+// then undoes what `each` did, `each` runs on every row that passes `extraCondition`, and the
+// result is false.
+bool ForEachClassPassing(db::Table &classes, const QString &condition,
+                         const QString &extraCondition, TSchedule &filter, bool filtering,
+                         const std::function<void()> &each, const std::function<void()> &restart);
 // Whether the planner takes `condition` as its filter on Classes; the data module's tables are
 // left as they are.
 bool ClassConditionAccepted(TDM &dm, const QString &condition);
@@ -63,10 +65,10 @@ bool ClassConditionAccepted(TDM &dm, const QString &condition);
 // false when the condition was refused (the list is then empty).
 bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStringList &list);
 
-// The classes for which "SELECT Class FROM Classes WHERE Class = <class>" followed by
-// `extraCondition` finds a row (TDM::ClassExists), read with one query for all of them. The
-// condition may only read.
-QSet<QString> ClassesPassing(TDM &dm, const QString &extraCondition);
+// Those of `classes` for which "SELECT Class FROM Classes WHERE Class = <class>" followed by
+// `extraCondition` finds a row (TDM::ClassExists), as stored in Classes, read with one query for
+// all of them. The condition is built by the program (" AND ..."); it may only read.
+QSet<QString> ClassesPassing(TDM &dm, const QString &extraCondition, const QStringList &classes);
 
 // The colour of the current row of the data module's Classes table: its class type's colour,
 // else its own Color, else none.

@@ -50,15 +50,16 @@ private:
 };
 
 // Writes Classes rows into the day columns of a grid laid out for them: each row into every
-// column of a day it meets on, when it is one of `passing`. The layout's row starts and the class
-// types' colours are read once for all rows.
+// column of a day it meets on. The layout's row starts and the class types' colours are read once
+// for all rows.
 class ClassPlacer
 {
 public:
-    ClassPlacer(widgets::ScheduleGridModel &grid, const std::vector<int> &columns,
-                const QSet<QString> &passing)
-        : m_grid(grid), m_columns(columns), m_passing(passing),
-          m_rowStarts(engine::GridRowStarts(grid)), m_colors(*DM)
+    ClassPlacer(widgets::ScheduleGridModel &grid, const std::vector<int> &columns)
+        : m_grid(grid), m_columns(columns), m_rowStarts(engine::GridRowStarts(grid)), m_colors(*DM),
+          m_daysField(DM->tblClasses.fieldByName(QStringLiteral("Days"))),
+          m_startField(DM->tblClasses.fieldByName(QStringLiteral("StartTime"))),
+          m_endField(DM->tblClasses.fieldByName(QStringLiteral("EndTime")))
     {
         for (const int column : columns)
             m_days << grid.cell(column, 0).left(2);
@@ -67,19 +68,15 @@ public:
     // Places the current row of the data module's Classes table.
     void placeCurrentClass()
     {
-        db::Table &tbl = DM->tblClasses;
-        const QString days = tbl.fieldByName(QStringLiteral("Days")).asString();
+        const QString days = m_daysField.asString();
         if (std::none_of(m_days.begin(), m_days.end(),
                          [&days](const QString &day) { return days.contains(day); }))
             return;
-        if (!m_passing.contains(tbl.fieldByName(QStringLiteral("Class")).asString()))
-            return;
-        const int start = engine::TimeToGridRow(
-            m_rowStarts, false, engine::FieldTimeMs(tbl.fieldByName(QStringLiteral("StartTime"))));
-        const int end = engine::TimeToGridRow(
-            m_rowStarts, true, engine::FieldTimeMs(tbl.fieldByName(QStringLiteral("EndTime"))));
+        const int start
+            = engine::TimeToGridRow(m_rowStarts, false, engine::FieldTimeMs(m_startField));
+        const int end = engine::TimeToGridRow(m_rowStarts, true, engine::FieldTimeMs(m_endField));
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-        const auto color = m_colors.of(tbl);
+        const auto color = m_colors.of(DM->tblClasses);
         const QStringList lines = DM->ExpandScheduleScript().split(lineBreak);
         for (std::size_t i = 0; i < m_columns.size(); ++i)
             if (days.contains(m_days.at(qsizetype(i))))
@@ -89,9 +86,11 @@ public:
 private:
     widgets::ScheduleGridModel &m_grid;
     const std::vector<int> &m_columns;
-    const QSet<QString> &m_passing;
     const std::vector<int> m_rowStarts;
     const engine::ClassColors m_colors;
+    const db::Field m_daysField;
+    const db::Field m_startField;
+    const db::Field m_endField;
     QStringList m_days;
 };
 
@@ -115,8 +114,7 @@ void TForm1::FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::ve
     for (const int column : Columns)
         engine::ClearDayColumn(Grid, column, periods);
     ui::WaitCursor wait;
-    const QSet<QString> passing = engine::ClassesPassing(*DM, ExtraCondition);
-    ClassPlacer placer(Grid, Columns, passing);
+    ClassPlacer placer(Grid, Columns);
     if (namesStudent(Condition)) {
         QString condition = Condition;
         const qsizetype name = condition.toLower().indexOf(QLatin1String("name="));
@@ -130,14 +128,17 @@ void TForm1::FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::ve
             classes = ClassList.split(QLatin1Char(','));
         else if (!engine::StudentClassesBy(*DM, condition, *ScheduleFilter, classes))
             ReportRefusedCondition(condition);
+        const QSet<QString> passing = engine::ClassesPassing(*DM, ExtraCondition, classes);
         tbl.setIndexName(QString());
+        const db::Field key = tbl.fieldByName(QStringLiteral("Class"));
         for (const QString &cls : classes)
-            if (tbl.findKey({cls}))
+            if (tbl.findKey({cls}) && passing.contains(key.asString()))
                 placer.placeCurrentClass();
         return;
     }
     if (!engine::ForEachClassPassing(
-            tbl, Condition, *ScheduleFilter, true, [&] { placer.placeCurrentClass(); },
+            tbl, Condition, ExtraCondition, *ScheduleFilter, true,
+            [&] { placer.placeCurrentClass(); },
             [&] {
                 for (const int column : Columns)
                     engine::ClearDayColumn(Grid, column, periods);
