@@ -362,6 +362,13 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
     sqlite3_busy_timeout(raw, 5000);
     const char *termSections = "SELECT * FROM Classes WHERE Term = ?";
     const auto readTerm = [&] { benchmark::DoNotOptimize(readAll(raw, termSections, term)); };
+    // What a planner or week grid fill reads: the term's sections, the class types' colours and
+    // the class times (the break periods and the grid's rows).
+    const auto readWeek = [&] {
+        readTerm();
+        benchmark::DoNotOptimize(readAll(raw, "SELECT ClassType, Color FROM ClassTypes"));
+        benchmark::DoNotOptimize(readAll(raw, "SELECT * FROM ClassTimes"));
+    };
     std::vector<Line> lines;
 
     const auto openWindow = [&] {
@@ -393,11 +400,11 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
         // The window reads the data folder's path from the settings file; this one has none.
         AppConfig->DataDir = data;
         form.RefreshControls();
-        const double termRead = bench::secondsOf(readTerm);
+        const double weekRead = bench::secondsOf(readWeek);
         lines.push_back(
-            {"planner rebuild", bench::secondsOf([&] { form.RefreshSchedule(); }), termRead});
+            {"planner rebuild", bench::secondsOf([&] { form.RefreshSchedule(); }), weekRead});
         lines.push_back({"schedule grid refill",
-                         bench::secondsOf([&] { form.RefreshScheduleGrid(); }), termRead});
+                         bench::secondsOf([&] { form.RefreshScheduleGrid(); }), weekRead});
 
         QStringList available;
         QStringList rawList;

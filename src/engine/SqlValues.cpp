@@ -1,6 +1,7 @@
 #include "engine/SqlValues.h"
 
 #include "platform/db/Field.h"
+#include "platform/db/Value.h"
 
 #include <QTime>
 
@@ -14,6 +15,11 @@ QString QuotedSql(QString value)
 
 int FieldTimeMs(const db::Field &field)
 {
+    // A time field's stored text read as it stands, without making a QTime of it first.
+    if (field.type() == db::FieldType::Time) {
+        const int ms = db::timeFromStorage(field.asString());
+        return ms < 0 ? 0 : ms;
+    }
     const QTime time = field.asTime();
     return time.isValid() ? time.msecsSinceStartOfDay() : 0;
 }

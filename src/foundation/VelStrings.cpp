@@ -98,7 +98,7 @@ QString ReplaceCsvField(const QString &s, const QString &newValue, QChar delimit
 
 QString ExtractBetween(QChar startChar, QChar endChar, const QString &s)
 {
-    const qsizetype start = s.left(s.size() - 1).indexOf(startChar);
+    const qsizetype start = QStringView(s).left(s.size() - 1).indexOf(startChar);
     if (start < 0)
         return {};
     const qsizetype end = s.indexOf(endChar, start + 1);

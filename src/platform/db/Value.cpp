@@ -280,6 +280,15 @@ QString timeToStorage(const QTime &time)
 
 int timeFromStorage(const QString &text)
 {
+    // The forms the engine stores, "hh:mm" and "hh:mm:ss", read without splitting the text.
+    if ((text.size() == 5 || text.size() == 8) && text[2] == QLatin1Char(':')
+        && (text.size() == 5 || text[5] == QLatin1Char(':'))) {
+        const int h = digitsAt(text, 0, 2);
+        const int m = digitsAt(text, 3, 2);
+        const int s = text.size() == 8 ? digitsAt(text, 6, 2) : 0;
+        if (h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 59)
+            return ((h * 60 + m) * 60 + s) * 1000;
+    }
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() < 2 || parts.size() > 3)
         return -1;

@@ -162,6 +162,10 @@ QString PlannerWidget::timeText(int msecsSinceMidnight) const
 
 void PlannerWidget::itemsChanged()
 {
+    // A layout that is already out of date has asked for its repaint: filling thousands of items
+    // asks once.
+    if (m_layoutDirty)
+        return;
     m_layoutDirty = true;
     viewport()->update();
 }
