@@ -6,7 +6,6 @@
 #include "foundation/Include.h"
 #include "foundation/Security.h"
 #include "foundation/VelDBISAM.h"
-#include "foundation/VelStrings.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"
 #include "platform/widgets/ScheduleGridModel.h"
@@ -64,6 +63,28 @@ QString lookUpOnPrimary(db::Table &table, const QString &key, const QString &fie
 int countOf(QChar c, const QString &text)
 {
     return int(text.count(c));
+}
+
+// Where ExtractBetween finds its text: the first `start` that is not the last character and the
+// first `end` after it.
+struct Marks
+{
+    qsizetype open = -1;
+    qsizetype close = -1;
+
+    bool found() const { return open >= 0; }
+    QStringView inside(QStringView text) const { return text.mid(open + 1, close - open - 1); }
+};
+
+Marks marksAround(QChar start, QChar end, QStringView text)
+{
+    const qsizetype open = text.left(text.size() - 1).indexOf(start);
+    if (open < 0)
+        return {};
+    const qsizetype close = text.indexOf(end, open + 1);
+    if (close < 0)
+        return {};
+    return {open, close};
 }
 
 } // namespace
@@ -166,37 +187,36 @@ QString TDM::GetClassField(const QString &Token)
 
 QString TDM::ExpandScheduleScript()
 {
+    // Works on positions in the script rather than on copies of its pieces: the text between the
+    // first opening mark and the next closing one is where a search for its first occurrence,
+    // marks included, would find it.
     QString S = AppConfig->ScheduleScript;
-    const QString open = QStringLiteral("{");
-    const QString close = QStringLiteral("}");
-    const QString percent = QStringLiteral("%");
     for (int passes = countOf(QLatin1Char('{'), S) + 1; passes > 0; --passes) {
-        const QString Block = ExtractBetween(QLatin1Char('{'), QLatin1Char('}'), S);
-        const QString Token = ExtractBetween(QLatin1Char('%'), QLatin1Char('%'), Block);
-        const QString Value = GetClassField(Token);
+        const Marks block = marksAround(QLatin1Char('{'), QLatin1Char('}'), S);
+        if (!block.found())
+            break;
+        const QStringView Block = block.inside(S);
         QString NewBlock;
-        if (!Value.isEmpty()) {
-            NewBlock = Block;
-            const QString tokenText = percent + Token + percent;
-            const int at = int(NewBlock.indexOf(tokenText));
-            if (at >= 0)
-                NewBlock.replace(at, tokenText.size(), Value);
+        const Marks token = marksAround(QLatin1Char('%'), QLatin1Char('%'), Block);
+        if (token.found()) {
+            const QString Value = GetClassField(token.inside(Block).toString());
+            if (!Value.isEmpty()) {
+                NewBlock.append(Block.left(token.open));
+                NewBlock.append(Value);
+                NewBlock.append(Block.mid(token.close + 1));
+            }
         }
-        const QString blockText = open + Block + close;
-        const int at = int(S.indexOf(blockText));
-        if (at >= 0)
-            S.replace(at, blockText.size(), NewBlock);
-        if (Block.isEmpty())
+        const bool emptyBlock = Block.isEmpty();
+        S.replace(block.open, block.close - block.open + 1, NewBlock);
+        if (emptyBlock)
             break;
     }
     for (int passes = countOf(QLatin1Char('%'), S); passes > 0; --passes) {
-        const QString Token = ExtractBetween(QLatin1Char('%'), QLatin1Char('%'), S);
-        if (Token.isEmpty())
+        const Marks token = marksAround(QLatin1Char('%'), QLatin1Char('%'), S);
+        if (!token.found() || token.inside(S).isEmpty())
             break;
-        const QString tokenText = percent + Token + percent;
-        const int at = int(S.indexOf(tokenText));
-        if (at >= 0)
-            S.replace(at, tokenText.size(), GetClassField(Token));
+        S.replace(token.open, token.close - token.open + 1,
+                  GetClassField(token.inside(S).toString()));
     }
     return S;
 }
