@@ -13,6 +13,8 @@ namespace {
 // The overlap of another class with the new span :S..:E, in the tables' time form, which compares
 // as text in the order of the times.
 const QLatin1String kOverlap(" AND StartTime < :E AND EndTime > :S");
+// Each check asks only whether a row exists, so the engine stops at the first one.
+const QLatin1String kFirstRow(" LIMIT 1");
 
 } // namespace
 
@@ -48,19 +50,21 @@ MoveConflict FindMoveConflict(db::Table &classes, db::Query &qry, const QString 
         params.insert(name, value);
         return params;
     };
-    if (queryHasRow(
-            qry, QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C AND Room = :R") + kOverlap,
-            with(QStringLiteral("R"), room)))
+    if (queryHasRow(qry,
+                    QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C AND Room = :R")
+                        + kOverlap + kFirstRow,
+                    with(QStringLiteral("R"), room)))
         return MoveConflict::Room;
     if (queryHasRow(qry,
                     QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C AND Instructor = :I")
-                        + kOverlap,
+                        + kOverlap + kFirstRow,
                     with(QStringLiteral("I"), instructor)))
         return MoveConflict::Instructor;
     if (queryHasRow(qry,
                     QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C") + kOverlap
                         + QLatin1String(" AND EXISTS (SELECT 1 FROM StudentClasses SC"
-                                        " WHERE SC.Class = Classes.Class)"),
+                                        " WHERE SC.Class = Classes.Class)")
+                        + kFirstRow,
                     span))
         return MoveConflict::Students;
     return MoveConflict::None;
