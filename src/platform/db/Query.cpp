@@ -127,6 +127,8 @@ void Query::doOpen()
         QString table = utf8(sqlite3_column_table_name(h, 0));
         QString schema = utf8(sqlite3_column_database_name(h, 0));
         bool oneTable = !table.isEmpty();
+        // The structure of each table the columns come from, read once per table.
+        QHash<QString, TableDef> origins;
         for (int i = 0; i < columns; ++i) {
             FieldDef f;
             f.name = utf8(sqlite3_column_name(h, i));
@@ -134,10 +136,15 @@ void Query::doOpen()
             const QString originTable = utf8(sqlite3_column_table_name(h, i));
             const QString originSchema = utf8(sqlite3_column_database_name(h, i));
             if (!originTable.isEmpty()) {
-                const TableDef def = readTableDef(
-                    database(), originTable,
-                    originSchema == QLatin1String("main") ? QString() : originSchema);
-                if (const FieldDef *source = def.field(origin)) {
+                const QString originKey = originSchema + QLatin1Char('.') + originTable;
+                auto def = origins.find(originKey);
+                if (def == origins.end())
+                    def = origins.insert(originKey,
+                                         readTableDef(database(), originTable,
+                                                      originSchema == QLatin1String("main")
+                                                          ? QString()
+                                                          : originSchema));
+                if (const FieldDef *source = def->field(origin)) {
                     const QString name = f.name;
                     f = *source;
                     f.name = name;
