@@ -27,17 +27,13 @@ void TDM::FillEligibleClassTypes(const QString &StudentID, QStringList &List, bo
     qry.close();
     qry.clearParams();
 
-    OpenTable(tblClassTypes);
-    tblClassTypes.setIndexName(QString());
-    tblClassTypes.refresh();
-    for (tblClassTypes.first(); !tblClassTypes.eof(); tblClassTypes.next()) {
-        const QString classType = tblClassTypes.fieldByName(QStringLiteral("ClassType")).asString();
-        if (!IgnorePreReqs && !rules.preReqsMet(classType))
+    // The rules have read every class type in the table's order already.
+    for (const engine::StudentRules::TypeRow &type : rules.types()) {
+        if (!IgnorePreReqs && !rules.preReqsMet(type))
             continue;
-        if (enrolledTypes.contains(classType)
-            || !rules.gradeMatches(tblClassTypes.fieldByName(QStringLiteral("Grade")).asString()))
+        if (enrolledTypes.contains(type.classType) || !rules.gradeMatches(type.grade))
             continue;
-        List << classType;
+        List << type.classType;
     }
 }
 

@@ -26,11 +26,15 @@ StudentRules::StudentRules(TDM &dm, const QString &studentID)
         m_grade = people.fieldByName(QStringLiteral("Grade")).asString();
 
     db::Query query(dm.DB);
-    query.setSql(QStringLiteral("SELECT ClassType, Grade, PreReqs FROM ClassTypes"));
+    query.setSql(
+        QStringLiteral("SELECT ClassType, Grade, PreReqs FROM ClassTypes ORDER BY ClassType"));
     query.open();
+    m_types.reserve(size_t(query.recordCount()));
+    const db::Field type = query.field(0);
+    const db::Field grade = query.field(1);
+    const db::Field preReqs = query.field(2);
     for (query.first(); !query.eof(); query.next())
-        m_types.insert(query.field(0).asString(),
-                       {query.field(1).asString(), query.field(2).asString()});
+        m_types.push_back({type.asString(), grade.asString(), preReqs.asString()});
     query.close();
 
     if (m_byGroups)
@@ -44,8 +48,13 @@ StudentRules::StudentRules(TDM &dm, const QString &studentID)
 
 const StudentRules::TypeRow *StudentRules::typeRow(const QString &classType) const
 {
-    const auto found = m_types.constFind(keyText(classType, kClassTypeWidth));
-    return found == m_types.cend() ? nullptr : &found.value();
+    if (m_typeIndex.isEmpty()) {
+        m_typeIndex.reserve(qsizetype(m_types.size()));
+        for (size_t i = 0; i < m_types.size(); ++i)
+            m_typeIndex.insert(m_types[i].classType, qsizetype(i));
+    }
+    const auto found = m_typeIndex.constFind(keyText(classType, kClassTypeWidth));
+    return found == m_typeIndex.cend() ? nullptr : &m_types[size_t(found.value())];
 }
 
 QString StudentRules::typeGrade(const QString &classType) const
@@ -64,9 +73,14 @@ bool StudentRules::preReqsMet(const QString &classType) const
     if (m_byGroups)
         return true;
     const TypeRow *row = typeRow(classType);
-    if (!row)
+    return !row || preReqsMet(*row);
+}
+
+bool StudentRules::preReqsMet(const TypeRow &type) const
+{
+    if (m_byGroups || type.preReqs.isEmpty())
         return true;
-    for (const QString &item : splitCommaText(row->preReqs))
+    for (const QString &item : splitCommaText(type.preReqs))
         if (!m_metPreReqs.contains(keyText(item, kKeyWidth)))
             return false;
     return true;

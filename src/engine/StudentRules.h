@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class TDM;
 
@@ -18,25 +19,33 @@ class StudentRules
 public:
     StudentRules(TDM &dm, const QString &studentID);
 
+    // What the rules read of one class type.
+    struct TypeRow
+    {
+        QString classType;
+        QString grade;
+        QString preReqs;
+    };
+    // Every class type, in the order of the table's primary index.
+    const std::vector<TypeRow> &types() const { return m_types; }
+
     // TDM::GetClassTypeGrade.
     QString typeGrade(const QString &classType) const;
     // TDM::GradeMatches for the student.
     bool gradeMatches(const QString &grade) const;
     // TDM::CheckPreReqs for the student and a class type.
     bool preReqsMet(const QString &classType) const;
+    // The same test for a class type's row.
+    bool preReqsMet(const TypeRow &type) const;
 
 private:
-    struct TypeRow
-    {
-        QString grade;
-        QString preReqs;
-    };
-
     const TypeRow *typeRow(const QString &classType) const;
 
     bool m_byGroups = false;
     std::optional<QString> m_grade; // none when the student is not in the table
-    QHash<QString, TypeRow> m_types;
+    std::vector<TypeRow> m_types;
+    // Positions in m_types by key, made on the first lookup by key.
+    mutable QHash<QString, qsizetype> m_typeIndex;
     QSet<QString> m_metPreReqs;
 };
 
