@@ -110,6 +110,29 @@ private:
     }
 };
 
+// The row indicator. The base class measures the numbers of the first and the last hundred rows
+// for its width on every reload of the rows. The last row's number has the most digits, and digits
+// are equally wide in interface fonts, so the first and the last row give that width.
+class RowIndicator : public QHeaderView
+{
+public:
+    explicit RowIndicator(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize size(0, 0);
+        const int last = count() - 1;
+        for (int row : {0, last})
+            if (row >= 0 && !isSectionHidden(row))
+                size = size.expandedTo(sectionSizeFromContents(row));
+        return size;
+    }
+};
+
 } // namespace
 
 void DetailGridModel::setSelected(db::DataSet::Bookmark bookmark, bool selected)
@@ -222,6 +245,7 @@ void DetailGridModel::sort(int column, Qt::SortOrder order)
 
 DetailGrid::DetailGrid(QWidget *parent) : QTableView(parent), m_model(new DetailGridModel(this))
 {
+    setVerticalHeader(new RowIndicator(this));
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -352,3 +353,18 @@ TEST_F(DataManagerTest, AMemoFieldIsEditedInATextBoxOfSeveralLines)
 }
 
 } // namespace
+
+TEST_F(DataManagerTest, TheRowIndicatorIsAsWideAsTheNumbersOfTheLoadedRows)
+{
+    // More rooms than the grid loads at a time, numbered up to three digits.
+    std::vector<QVariantList> rooms;
+    for (int i = 0; i < 300; ++i)
+        rooms.push_back({QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), "", "Lab", 10});
+    folder.addRows(QStringLiteral("Rooms"), rooms);
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    ASSERT_EQ(f.DBGrid1->gridModel()->rowCount(), ui::DataSetModel::kPageRows);
+    QHeaderView measured(Qt::Vertical, f.DBGrid1);
+    measured.setModel(f.DBGrid1->gridModel());
+    EXPECT_EQ(f.DBGrid1->verticalHeader()->sizeHint(), measured.sizeHint());
+    EXPECT_TRUE(f.DBGrid1->verticalHeader()->sectionsClickable());
+}
