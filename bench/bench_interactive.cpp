@@ -22,6 +22,7 @@
 #include "platform/db/DelimitedText.h"
 #include "platform/db/Table.h"
 #include "platform/errors/CrashReporter.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/DialogService.h"
 #include "platform/widgets/CompletingComboBox.h"
 #include "platform/widgets/PlannerWidget.h"
@@ -324,6 +325,25 @@ qint64 readGridPage(DetailGrid &grid, int rows)
     return sum;
 }
 
+// Best of three runs of `work`, each after `prepare`, which is not timed.
+template<typename Prepare, typename Work> double secondsAfter(Prepare &&prepare, Work &&work)
+{
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        prepare();
+        best = std::min(best, bench::secondsOf(work, 1));
+    }
+    return best;
+}
+
+// The grid's first page of StudentClasses in the order `order`, as many rows as the grid reads
+// at a time.
+QByteArray gridPageSql(const char *order)
+{
+    return QByteArray("SELECT * FROM StudentClasses ORDER BY ") + order + " LIMIT "
+        + QByteArray::number(ui::DataSetModel::kPageRows);
+}
+
 struct Line
 {
     const char *path;
@@ -481,27 +501,35 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
                          })});
         ScheduleFilter->Filter.clear();
 
+        // The data manager's window is built, and its Detail tab shown, outside the timed part:
+        // that is building and laying out widgets, and reads nothing of StudentClasses. The
+        // timed part chooses the table and reads the cells of its first rows; the grid reads its
+        // rows a page of ui::DataSetModel::kPageRows at a time, which the raw reads match.
         std::unique_ptr<TfrmTables> manager;
-        lines.push_back({"data manager, first page of StudentClasses", bench::secondsOf([&] {
-                             manager = std::make_unique<TfrmTables>();
-                             manager->PageControl1->setCurrentWidget(manager->tabDetail);
-                             manager->SetViewIndex(TfrmTables::vStudentClasses);
-                             benchmark::DoNotOptimize(readGridPage(*manager->DBGrid1, kPageRows));
-                         }),
-                         bench::secondsOf([&] {
-                             readAll(raw,
-                                     "SELECT * FROM StudentClasses ORDER BY StudentID, Class "
-                                     "LIMIT 40");
-                         })});
+        lines.push_back(
+            {"data manager, first page of StudentClasses",
+             secondsAfter(
+                 [&] {
+                     manager.reset();
+                     manager = std::make_unique<TfrmTables>();
+                     manager->PageControl1->setCurrentWidget(manager->tabDetail);
+                 },
+                 [&] {
+                     manager->SetViewIndex(TfrmTables::vStudentClasses);
+                     benchmark::DoNotOptimize(readGridPage(*manager->DBGrid1, kPageRows));
+                 }),
+             bench::secondsOf([&] { readAll(raw, gridPageSql("StudentID, Class").constData()); })});
         const int byClass = manager->GridDataSet()->fieldIndex(QStringLiteral("Class"));
         const int byStudent = manager->GridDataSet()->fieldIndex(QStringLiteral("StudentID"));
+        // Two clicks, so that each run starts from the same order: each reads a first page.
         lines.push_back({"data manager, sort by Class", bench::secondsOf([&] {
                              manager->DBGrid1TitleClick(byStudent);
                              manager->DBGrid1TitleClick(byClass);
                              benchmark::DoNotOptimize(readGridPage(*manager->DBGrid1, kPageRows));
                          }),
                          bench::secondsOf([&] {
-                             readAll(raw, "SELECT * FROM StudentClasses ORDER BY Class LIMIT 40");
+                             readAll(raw, gridPageSql("StudentID, Class").constData());
+                             readAll(raw, gridPageSql("Class").constData());
                          })});
         manager.reset();
         Form1 = nullptr;
