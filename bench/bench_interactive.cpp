@@ -519,6 +519,16 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
                      benchmark::DoNotOptimize(readGridPage(*manager->DBGrid1, kPageRows));
                  }),
              bench::secondsOf([&] { readAll(raw, gridPageSql("StudentID, Class").constData()); })});
+        // The whole opening as the user waits for it, window building included.
+        lines.push_back(
+            {"data manager, window built and first page", bench::secondsOf([&] {
+                 manager.reset();
+                 manager = std::make_unique<TfrmTables>();
+                 manager->PageControl1->setCurrentWidget(manager->tabDetail);
+                 manager->SetViewIndex(TfrmTables::vStudentClasses);
+                 benchmark::DoNotOptimize(readGridPage(*manager->DBGrid1, kPageRows));
+             }),
+             bench::secondsOf([&] { readAll(raw, gridPageSql("StudentID, Class").constData()); })});
         const int byClass = manager->GridDataSet()->fieldIndex(QStringLiteral("Class"));
         const int byStudent = manager->GridDataSet()->fieldIndex(QStringLiteral("StudentID"));
         // Two clicks, so that each run starts from the same order: each reads a first page.
