@@ -568,8 +568,11 @@ Field DataSet::field(int index)
 
 int DataSet::fieldIndex(const QString &name) const
 {
+    // Folding the letter case keeps the length, so names of another length are passed over
+    // without comparing them.
     for (int i = 0; i < fieldCount(); ++i)
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (m_fields[i].name.size() == name.size()
+            && m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
