@@ -12,27 +12,6 @@
 
 namespace {
 
-// The keys of the table's rows of `grade` (NULL for an empty one) in the order of its index
-// "Grade"; the table is left on its primary index without a range.
-QStringList keysInGrade(db::Table &table, const QString &keyField, const QVariant &grade)
-{
-    OpenTable(table);
-    const engine::RestoreAfter restore = engine::primaryIndexAfter(table);
-    table.setIndexName(QStringLiteral("Grade"));
-    table.setRange({grade}, {grade});
-    QStringList keys;
-    for (table.first(); !table.eof(); table.next())
-        keys << table.fieldByName(keyField).asString();
-    return keys;
-}
-
-} // namespace
-
-namespace {
-
-// Students dealt between two steps of the progress window.
-constexpr qsizetype kStudentsPerStep = 256;
-
 struct GroupRoom
 {
     QString group;
@@ -40,29 +19,60 @@ struct GroupRoom
     qint64 students = 0;
 };
 
-// The groups of a grade (groups without a grade are the groups of the students without one)
-// with their capacities and the number of students in each, in one statement.
-std::vector<GroupRoom> readGroupRooms(db::Query &query, const QString &grade)
+// The condition on a table's Grade for `grade`: an empty grade stands for the rows without one.
+QString gradeTerm(const QString &column, const QString &grade)
 {
-    const QString gradeTerm
-        = grade.isEmpty() ? QStringLiteral("G.Grade IS NULL") : QStringLiteral("G.Grade = :Grade");
+    return column + (grade.isEmpty() ? QStringLiteral(" IS NULL") : QStringLiteral(" = :Grade"));
+}
+
+// Opens `query` on `sql` with the grade bound where the condition of gradeTerm() needs it.
+void openForGrade(db::Query &query, const QString &sql, const QString &grade)
+{
     query.close();
     query.clearParams();
-    query.setSql(QStringLiteral("SELECT G.\"Group\", G.Capacity, (SELECT Count(StudentID) FROM "
-                                "Students S WHERE S.\"Group\" = G.\"Group\") AS StudentsInGroup "
-                                "FROM Groups G WHERE ")
-                 + gradeTerm);
+    query.setSql(sql);
     if (!grade.isEmpty())
         query.setParam(QStringLiteral("Grade"), grade);
     query.open();
+}
+
+// The groups of a grade with their capacities and the number of students in each, in one
+// statement, in the order of the index "Grade" of Groups (the rows of one grade in the order
+// they were stored).
+std::vector<GroupRoom> readGroupRooms(db::Query &query, const QString &grade)
+{
+    openForGrade(query,
+                 QStringLiteral("SELECT G.\"Group\", G.Capacity, (SELECT Count(StudentID) FROM "
+                                "Students S WHERE S.\"Group\" = G.\"Group\") AS StudentsInGroup "
+                                "FROM Groups G WHERE ")
+                     + gradeTerm(QStringLiteral("G.Grade"), grade)
+                     + QStringLiteral(" ORDER BY G.rowid"),
+                 grade);
     std::vector<GroupRoom> rooms;
     for (query.first(); !query.eof(); query.next())
-        rooms.push_back({query.fieldByName(QStringLiteral("Group")).asString(),
-                         query.fieldByName(QStringLiteral("Capacity")).asInteger(),
-                         query.fieldByName(QStringLiteral("StudentsInGroup")).asInteger()});
+        rooms.push_back(
+            {query.field(0).asString(), query.field(1).asInteger(), query.field(2).asInteger()});
     query.close();
     query.clearParams();
     return rooms;
+}
+
+// The students of a grade in the order of the index "Grade" of Students, reading their keys
+// only.
+QStringList readStudentsOfGrade(db::Query &query, const QString &grade)
+{
+    openForGrade(query,
+                 QStringLiteral("SELECT StudentID FROM Students WHERE ")
+                     + gradeTerm(QStringLiteral("Grade"), grade)
+                     + QStringLiteral(" ORDER BY rowid"),
+                 grade);
+    QStringList students;
+    students.reserve(query.recordCount());
+    for (query.first(); !query.eof(); query.next())
+        students << query.field(0).asString();
+    query.close();
+    query.clearParams();
+    return students;
 }
 
 // TDM::FindGroupWithRoom's answer from the counted groups.
@@ -79,28 +89,64 @@ void findRoom(const std::vector<GroupRoom> &rooms, const QString &group, bool &c
     }
 }
 
-// Counts a student who leaves group `from` for group `to`.
-void moveStudent(std::vector<GroupRoom> &rooms, const QString &from, const QString &to)
+// The counted groups of one grade while its students are dealt out: the same answers as
+// findRoom() for a group by its position, kept up to date per placement instead of recounted.
+class GradeRooms
 {
-    for (GroupRoom &room : rooms) {
-        if (room.group == from)
-            --room.students;
-        if (room.group == to)
-            ++room.students;
+public:
+    explicit GradeRooms(std::vector<GroupRoom> rooms) : m_rooms(std::move(rooms))
+    {
+        for (qsizetype i = 0; i < qsizetype(m_rooms.size()); ++i) {
+            m_withRoom += hasRoom(i);
+            if (m_rooms[size_t(i)].group.isEmpty())
+                m_unnamed = i;
+        }
     }
-}
+
+    qsizetype size() const { return qsizetype(m_rooms.size()); }
+    const QString &group(qsizetype i) const { return m_rooms[size_t(i)].group; }
+    bool full(qsizetype i) const { return !hasRoom(i); }
+    bool allFull() const { return m_withRoom == 0; }
+
+    // A student without a group joins group `i`, so leaves the group without a name.
+    void place(qsizetype i)
+    {
+        if (m_unnamed >= 0)
+            count(m_unnamed, -1);
+        count(i, 1);
+    }
+
+private:
+    bool hasRoom(qsizetype i) const
+    {
+        return m_rooms[size_t(i)].students < m_rooms[size_t(i)].capacity;
+    }
+    void count(qsizetype i, int change)
+    {
+        const bool had = hasRoom(i);
+        m_rooms[size_t(i)].students += change;
+        m_withRoom += int(hasRoom(i)) - int(had);
+    }
+
+    std::vector<GroupRoom> m_rooms;
+    qsizetype m_withRoom = 0;
+    qsizetype m_unnamed = -1;
+};
 
 // Writes the placements, one statement per group, the keys as quoted literals.
-void writeGroups(db::Query &query, const QMap<QString, QStringList> &studentsOfGroup)
+void writeGroups(db::Query &query, const GradeRooms &rooms,
+                 const std::vector<QStringList> &studentsOfGroup)
 {
-    for (auto it = studentsOfGroup.begin(); it != studentsOfGroup.end(); ++it) {
+    for (qsizetype i = 0; i < rooms.size(); ++i) {
+        if (studentsOfGroup[size_t(i)].isEmpty())
+            continue;
         QStringList keys;
-        for (const QString &student : it.value())
+        for (const QString &student : studentsOfGroup[size_t(i)])
             keys << engine::QuotedSql(student);
         engine::execWith(query,
                          QStringLiteral("UPDATE Students SET \"Group\" = :G WHERE StudentID IN (")
                              + keys.join(QLatin1Char(',')) + QLatin1Char(')'),
-                         {{QStringLiteral("G"), it.key()}});
+                         {{QStringLiteral("G"), rooms.group(i)}});
     }
 }
 
@@ -132,38 +178,38 @@ void TDM::AssignGroups()
         grades << qry.fieldByName(QStringLiteral("Grade")).value();
     qry.close();
 
+    OpenTable(tblGroups);
+    OpenTable(tblStudents);
     TStatusDialogRun run(TranslateText(QStringLiteral("Assigning students to groups")));
     TfrmStatusDialog &status = run.dialog();
+    ProgressPace pace;
     bool allFull = false;
     for (const QVariant &grade : grades) {
-        // The grade's groups and students, in the order of the index "Grade", and the groups'
-        // counts are read before the dealing starts; the dealing counts in memory what each
-        // placement adds (every student starts without a group) and the placements are
-        // written per group at the end of the grade.
-        const QStringList groups = keysInGrade(tblGroups, QStringLiteral("Group"), grade);
-        const QStringList students = keysInGrade(tblStudents, QStringLiteral("StudentID"), grade);
-        if (groups.isEmpty())
-            continue;
+        // The grade's groups with their counts and its students are read before the dealing
+        // starts; the dealing counts in memory what each placement adds (every student starts
+        // without a group) and the placements are written per group at the end of the grade.
         const QString gradeText = grade.isNull() ? QString() : grade.toString();
-        std::vector<GroupRoom> rooms = readGroupRooms(qry2, gradeText);
-        QMap<QString, QStringList> studentsOfGroup;
+        GradeRooms rooms(readGroupRooms(qry2, gradeText));
+        if (rooms.size() == 0)
+            continue;
+        const QStringList students = readStudentsOfGrade(qry2, gradeText);
+        std::vector<QStringList> studentsOfGroup(size_t(rooms.size()));
         status.ProgressBar1->setRange(0, int(students.size()));
         qsizetype current = 0;
         for (qsizetype s = 0; s < students.size();) {
             // Cancel leaves the transaction uncommitted: every student keeps the group they had.
-            if (s % kStudentsPerStep == 0 && !status.ShowProgress(int(s)))
+            if (pace.due() && !status.ShowProgress(int(s)))
                 return;
-            bool currentFull = false;
-            findRoom(rooms, groups[current], currentFull, allFull);
+            allFull = rooms.allFull();
             if (allFull)
                 break;
-            if (!currentFull) {
-                studentsOfGroup[groups[current]] << students[s++];
-                moveStudent(rooms, QString(), groups[current]);
+            if (!rooms.full(current)) {
+                studentsOfGroup[size_t(current)] << students[s++];
+                rooms.place(current);
             }
-            current = (current + 1) % groups.size();
+            current = (current + 1) % rooms.size();
         }
-        writeGroups(qry, studentsOfGroup);
+        writeGroups(qry, rooms, studentsOfGroup);
         if (allFull)
             break;
     }

@@ -9,6 +9,10 @@
 
 QPointer<TfrmStatusDialog> frmStatusDialog;
 
+namespace {
+constexpr qint64 kProgressIntervalMs = 200;
+}
+
 TfrmStatusDialog::TfrmStatusDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmStatusDialog"));
@@ -76,4 +80,12 @@ TStatusDialogRun::~TStatusDialogRun()
         m_dialog->hide();
         m_dialog->deleteLater();
     }
+}
+
+bool ProgressPace::due()
+{
+    if (m_sinceShown.isValid() && m_sinceShown.elapsed() < kProgressIntervalMs)
+        return false;
+    m_sinceShown.start();
+    return true;
 }

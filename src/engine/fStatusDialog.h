@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 
 class QProgressBar;
@@ -52,4 +53,16 @@ public:
 
 private:
     QPointer<TfrmStatusDialog> m_dialog;
+};
+
+// When a run whose steps are short shows its progress: on the first call, then once a fifth of a
+// second has passed since the last time. Showing it paints the window, which costs far more than
+// such a step; a few times a second keeps the bar moving and Cancel answering.
+class ProgressPace
+{
+public:
+    bool due();
+
+private:
+    QElapsedTimer m_sinceShown;
 };
