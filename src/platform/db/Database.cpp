@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kFormatVersion = 1;
 constexpr int kLockTimeoutMs = 10000;
+// The savepoint of a transaction inside another; SQLite pairs equal names innermost first.
+const QString kSavepoint = QStringLiteral("kes_nested");
 
 [[noreturn]] void notConnected()
 {
@@ -164,7 +166,12 @@ void Database::rollback()
     detail::Connection &conn = connection();
     if (!sqlite3_get_autocommit(conn.handle()))
         conn.exec(QStringLiteral("ROLLBACK"));
-    const std::vector<DataSet *> sets = conn.openDataSets;
+    resyncDataSets();
+}
+
+void Database::resyncDataSets()
+{
+    const std::vector<DataSet *> sets = connection().openDataSets;
     for (DataSet *set : sets)
         set->resync();
 }
@@ -289,9 +296,12 @@ void setUserSqlTimeLimit(Database &db, int ms)
     db.connection().userSqlLimitMs = ms;
 }
 
-Transaction::Transaction(Database &db) : m_db(db)
+Transaction::Transaction(Database &db) : m_db(db), m_nested(db.inTransaction())
 {
-    m_db.startTransaction();
+    if (m_nested)
+        m_db.execute(QStringLiteral("SAVEPOINT ") + kSavepoint);
+    else
+        m_db.startTransaction();
 }
 
 Transaction::~Transaction()
@@ -299,7 +309,12 @@ Transaction::~Transaction()
     if (m_done)
         return;
     try {
-        m_db.rollback();
+        if (!m_nested) {
+            m_db.rollback();
+            return;
+        }
+        m_db.execute(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(kSavepoint));
+        m_db.resyncDataSets();
     } catch (...) {
         // A rollback that fails leaves SQLite's own journal to undo the work at the next open.
     }
@@ -307,7 +322,10 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.commit();
+    if (m_nested)
+        m_db.execute(QStringLiteral("RELEASE ") + kSavepoint);
+    else
+        m_db.commit();
     m_done = true;
 }
 

@@ -78,10 +78,13 @@ public:
 
 private:
     friend class ExclusiveAccess;
+    friend class Transaction;
     friend void repairDatabase(Database &db);
     void openConnection(FolderLock &lock);
     void readFormat();
     void closeDataSets();
+    // Makes every open table and query read its rows again after a rollback.
+    void resyncDataSets();
     // Closes the connection, puts `replacement` (when given) in place of the database file and
     // connects again, keeping the folder lock held throughout.
     void reopen(const QString &replacement = {});
@@ -93,7 +96,9 @@ private:
     int m_damageCode = 0;
 };
 
-// Rolls the transaction back on destruction unless commit() was called.
+// Rolls the transaction back on destruction unless commit() was called. Inside another
+// transaction it is a savepoint of it: commit() keeps its work as part of the outer one, and a
+// rollback undoes only its own work.
 class Transaction
 {
 public:
@@ -105,6 +110,7 @@ public:
 
 private:
     Database &m_db;
+    const bool m_nested;
     bool m_done = false;
 };
 

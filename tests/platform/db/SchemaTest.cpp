@@ -85,6 +85,43 @@ TEST_F(SchemaTest, TransactionGuardRollsBackUnlessCommitted)
     EXPECT_EQ(table.recordCount(), 1);
 }
 
+TEST_F(SchemaTest, ATransactionInsideAnotherUndoesOnlyItsOwnWork)
+{
+    db::createTable(db, classesDef());
+    db::Table table(db, "Classes");
+    table.open();
+    const auto keys = [&] {
+        QStringList read;
+        for (table.first(); !table.eof(); table.next())
+            read << table.field(0).asString();
+        return read;
+    };
+    {
+        db::Transaction outer(db);
+        table.appendRecord({"A"});
+        {
+            db::Transaction kept(db);
+            table.appendRecord({"B"});
+            kept.commit();
+        }
+        {
+            db::Transaction dropped(db);
+            table.appendRecord({"C"});
+        }
+        EXPECT_TRUE(db.inTransaction());
+        EXPECT_EQ(keys(), QStringList({"A", "B"}));
+        outer.commit();
+    }
+    {
+        db::Transaction outer(db);
+        db::Transaction inner(db);
+        table.appendRecord({"D"});
+        inner.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(keys(), QStringList({"A", "B"}));
+}
+
 TEST_F(SchemaTest, QueriesTakeParametersAndEditLiveResults)
 {
     db::createTable(db, classesDef());
