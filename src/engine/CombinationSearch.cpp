@@ -149,20 +149,35 @@ std::uint64_t CombinationSearch::forEachLine(const Visitor &visit) const
     return visited;
 }
 
+QString CombinationSearch::lineText(std::span<const std::uint32_t> line) const
+{
+    QString text;
+    for (std::size_t t = 0; t < line.size(); ++t) {
+        if (t > 0)
+            text += u'\t';
+        text += m_keys[line[t]];
+    }
+    return text;
+}
+
 QStringList CombinationSearch::lines() const
 {
     QStringList result;
     forEachLine([this, &result](std::span<const std::uint32_t> line) {
-        QString text;
-        for (std::size_t t = 0; t < line.size(); ++t) {
-            if (t > 0)
-                text += u'\t';
-            text += m_keys[line[t]];
-        }
-        result << text;
+        result << lineText(line);
         return true;
     });
     return result;
+}
+
+std::optional<QString> CombinationSearch::firstLine() const
+{
+    std::optional<QString> first;
+    forEachLine([this, &first](std::span<const std::uint32_t> line) {
+        first = lineText(line);
+        return false;
+    });
+    return first;
 }
 
 QStringList buildClassCombinationLines(const CombinationRequest &request)

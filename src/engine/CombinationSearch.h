@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -50,10 +51,13 @@ public:
 
     // The surviving lines as TAB-separated class keys.
     QStringList lines() const;
+    // The first of lines(), found without searching further; none when there is no line.
+    std::optional<QString> firstLine() const;
 
     const QString &keyOf(std::uint32_t section) const { return m_keys[section]; }
 
 private:
+    QString lineText(std::span<const std::uint32_t> line) const;
     bool descend(std::size_t depth, std::vector<std::uint32_t> &line,
                  std::vector<std::uint64_t> &forbidden, std::uint64_t &visited,
                  const Visitor &visit) const;

@@ -84,6 +84,9 @@ TEST_P(CombinationFilter, RemovesExactlyTheFailingLines)
     GetParam().change(sections);
     const CombinationRequest request {sections, wanted({"A", "B"}), GetParam().admin};
     EXPECT_EQ(engine::buildClassCombinationLines(request), GetParam().lines);
+    const std::optional<QString> first = engine::CombinationSearch(request).firstLine();
+    EXPECT_EQ(first.has_value(), !GetParam().lines.isEmpty());
+    EXPECT_EQ(first.value_or(QString()), GetParam().lines.value(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
