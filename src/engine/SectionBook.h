@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/CombinationSearch.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class TDM;
+
+namespace engine {
+
+// Every section of Classes with its enrolments counted, read in two statements, for a run that
+// enrols many students one after the other: each student's candidates are found in memory
+// instead of by a lookup per section, and the counts follow the enrolments the run reports.
+// The answers are TDM::BuildClassCombinations' as long as nothing else writes Classes or
+// StudentClasses after read(), so a run reads again at the start of each write transaction.
+class SectionBook
+{
+public:
+    // Reads the sections, their counts, and the user's and the school's settings that decide
+    // which sections qualify.
+    void read(TDM &dm);
+
+    // The first line TDM::BuildClassCombinations gives for `classTypes`; none when it gives none.
+    std::optional<QString> firstCombination(const QStringList &classTypes) const;
+
+    // One more student enrolled in each class of the TAB-separated `classLine`.
+    void countEnrolment(const QString &classLine);
+
+private:
+    struct Section
+    {
+        CombinationSection fields;
+        qint64 capacity = 0;
+    };
+
+    bool isFull(const Section &section) const;
+
+    std::vector<Section> m_sections; // in the order of the Classes index "ClassType"
+    QHash<QString, std::vector<std::size_t>> m_sectionsOfType;
+    QHash<QString, qint64> m_enrolled; // StudentClasses rows per class
+    bool m_userIsAdmin = false;
+    bool m_byGroups = false;
+};
+
+} // namespace engine

@@ -1,0 +1,78 @@
+#include "SchoolFolder.h"
+
+#include "engine/SectionBook.h"
+#include "foundation/Config.h"
+
+#include "CaseName.h"
+
+namespace {
+
+struct BookCase
+{
+    const char *name;
+    quint16 schedulingType;
+    bool admin;
+};
+
+void PrintTo(const BookCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// Math: M1 takes one student, M2 is protected, M3 has no capacity, M4 is roomy; Art: A1 already
+// has a student, A2 takes one. M1 and M2 clash with A1.
+class SectionBookMatchesTheTables : public SchoolFolder,
+                                    public testing::WithParamInterface<BookCase>
+{
+protected:
+    void SetUp() override
+    {
+        open(R"(
+INSERT INTO Classes (Class, ClassType, Term, Days, StartTime, EndTime, Capacity, Security) VALUES
+  ('M1', 'Math', 'Fall', 'Mo', '08:00', '09:00', 1, ''),
+  ('A1', 'Art', 'Fall', 'Mo', '08:30', '11:00', 5, ''),
+  ('M2', 'Math', 'Fall', 'Mo', '10:30', '11:30', 2, 'A'),
+  ('A2', 'Art', 'Fall', 'Tu', '10:00', '11:00', 1, ''),
+  ('M3', 'Math', 'Fall', 'We', '08:00', '09:00', NULL, ''),
+  ('M4', 'Math', 'Fall', 'Th', '08:00', '09:00', 5, '');
+INSERT INTO StudentClasses (StudentID, Class) VALUES ('X', 'A1');
+)");
+        AppConfig->SchedulingType = GetParam().schedulingType;
+        AppConfig->IsAdmin = GetParam().admin;
+    }
+
+    // The book's answer against the data module's for each list of wanted types.
+    void expectSameFirstLines(const engine::SectionBook &book)
+    {
+        const std::vector<QStringList> wanted {{"Math", "Art"}, {"Art", "Math"}, {"Art", "Art"},
+                                               {"Math"},        {"Drama"},       {}};
+        for (const QStringList &types : wanted) {
+            QStringList lines;
+            dm->BuildClassCombinations(types, lines);
+            const std::optional<QString> first = book.firstCombination(types);
+            EXPECT_EQ(first.has_value(), !lines.isEmpty()) << types.join(',').toStdString();
+            EXPECT_EQ(first.value_or(QString()), lines.value(0)) << types.join(',').toStdString();
+        }
+    }
+};
+
+TEST_P(SectionBookMatchesTheTables, BeforeAndAfterEachEnrolment)
+{
+    engine::SectionBook book;
+    book.read(*dm);
+    expectSameFirstLines(book);
+    const QStringList enrolments {"M1\tA2", "M4", " A1 \tM4"};
+    for (qsizetype i = 0; i < enrolments.size(); ++i) {
+        ASSERT_TRUE(dm->EnrolStudentInClasses(enrolments[i], QStringLiteral("S%1").arg(i)));
+        book.countEnrolment(enrolments[i]);
+        expectSameFirstLines(book);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SectionBookMatchesTheTables,
+                         testing::Values(BookCase {"ByStudents", 0, true},
+                                         BookCase {"ByStudentsNotAdministrator", 0, false},
+                                         BookCase {"ByGroups", 1, true}),
+                         testing_support::CaseName());
+
+} // namespace
