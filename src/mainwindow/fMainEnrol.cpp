@@ -2,6 +2,7 @@
 #include "mainwindow/fMain.h"
 
 #include "engine/DataMod.h"
+#include "engine/SectionBook.h"
 #include "engine/fStatusDialog.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
@@ -9,6 +10,7 @@
 #include "foundation/VelDBISAM.h"
 #include "mainwindow/BulkEnrolment.h"
 #include "mainwindow/fSelClass.h"
+#include "platform/db/Database.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileFilter.h"
@@ -20,6 +22,7 @@
 #include <QScopeGuard>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -38,14 +41,14 @@ QStringList readLines(const QString &fileName)
 // Enrols the student of one usable line in the first conflict-free combination of the wanted
 // types; the reason, translated, when nothing was enrolled. A type without a ClassTypes row is
 // not refused here: the combination search alone decides which sections qualify.
-QString enrolLine(const BulkEnrolmentLine &line)
+QString enrolLine(const BulkEnrolmentLine &line, engine::SectionBook &book)
 {
-    QStringList combinations;
-    DM->BuildClassCombinations(line.ClassTypes, combinations);
-    if (combinations.isEmpty())
+    const std::optional<QString> first = book.firstCombination(line.ClassTypes);
+    if (!first)
         return TranslateText(QStringLiteral("no schedule without conflicts is available"));
-    if (!DM->EnrolStudentInClasses(combinations.first(), line.StudentID))
+    if (!DM->EnrolStudentInClasses(*first, line.StudentID))
         return TranslateText(QStringLiteral("the enrolment failed and nothing was stored"));
+    book.countEnrolment(*first);
     return QString();
 }
 
@@ -98,19 +101,37 @@ void TForm1::AutoScheduleAllStudents1Click()
     {
         TStatusDialogRun run(TranslateText(QStringLiteral("Enrolling students")));
         run.dialog().ProgressBar1->setRange(0, int(lines.size()));
+        // The lines are enrolled in batches, one write transaction each (every student's
+        // enrolment inside it still all or nothing), which end whenever the progress is shown:
+        // a commit per student would flush the file once per line. While a batch holds the
+        // write transaction no other copy of the program writes, so the sections and counts
+        // read at its start stay true but for what the batch itself enrols.
+        ProgressPace pace;
+        engine::SectionBook book;
+        std::optional<db::Transaction> batch;
         for (int i = 0; i < lines.size(); ++i) {
-            if (!run.dialog().ShowProgress(i)) {
-                stoppedAt = i;
-                break;
+            if (pace.due()) {
+                if (batch) {
+                    batch->commit();
+                    batch.reset();
+                }
+                if (!run.dialog().ShowProgress(i)) {
+                    stoppedAt = i;
+                    break;
+                }
+                batch.emplace(DM->DB);
+                book.read(*DM);
             }
             if (lines[i].trimmed().isEmpty())
                 continue;
             const BulkEnrolmentLine line = ReadBulkEnrolmentLine(lines[i]);
-            const QString problem = line.Problem.isEmpty() ? enrolLine(line) : line.Problem;
+            const QString problem = line.Problem.isEmpty() ? enrolLine(line, book) : line.Problem;
             if (!problem.isEmpty())
                 problems << TranslateText(QStringLiteral("Line")) + QLatin1Char(' ')
                         + QString::number(i + 1) + QStringLiteral(": ") + problem;
         }
+        if (batch)
+            batch->commit();
     }
     if (stoppedAt >= 0)
         problems << TranslateText(QStringLiteral("Cancelled before line")) + QLatin1Char(' ')

@@ -4,6 +4,7 @@
 
 #include "engine/DataMod.h"
 #include "engine/Tables.h"
+#include "engine/fStatusDialog.h"
 #include "foundation/Config.h"
 #include "foundation/Security.h"
 #include "platform/db/Database.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -301,10 +303,12 @@ TEST_F(EnrolmentTest, BulkEnrolmentEnrolsGoodLinesAndNamesTheOthers)
               "\r\n"
               "\"S3\",MATH\r\n"
               "S1,MATH,,ART\r\n"
-              "S2,MUSIC\r\n");
+              "S2,MUSIC\r\n"
+              "S1,MATH\r\n"
+              "S1,ART\r\n");
     dialogs->answerPath(file);
     form->RunCommand(form->AutoScheduleAllStudents1);
-    EXPECT_EQ(enrolled("S1"), QStringList({"A2", "M1"}));
+    EXPECT_EQ(enrolled("S1"), QStringList({"A1", "A2", "M1"}));
     EXPECT_EQ(enrolled("S2").size(), 2);
     EXPECT_EQ(enrolled("S3"), QStringList({"A1", "D1", "M1"}));
     EXPECT_EQ(dialogs->texts(),
@@ -312,7 +316,29 @@ TEST_F(EnrolmentTest, BulkEnrolmentEnrolsGoodLinesAndNamesTheOthers)
                            "Line 2: a double quote is not closed\n"
                            "Line 4: no student ID\n"
                            "Line 7: an empty class type has no sections, so no schedule\n"
-                           "Line 8: no schedule without conflicts is available"});
+                           "Line 8: no schedule without conflicts is available\n"
+                           "Line 9: the enrolment failed and nothing was stored"});
+    EXPECT_FALSE(DM->DB.inTransaction());
+}
+
+TEST_F(EnrolmentTest, CancelledBulkEnrolmentEnrolsNothingMore)
+{
+    const QString file = root.filePath(QStringLiteral("wanted.csv"));
+    writeFile(file, "S2,MATH\r\nS3,ART\r\n");
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (frmStatusDialog && frmStatusDialog->windowTitle() == "Enrolling students")
+            frmStatusDialog->btnCancel->click();
+    });
+    cancel.start(0);
+    dialogs->answerPath(file);
+    form->RunCommand(form->AutoScheduleAllStudents1);
+    EXPECT_TRUE(enrolled("S2").isEmpty());
+    EXPECT_TRUE(enrolled("S3").isEmpty());
+    EXPECT_EQ(dialogs->texts(),
+              QStringList {"Not every line of the file was enrolled:\n"
+                           "Cancelled before line 1."});
+    EXPECT_FALSE(DM->DB.inTransaction());
 }
 
 } // namespace
