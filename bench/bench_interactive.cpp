@@ -43,6 +43,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
+#include <random>
 
 namespace {
 
@@ -64,6 +66,20 @@ public:
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString folderName(const QString &, const QString &) override { return {}; }
+};
+
+// Answers as YesDialogs does and gives `path` to every file-open dialog.
+class OpenFileDialogs : public YesDialogs
+{
+public:
+    explicit OpenFileDialogs(const QString &path) : m_path(path) { }
+    QString openFileName(const QString &, const QString &, const QString &) override
+    {
+        return m_path;
+    }
+
+private:
+    QString m_path;
 };
 
 int timeMs(const QString &stored)
@@ -277,6 +293,103 @@ void rawAssignGroups(sqlite3 *db)
         students.reset();
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+struct WantedLine
+{
+    QString student;
+    QStringList types;
+};
+
+// Every student with 6 of the class types of the student's grade, drawn as the search benchmark
+// draws them.
+std::vector<WantedLine> wantedLines(const bench::ReferenceSchool &school)
+{
+    std::mt19937 random(kSeed);
+    std::vector<WantedLine> lines;
+    for (const bench::SchoolStudent &student : school.students) {
+        QStringList types = school.classTypesOfGrade(student.grade);
+        std::shuffle(types.begin(), types.end(), random);
+        lines.push_back({student.id, types.mid(0, kWantedTypes)});
+    }
+    return lines;
+}
+
+void writeWantedFile(const QString &path, const std::vector<WantedLine> &lines)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    QTextStream out(&file);
+    for (const WantedLine &line : lines)
+        out << line.student << ',' << line.types.join(QLatin1Char(',')) << '\n';
+}
+
+// The bulk enrolment's reads and writes: the sections and their enrolment counts read once, the
+// first conflict-free combination of each line's types found in memory, its rows inserted under
+// a savepoint (a failing row undoes the student's), all in one transaction.
+void rawBulkEnrolment(sqlite3 *db, const std::vector<WantedLine> &lines)
+{
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    RawStatement read(db,
+                      "SELECT Class, ClassType, Term, Days, StartTime, EndTime, Capacity, "
+                      "Security FROM Classes ORDER BY ClassType, rowid");
+    std::vector<std::pair<engine::CombinationSection, qint64>> sections;
+    QHash<QString, std::vector<std::size_t>> sectionsOfType;
+    while (read.step()) {
+        engine::CombinationSection section;
+        static_cast<engine::SectionFields &>(section) = rawSection(read);
+        section.adminOnly = read.text(7) == QLatin1String("A");
+        sectionsOfType[section.classType].push_back(sections.size());
+        sections.emplace_back(section, read.integer(6));
+    }
+    QHash<QString, qint64> enrolled;
+    RawStatement counts(db, "SELECT Class, Count(*) FROM StudentClasses GROUP BY Class");
+    while (counts.step())
+        enrolled.insert(counts.text(0), counts.integer(1));
+    RawStatement insert(db, "INSERT INTO StudentClasses (StudentID, Class, Paid) VALUES (?, ?, 0)");
+    for (const WantedLine &line : lines) {
+        engine::CombinationRequest request;
+        request.wantedTypes = line.types;
+        request.userIsAdmin = true;
+        QSet<QString> typesRead;
+        for (const QString &type : line.types) {
+            if (typesRead.contains(type))
+                continue;
+            typesRead.insert(type);
+            for (const std::size_t index : sectionsOfType.value(type)) {
+                engine::CombinationSection section = sections[index].first;
+                section.full = sections[index].second <= enrolled.value(section.key);
+                request.sections.push_back(section);
+            }
+        }
+        const std::optional<QString> first = engine::CombinationSearch(request).firstLine();
+        if (!first)
+            continue;
+        const QStringList classes = first->split(QLatin1Char('\t'));
+        sqlite3_exec(db, "SAVEPOINT student", nullptr, nullptr, nullptr);
+        bool stored = true;
+        for (const QString &cls : classes) {
+            insert.bind(1, line.student).bind(2, cls).step();
+            insert.reset();
+            stored = stored && sqlite3_changes(db) == 1;
+        }
+        sqlite3_exec(db, stored ? "RELEASE student" : "ROLLBACK TO student; RELEASE student",
+                     nullptr, nullptr, nullptr);
+        if (stored)
+            for (const QString &cls : classes)
+                ++enrolled[cls];
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// Every enrolment row, in key order.
+QStringList rawEnrolmentRows(sqlite3 *db)
+{
+    RawStatement rows(db, "SELECT StudentID, Class FROM StudentClasses ORDER BY StudentID, Class");
+    QStringList all;
+    while (rows.step())
+        all << rows.text(0) + QLatin1Char('\t') + rows.text(1);
+    return all;
 }
 
 // An assignment run's reads and writes: the term's classes, the candidates, one update per class.
@@ -568,6 +681,35 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
                  rawExport(raw, "SELECT * FROM StudentClasses ORDER BY StudentID, Class",
                            root + QStringLiteral("/raw.csv"));
              })});
+
+        // The raw run enrols into a copy of the folder's database as it was before ours.
+        const std::vector<WantedLine> wanted = wantedLines(school);
+        const QString wantedFile = root + QStringLiteral("/wanted.csv");
+        writeWantedFile(wantedFile, wanted);
+        const QString copy = root + QStringLiteral("/before-bulk.db");
+        QFile::remove(copy);
+        QFile::copy(data + db::kDatabaseFileName, copy);
+        double ours = 0;
+        {
+            TForm1 form;
+            Form1 = &form;
+            std::unique_ptr<ui::DialogService> previous
+                = ui::installDialogs(std::make_unique<OpenFileDialogs>(wantedFile));
+            ours = bench::secondsOf([&] { form.AutoScheduleAllStudents1Click(); }, 1);
+            ui::installDialogs(std::move(previous));
+            Form1 = nullptr;
+        }
+        sqlite3 *before = nullptr;
+        sqlite3_open(copy.toUtf8().constData(), &before);
+        lines.push_back({"bulk enrolment, every student, 6 wanted types", ours,
+                         bench::secondsOf([&] { rawBulkEnrolment(before, wanted); }, 1)});
+        const QStringList ourRows = rawEnrolmentRows(raw);
+        const QStringList rawRows = rawEnrolmentRows(before);
+        if (ourRows != rawRows)
+            std::printf("  bulk enrolment differs from the raw run: %lld against %lld rows\n",
+                        static_cast<long long>(ourRows.size()),
+                        static_cast<long long>(rawRows.size()));
+        sqlite3_close(before);
         DM = nullptr;
     }
     sqlite3_close(raw);
