@@ -36,15 +36,17 @@ void openForGrade(db::Query &query, const QString &sql, const QString &grade)
     query.open();
 }
 
-// The groups of a grade with their capacities and the number of students in each, in one
-// statement, in the order of the index "Grade" of Groups (the rows of one grade in the order
-// they were stored).
-std::vector<GroupRoom> readGroupRooms(db::Query &query, const QString &grade)
+// The groups of a grade with their capacities, in the order of the index "Grade" of Groups (the
+// rows of one grade in the order they were stored). With `counted` each carries the number of
+// students in it, counted in the same statement; else none.
+std::vector<GroupRoom> readGroupRooms(db::Query &query, const QString &grade, bool counted)
 {
     openForGrade(query,
-                 QStringLiteral("SELECT G.\"Group\", G.Capacity, (SELECT Count(StudentID) FROM "
-                                "Students S WHERE S.\"Group\" = G.\"Group\") AS StudentsInGroup "
-                                "FROM Groups G WHERE ")
+                 QStringLiteral("SELECT G.\"Group\", G.Capacity, ")
+                     + (counted ? QStringLiteral("(SELECT Count(StudentID) FROM Students S WHERE "
+                                                 "S.\"Group\" = G.\"Group\")")
+                                : QStringLiteral("0"))
+                     + QStringLiteral(" FROM Groups G WHERE ")
                      + gradeTerm(QStringLiteral("G.Grade"), grade)
                      + QStringLiteral(" ORDER BY G.rowid"),
                  grade);
@@ -133,21 +135,30 @@ private:
     qsizetype m_unnamed = -1;
 };
 
-// Writes the placements, one statement per group, the keys as quoted literals.
-void writeGroups(db::Query &query, const GradeRooms &rooms,
-                 const std::vector<QStringList> &studentsOfGroup)
+// The students a run deals into one group, as quoted literals.
+struct Placement
 {
-    for (qsizetype i = 0; i < rooms.size(); ++i) {
-        if (studentsOfGroup[size_t(i)].isEmpty())
-            continue;
-        QStringList keys;
-        for (const QString &student : studentsOfGroup[size_t(i)])
-            keys << engine::QuotedSql(student);
+    QString group;
+    QStringList students;
+};
+
+// Writes the run's result, each student's row once: the students of `placements` take their
+// groups, one statement per group, and every other student loses its group.
+void writeGroups(db::Query &query, const std::vector<Placement> &placements)
+{
+    QStringList placed;
+    for (const Placement &placement : placements)
+        placed << placement.students.join(QLatin1Char(','));
+    QString others = QStringLiteral("UPDATE Students SET \"Group\" = '' WHERE \"Group\" IS NOT ''");
+    if (!placed.isEmpty())
+        others += QStringLiteral(" AND StudentID NOT IN (") + placed.join(QLatin1Char(','))
+            + QLatin1Char(')');
+    engine::execWith(query, others);
+    for (std::size_t i = 0; i < placements.size(); ++i)
         engine::execWith(query,
                          QStringLiteral("UPDATE Students SET \"Group\" = :G WHERE StudentID IN (")
-                             + keys.join(QLatin1Char(',')) + QLatin1Char(')'),
-                         {{QStringLiteral("G"), rooms.group(i)}});
-    }
+                             + placed[qsizetype(i)] + QLatin1Char(')'),
+                         {{QStringLiteral("G"), placements[i].group}});
 }
 
 } // namespace
@@ -155,7 +166,7 @@ void writeGroups(db::Query &query, const GradeRooms &rooms,
 void TDM::FindGroupWithRoom(const QString &Group, const QString &Grade, bool &CurrentFull,
                             bool &AllFull)
 {
-    findRoom(readGroupRooms(qry2, Grade), Group, CurrentFull, AllFull);
+    findRoom(readGroupRooms(qry2, Grade, true), Group, CurrentFull, AllFull);
 }
 
 void TDM::AssignGroups()
@@ -169,7 +180,6 @@ void TDM::AssignGroups()
 
     // One transaction: an error anywhere gives every student back the group they had.
     db::Transaction transaction(DB);
-    engine::execWith(qry, QStringLiteral("UPDATE Students SET \"Group\" = ''"));
     qry.close();
     qry.setSql(QStringLiteral("SELECT DISTINCT Grade FROM Groups ORDER BY Grade"));
     qry.open();
@@ -177,19 +187,28 @@ void TDM::AssignGroups()
     for (qry.first(); !qry.eof(); qry.next())
         grades << qry.fieldByName(QStringLiteral("Grade")).value();
     qry.close();
+    // Every student starts without a group, so in the group without a name, should there be one.
+    qry.setSql(QStringLiteral("SELECT Count(StudentID) FROM Students"));
+    qry.open();
+    qint64 withoutGroup = qry.field(0).asInteger();
+    qry.close();
 
     OpenTable(tblGroups);
     OpenTable(tblStudents);
     TStatusDialogRun run(TranslateText(QStringLiteral("Assigning students to groups")));
     TfrmStatusDialog &status = run.dialog();
     ProgressPace pace;
+    std::vector<Placement> placements;
     bool allFull = false;
     for (const QVariant &grade : grades) {
-        // The grade's groups with their counts and its students are read before the dealing
-        // starts; the dealing counts in memory what each placement adds (every student starts
-        // without a group) and the placements are written per group at the end of the grade.
+        // The grade's groups and its students are read before the dealing starts; the dealing
+        // counts in memory what each placement adds, and the placements are written at the end.
         const QString gradeText = grade.isNull() ? QString() : grade.toString();
-        GradeRooms rooms(readGroupRooms(qry2, gradeText));
+        std::vector<GroupRoom> read = readGroupRooms(qry2, gradeText, false);
+        for (GroupRoom &room : read)
+            if (room.group.isEmpty())
+                room.students = withoutGroup;
+        GradeRooms rooms(std::move(read));
         if (rooms.size() == 0)
             continue;
         const QStringList students = readStudentsOfGrade(qry2, gradeText);
@@ -204,15 +223,20 @@ void TDM::AssignGroups()
             if (allFull)
                 break;
             if (!rooms.full(current)) {
-                studentsOfGroup[size_t(current)] << students[s++];
+                studentsOfGroup[size_t(current)] << engine::QuotedSql(students[s++]);
                 rooms.place(current);
+                if (!rooms.group(current).isEmpty())
+                    --withoutGroup;
             }
             current = (current + 1) % rooms.size();
         }
-        writeGroups(qry, rooms, studentsOfGroup);
+        for (qsizetype i = 0; i < rooms.size(); ++i)
+            if (!studentsOfGroup[size_t(i)].isEmpty())
+                placements.push_back({rooms.group(i), std::move(studentsOfGroup[size_t(i)])});
         if (allFull)
             break;
     }
+    writeGroups(qry, placements);
     transaction.commit();
     if (tblStudents.active())
         tblStudents.refresh();

@@ -74,9 +74,10 @@ INSERT INTO Students (StudentID, Grade) VALUES ('S1', 3), ('T1', 4);
                     GroupCase {"NoGroupForTheGrade",
                                R"(
 INSERT INTO Groups ("Group", Grade, Capacity) VALUES ('3A', 3, 2);
-INSERT INTO Students (StudentID, Grade, "Group") VALUES ('S1', 5, 'old'), ('S2', 3, '');
+INSERT INTO Students (StudentID, Grade, "Group") VALUES ('S1', 5, 'old'), ('S2', 3, ''),
+  ('S3', 5, NULL);
 )",
-                               {"S1:", "S2:3A"}},
+                               {"S1:", "S2:3A", "S3:"}},
                     GroupCase {"WithoutAGrade",
                                R"(
 INSERT INTO Groups ("Group", Grade, Capacity) VALUES ('N', NULL, 2), ('3A', 3, 2);
@@ -90,7 +91,14 @@ INSERT INTO Students (StudentID, Grade) VALUES ('S1', NULL), ('S2', 3), ('S3', N
 INSERT INTO Groups ("Group", Grade, Capacity) VALUES ('', 3, 2), ('3A', 3, 5);
 INSERT INTO Students (StudentID, Grade) VALUES ('S1', 3), ('S2', 3), ('S3', 3), ('S4', 3);
 )",
-                               {"S1:3A", "S2:3A", "S3:3A", "S4:"}}),
+                               {"S1:3A", "S2:3A", "S3:3A", "S4:"}},
+                    // The students dealt out in an earlier grade have left it.
+                    GroupCase {"AGroupWithoutANameAfterAnotherGrade",
+                               R"(
+INSERT INTO Groups ("Group", Grade, Capacity) VALUES ('3A', 3, 2), ('', 4, 3), ('4A', 4, 5);
+INSERT INTO Students (StudentID, Grade) VALUES ('S1', 3), ('S2', 3), ('T1', 4), ('T2', 4);
+)",
+                               {"S1:3A", "S2:3A", "T1:", "T2:4A"}}),
     [](const testing::TestParamInfo<GroupCase> &info) { return info.param.name; });
 
 class Groups : public SchoolFolder
