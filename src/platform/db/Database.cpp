@@ -186,6 +186,13 @@ void Database::execute(const QString &sql)
     connection().exec(sql);
 }
 
+qint64 Database::dataVersion() const
+{
+    detail::Stmt version = connection().prepare(QStringLiteral("PRAGMA main.data_version"));
+    version.step();
+    return version.columnInt(0);
+}
+
 int Database::damageCode() const
 {
     if (m_damageCode != 0 || !m_conn)

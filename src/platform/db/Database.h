@@ -54,6 +54,10 @@ public:
 
     // Runs the program's own statements (one or several), with no result.
     void execute(const QString &sql);
+    // A number that changes whenever another connection (another copy of the program) has
+    // committed to the database, and not when this one does: rows kept in memory are still
+    // those of the file while it stays the same.
+    qint64 dataVersion() const;
 
     // Our own file-format version kept in the database; older ones need upgradeFormat().
     int formatVersion() const { return m_formatVersion; }

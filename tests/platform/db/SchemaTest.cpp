@@ -122,6 +122,19 @@ TEST_F(SchemaTest, ATransactionInsideAnotherUndoesOnlyItsOwnWork)
     EXPECT_EQ(keys(), QStringList({"A", "B"}));
 }
 
+TEST_F(SchemaTest, DataVersionChangesWithAnotherConnectionsCommitsOnly)
+{
+    db::createTable(db, classesDef());
+    const qint64 start = db.dataVersion();
+    db.execute("INSERT INTO Classes (Class) VALUES ('A')");
+    EXPECT_EQ(db.dataVersion(), start);
+    db::Database other;
+    other.setDirectory(dir.path());
+    other.connect();
+    other.execute("INSERT INTO Classes (Class) VALUES ('B')");
+    EXPECT_NE(db.dataVersion(), start);
+}
+
 TEST_F(SchemaTest, QueriesTakeParametersAndEditLiveResults)
 {
     db::createTable(db, classesDef());
