@@ -9,8 +9,15 @@
 
 namespace engine {
 
+void SectionBook::refresh(TDM &dm)
+{
+    if (m_dataVersion != dm.DB.dataVersion())
+        read(dm);
+}
+
 void SectionBook::read(TDM &dm)
 {
+    m_dataVersion = dm.DB.dataVersion();
     m_userIsAdmin = AppConfig->IsAdmin;
     m_byGroups = AppConfig->SchedulingType == 1;
     m_sections.clear();

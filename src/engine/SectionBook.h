@@ -17,13 +17,16 @@ namespace engine {
 // enrols many students one after the other: each student's candidates are found in memory
 // instead of by a lookup per section, and the counts follow the enrolments the run reports.
 // The answers are TDM::BuildClassCombinations' as long as nothing else writes Classes or
-// StudentClasses after read(), so a run reads again at the start of each write transaction.
+// StudentClasses after read(), so a run refreshes it at the start of each write transaction.
 class SectionBook
 {
 public:
     // Reads the sections, their counts, and the user's and the school's settings that decide
     // which sections qualify.
     void read(TDM &dm);
+    // read() again, unless another copy of the program has not written the database since:
+    // what this one enrolled meanwhile is known through countEnrolment().
+    void refresh(TDM &dm);
 
     // The first line TDM::BuildClassCombinations gives for `classTypes`; none when it gives none.
     std::optional<QString> firstCombination(const QStringList &classTypes) const;
@@ -43,6 +46,7 @@ private:
     std::vector<Section> m_sections; // in the order of the Classes index "ClassType"
     QHash<QString, std::vector<std::size_t>> m_sectionsOfType;
     QHash<QString, qint64> m_enrolled; // StudentClasses rows per class
+    std::optional<qint64> m_dataVersion; // of the last read
     bool m_userIsAdmin = false;
     bool m_byGroups = false;
 };

@@ -104,8 +104,8 @@ void TForm1::AutoScheduleAllStudents1Click()
         // The lines are enrolled in batches, one write transaction each (every student's
         // enrolment inside it still all or nothing), which end whenever the progress is shown:
         // a commit per student would flush the file once per line. While a batch holds the
-        // write transaction no other copy of the program writes, so the sections and counts
-        // read at its start stay true but for what the batch itself enrols.
+        // write transaction no other copy of the program writes, so the sections and counts as
+        // the book has them at its start stay true but for what the batch itself enrols.
         ProgressPace pace;
         engine::SectionBook book;
         std::optional<db::Transaction> batch;
@@ -120,7 +120,7 @@ void TForm1::AutoScheduleAllStudents1Click()
                     break;
                 }
                 batch.emplace(DM->DB);
-                book.read(*DM);
+                book.refresh(*DM);
             }
             if (lines[i].trimmed().isEmpty())
                 continue;

@@ -75,4 +75,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, SectionBookMatchesTheTables,
                                          BookCase {"ByGroups", 1, true}),
                          testing_support::CaseName());
 
+class SectionBookRefresh : public SchoolFolder
+{
+};
+
+TEST_F(SectionBookRefresh, ReadsAgainWhenAnotherCopyHasWritten)
+{
+    open(R"(
+INSERT INTO Classes (Class, ClassType, Term, Days, StartTime, EndTime, Capacity) VALUES
+  ('M1', 'Math', 'Fall', 'Mo', '08:00', '09:00', 1), ('M2', 'Math', 'Fall', 'Tu', '08:00', '09:00', 1);
+)");
+    const QStringList math {QStringLiteral("Math")};
+    engine::SectionBook book;
+    book.refresh(*dm);
+    EXPECT_EQ(book.firstCombination(math), QStringLiteral("M1"));
+    folder.setupDatabase().execute(
+        QStringLiteral("INSERT INTO StudentClasses (StudentID, Class) VALUES ('X', 'M1')"));
+    folder.closeSetupDatabase();
+    book.refresh(*dm);
+    EXPECT_EQ(book.firstCombination(math), QStringLiteral("M2"));
+    ASSERT_TRUE(dm->EnrolStudentInClasses(QStringLiteral("M2"), QStringLiteral("S1")));
+    book.countEnrolment(QStringLiteral("M2"));
+    book.refresh(*dm);
+    EXPECT_FALSE(book.firstCombination(math));
+}
+
 } // namespace
