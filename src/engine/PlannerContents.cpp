@@ -101,13 +101,17 @@ struct RowFields
         : key(classes.fieldByName(QStringLiteral("Class"))),
           days(classes.fieldByName(QStringLiteral("Days"))),
           start(classes.fieldByName(QStringLiteral("StartTime"))),
-          end(classes.fieldByName(QStringLiteral("EndTime")))
+          end(classes.fieldByName(QStringLiteral("EndTime"))),
+          type(classes.fieldByName(QStringLiteral("ClassType"))),
+          color(classes.fieldByName(QStringLiteral("Color")))
     {
     }
     db::Field key;
     db::Field days;
     db::Field start;
     db::Field end;
+    db::Field type;
+    db::Field color;
 };
 
 class ClassEntryBuilder
@@ -188,7 +192,7 @@ private:
     {
         db::Table &tbl = m_dm.tblClasses;
         if (!m_showAll)
-            return m_colors.of(tbl);
+            return m_colors.of(m_fields->type.asString(), m_fields->color);
         const auto text = [&tbl](const char *field) {
             return tbl.fieldByName(QLatin1String(field)).asString();
         };
@@ -358,16 +362,15 @@ ClassColors::ClassColors(TDM &dm)
     }
 }
 
-std::optional<widgets::ColorNumber> ClassColors::of(db::DataSet &classes) const
+std::optional<widgets::ColorNumber> ClassColors::of(const QString &classType,
+                                                    const db::Field &ownColor) const
 {
     // Looked up as the table engine seeks a key: cut to the key field's size.
-    const int typeColor = m_typeColors.value(
-        classes.fieldByName(QStringLiteral("ClassType")).asString().left(kClassTypeWidth), -1);
+    const int typeColor = m_typeColors.value(classType.left(kClassTypeWidth), -1);
     if (typeColor != -1)
         return typeColor;
-    const db::Field own = classes.fieldByName(QStringLiteral("Color"));
-    if (!own.isNull())
-        return widgets::ColorNumber(own.asInteger());
+    if (!ownColor.isNull())
+        return widgets::ColorNumber(ownColor.asInteger());
     return std::nullopt;
 }
 

@@ -14,7 +14,7 @@
 class TDM;
 class TSchedule;
 namespace db {
-class DataSet;
+class Field;
 class Table;
 } // namespace db
 
@@ -79,8 +79,9 @@ class ClassColors
 {
 public:
     explicit ClassColors(TDM &dm);
-    // The colour of the current row of `classes` (Classes or a query on its columns).
-    std::optional<widgets::ColorNumber> of(db::DataSet &classes) const;
+    // The colour of a class of `classType` whose own Color field is `ownColor`.
+    std::optional<widgets::ColorNumber> of(const QString &classType,
+                                           const db::Field &ownColor) const;
 
 private:
     QHash<QString, int> m_typeColors; // -1: the type has no colour

@@ -59,7 +59,9 @@ public:
         : m_grid(grid), m_columns(columns), m_rowStarts(engine::GridRowStarts(grid)), m_colors(*DM),
           m_daysField(DM->tblClasses.fieldByName(QStringLiteral("Days"))),
           m_startField(DM->tblClasses.fieldByName(QStringLiteral("StartTime"))),
-          m_endField(DM->tblClasses.fieldByName(QStringLiteral("EndTime")))
+          m_endField(DM->tblClasses.fieldByName(QStringLiteral("EndTime"))),
+          m_typeField(DM->tblClasses.fieldByName(QStringLiteral("ClassType"))),
+          m_colorField(DM->tblClasses.fieldByName(QStringLiteral("Color")))
     {
         for (const int column : columns)
             m_days << grid.cell(column, 0).left(2);
@@ -76,7 +78,7 @@ public:
             = engine::TimeToGridRow(m_rowStarts, false, engine::FieldTimeMs(m_startField));
         const int end = engine::TimeToGridRow(m_rowStarts, true, engine::FieldTimeMs(m_endField));
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-        const auto color = m_colors.of(DM->tblClasses);
+        const auto color = m_colors.of(m_typeField.asString(), m_colorField);
         const QStringList lines = DM->ExpandScheduleScript().split(lineBreak);
         for (std::size_t i = 0; i < m_columns.size(); ++i)
             if (days.contains(m_days.at(qsizetype(i))))
@@ -91,6 +93,8 @@ private:
     const db::Field m_daysField;
     const db::Field m_startField;
     const db::Field m_endField;
+    const db::Field m_typeField;
+    const db::Field m_colorField;
     QStringList m_days;
 };
 
