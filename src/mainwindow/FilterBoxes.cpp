@@ -4,10 +4,12 @@
 #include "platform/widgets/CompletingComboBox.h"
 
 #include <QButtonGroup>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 void AddFilterBox(QWidget *owner, QGridLayout *grid, int &row, QLabel *&label,
@@ -37,6 +39,30 @@ QButtonGroup *AddDateFilterGroup(QWidget *owner, QGridLayout *grid, int &row, QG
     }
     grid->addWidget(group, row++, 0, 1, 2);
     return items;
+}
+
+void AddDateBox(QWidget *owner, QGridLayout *grid, int &row, QLabel *&label, QDateEdit *&date)
+{
+    label = new QLabel(QStringLiteral("Date:"), owner);
+    label->setObjectName(QStringLiteral("lblDate"));
+    date = new QDateEdit(QDate::currentDate(), owner);
+    date->setObjectName(QStringLiteral("dtpDate"));
+    date->setCalendarPopup(true);
+    label->setBuddy(date);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(date, row++, 1);
+}
+
+void AddSqlBox(QWidget *owner, QGridLayout *grid, int &row, QLabel *&label, QPlainTextEdit *&sql)
+{
+    label = new QLabel(QStringLiteral("SQL Filter:"), owner);
+    label->setObjectName(QStringLiteral("lblSQL"));
+    sql = new QPlainTextEdit(owner);
+    sql->setObjectName(QStringLiteral("memSQL"));
+    sql->setTabChangesFocus(true);
+    label->setBuddy(sql);
+    grid->addWidget(label, row, 0, Qt::AlignTop);
+    grid->addWidget(sql, row++, 1);
 }
 
 void FillFilterBox(TCompletingComboBox *combo, void (TDM::*fillList)(QStringList &),

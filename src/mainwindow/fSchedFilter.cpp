@@ -49,27 +49,13 @@ TfrmSchedFilter::TfrmSchedFilter(QWidget *parent) : QDialog(parent)
     AddFilterBox(this, grid, row, lblStudent, cboStudent, "lblStudent", "cboStudent");
     AddFilterBox(this, grid, row, lblInstructor, cboInstructor, "lblInstructor", "cboInstructor");
 
-    lblSQL = new QLabel(QStringLiteral("SQL Filter:"), this);
-    lblSQL->setObjectName(QStringLiteral("lblSQL"));
-    memSQL = new QPlainTextEdit(this);
-    memSQL->setObjectName(QStringLiteral("memSQL"));
-    memSQL->setTabChangesFocus(true);
+    AddSqlBox(this, grid, row, lblSQL, memSQL);
     memSQL->installEventFilter(this);
-    lblSQL->setBuddy(memSQL);
-    grid->addWidget(lblSQL, row, 0, Qt::AlignTop);
-    grid->addWidget(memSQL, row++, 1);
 
     rgDateFilterItems = AddDateFilterGroup(this, grid, row, rgDateFilter);
     AddFilterBox(this, grid, row, lblTerm, cboTerm, "lblTerm", "cboTerm");
-    lblDate = new QLabel(QStringLiteral("Date:"), this);
-    lblDate->setObjectName(QStringLiteral("lblDate"));
-    dtpDate = new QDateEdit(QDate::currentDate(), this);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setCalendarPopup(true);
+    AddDateBox(this, grid, row, lblDate, dtpDate);
     dtpDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    lblDate->setBuddy(dtpDate);
-    grid->addWidget(lblDate, row, 0);
-    grid->addWidget(dtpDate, row++, 1);
 
     grid->addWidget(AddOkCancelButtons(*this, OKBtn, CancelBtn, QDialogButtonBox::ActionRole), row,
                     0, 1, 2);

@@ -75,22 +75,8 @@ TfrmRep::TfrmRep(QWidget *parent)
 
     rgDateFilterItems = AddDateFilterGroup(this, filters, row, rgDateFilter);
     AddFilterBox(this, filters, row, lblTerm, cboTerm, "lblTerm", "cboTerm");
-    lblDate = new QLabel(QStringLiteral("Date:"), this);
-    lblDate->setObjectName(QStringLiteral("lblDate"));
-    dtpDate = new QDateEdit(QDate::currentDate(), this);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setCalendarPopup(true);
-    lblDate->setBuddy(dtpDate);
-    filters->addWidget(lblDate, row, 0);
-    filters->addWidget(dtpDate, row++, 1);
-    lblSQL = new QLabel(QStringLiteral("SQL Filter:"), this);
-    lblSQL->setObjectName(QStringLiteral("lblSQL"));
-    memSQL = new QPlainTextEdit(this);
-    memSQL->setObjectName(QStringLiteral("memSQL"));
-    memSQL->setTabChangesFocus(true);
-    lblSQL->setBuddy(memSQL);
-    filters->addWidget(lblSQL, row, 0, Qt::AlignTop);
-    filters->addWidget(memSQL, row++, 1);
+    AddDateBox(this, filters, row, lblDate, dtpDate);
+    AddSqlBox(this, filters, row, lblSQL, memSQL);
 
     rgReport = new QGroupBox(QStringLiteral("Report on"), this);
     rgReport->setObjectName(QStringLiteral("rgReport"));
