@@ -3,6 +3,7 @@
 
 #include "engine/ClassClash.h"
 #include "engine/DataModRows.h"
+#include "engine/SqlValues.h"
 #include "engine/StudentRules.h"
 #include "foundation/Config.h"
 #include "foundation/VelDBISAM.h"
@@ -16,30 +17,16 @@ using engine::PositionAfter;
 
 namespace {
 
-// Keys bound to one statement of enrolmentCounts.
-constexpr qsizetype kKeysPerQuery = 500;
-
 // TDM::GetClassEnrolmentCount for each of `classes`, read with one statement per 500 sections;
 // a section without enrolments is absent.
 QHash<QString, qint64> enrolmentCounts(db::Database &db, const QStringList &classes)
 {
     QHash<QString, qint64> counts;
     db::Query query(db);
-    for (qsizetype from = 0; from < classes.size(); from += kKeysPerQuery) {
-        const qsizetype to = std::min(classes.size(), from + kKeysPerQuery);
-        QStringList names;
-        for (qsizetype i = from; i < to; ++i)
-            names << QStringLiteral(":K%1").arg(i - from);
-        query.close();
-        query.clearParams();
-        query.setSql(QStringLiteral("SELECT Class, Count(*) FROM StudentClasses WHERE Class IN (")
-                     + names.join(QLatin1Char(',')) + QStringLiteral(") GROUP BY Class"));
-        for (qsizetype i = from; i < to; ++i)
-            query.setParam(names.at(i - from).mid(1), classes.at(i));
-        query.open();
-        for (query.first(); !query.eof(); query.next())
-            counts.insert(query.field(0).asString(), query.field(1).asInteger());
-    }
+    engine::ForEachRowOfKeys(
+        query, QStringLiteral("SELECT Class, Count(*) FROM StudentClasses WHERE Class "), classes,
+        QStringLiteral(" GROUP BY Class"),
+        [&] { counts.insert(query.field(0).asString(), query.field(1).asInteger()); });
     return counts;
 }
 

@@ -66,9 +66,6 @@ void clearRefused(TSchedule &filter, const QString &condition)
         filter.Filter.clear();
 }
 
-// Keys bound to one statement of ClassesPassing.
-constexpr qsizetype kKeysPerQuery = 500;
-
 // The program's extra condition (" AND ...") as a table filter of its own.
 QString ownCondition(const QString &extraCondition)
 {
@@ -312,28 +309,16 @@ bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStr
 
 QSet<QString> ClassesPassing(TDM &dm, const QString &extraCondition, const QStringList &classes)
 {
+    // Cut to the key's size, as the table engine cuts a key it seeks.
+    QStringList keys;
+    for (const QString &cls : classes)
+        keys << cls.left(kKeyWidth);
     QSet<QString> passing;
     db::Query &qry = dm.qry;
-    for (qsizetype from = 0; from < classes.size(); from += kKeysPerQuery) {
-        qry.close();
-        qry.clearParams();
-        const db::AccessScope access(qry, db::SqlAccess::ReadOnly);
-        QStringList names;
-        const qsizetype to = std::min(classes.size(), from + kKeysPerQuery);
-        for (qsizetype i = from; i < to; ++i) {
-            names << QStringLiteral(":K%1").arg(i - from);
-            // Cut to the key's size, as the table engine cuts a key it seeks.
-            qry.setParam(names.last().mid(1), classes.at(i).left(kKeyWidth));
-        }
-        qry.setSql(QStringLiteral("SELECT Class FROM Classes WHERE Class IN (")
-                   + names.join(QLatin1Char(',')) + QStringLiteral(") AND (Class = Class"));
-        qry.addSql(extraCondition + QLatin1Char(')'));
-        qry.open();
-        for (qry.first(); !qry.eof(); qry.next())
-            passing.insert(qry.field(0).asString());
-    }
-    qry.close();
-    qry.clearParams();
+    const db::AccessScope access(qry, db::SqlAccess::ReadOnly);
+    ForEachRowOfKeys(qry, QStringLiteral("SELECT Class FROM Classes WHERE Class "), keys,
+                     QStringLiteral(" AND (Class = Class\n") + extraCondition + QLatin1Char(')'),
+                     [&] { passing.insert(qry.field(0).asString()); });
     return passing;
 }
 

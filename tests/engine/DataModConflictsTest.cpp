@@ -76,6 +76,27 @@ TEST_F(DataModConflicts, AvailableClassesOfAStudent)
     EXPECT_EQ(available, QStringList({"B", "C"}));
 }
 
+// The enrolments are counted in statements of 500 sections: the full sections of the first, the
+// second and the third statement all drop out.
+TEST_F(DataModConflicts, AvailableClassesCountEnrolmentsOfManySections)
+{
+    folder.dm().DB.execute(R"(
+INSERT INTO ClassTypes (ClassType, PreReqs) VALUES ('TX', '');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200)
+INSERT INTO Classes (Class, ClassType, Term, Days, StartTime, EndTime, Capacity, Security)
+  SELECT printf('K%04d', i), 'TX', 'Fall', 'Sa', '08:00', '08:30', 1, '' FROM n;
+INSERT INTO StudentClasses (StudentID, Class) VALUES ('X1', 'K0001'), ('X1', 'K0600'),
+  ('X1', 'K1200');
+)");
+    QStringList available;
+    folder.dm().FillAvailableClasses(available, {}, "S5", false);
+    const QStringList sections = available.filter(QStringLiteral("K"));
+    EXPECT_EQ(sections.size(), 1197);
+    for (const char *full : {"K0001", "K0600", "K1200"})
+        EXPECT_FALSE(sections.contains(QLatin1String(full))) << full;
+    EXPECT_TRUE(sections.contains(QStringLiteral("K0002")));
+}
+
 TEST_F(DataModConflicts, InstructorAvailability)
 {
     TDM &dm = folder.dm();
