@@ -504,14 +504,19 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
     };
     std::vector<Line> lines;
 
-    const auto openWindow = [&] {
-        TDM dm;
-        TForm1 form;
+    // Builds the main window on the data folder as the program's start does, up to its first
+    // planner fill.
+    const auto showWindow = [&](TForm1 &form) {
         Form1 = &form;
         form.FormCreate();
         // The window reads the data folder's path from the settings file; this one has none.
         AppConfig->DataDir = data;
         form.RefreshControls();
+    };
+    const auto openWindow = [&] {
+        TDM dm;
+        TForm1 form;
+        showWindow(form);
         Form1 = nullptr;
         DM = nullptr;
     };
@@ -528,11 +533,7 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
     const bench::Footprint window = bench::footprintOf([&] {
         TDM dm;
         TForm1 form;
-        Form1 = &form;
-        form.FormCreate();
-        // The window reads the data folder's path from the settings file; this one has none.
-        AppConfig->DataDir = data;
-        form.RefreshControls();
+        showWindow(form);
         const double weekRead = bench::secondsOf(readWeek);
         lines.push_back(
             {"planner rebuild", bench::secondsOf([&] { form.RefreshSchedule(); }), weekRead});

@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "support/MemoryProbe.h"
 #include "support/ReferenceSchool.h"
+#include "support/SchoolFolder.h"
 
 #include "engine/DataMod.h"
 #include "engine/Tables.h"
@@ -80,17 +81,7 @@ void fillDataFolder(const QString &folder, const bench::ReferenceSchool &school,
                             termClasses.at((s * 7 + k * 83) % termClasses.size()));
             insert.execSql();
         }
-    insert.setSql(QStringLiteral("INSERT INTO ClassTimes (StartTime, EndTime, Day, Description, "
-                                 "Break) VALUES (:Start, :End, '', :Description, :Break)"));
-    for (int start = 8 * 60; start < 16 * 60; start += 30) {
-        const bool isBreak = start == 10 * 60;
-        insert.setParam(QStringLiteral("Start"), db::timeToStorage(start * 60000));
-        insert.setParam(QStringLiteral("End"), db::timeToStorage((start + 30) * 60000));
-        insert.setParam(QStringLiteral("Description"),
-                        isBreak ? QStringLiteral("Break") : QString());
-        insert.setParam(QStringLiteral("Break"), isBreak);
-        insert.execSql();
-    }
+    bench::writeHalfHourPeriods(database);
     transaction.commit();
 }
 

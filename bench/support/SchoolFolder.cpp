@@ -89,6 +89,13 @@ void writeSections(Inserter &insert, const ReferenceSchool &school)
         for (int k = 0; k < taken; ++k)
             insert.run({{"S", QStringLiteral("X%1").arg(k)}, {"C", c.key}});
     }
+}
+
+} // namespace
+
+void writeHalfHourPeriods(db::Database &database)
+{
+    Inserter insert(database);
     insert.prepare("INSERT INTO ClassTimes (StartTime, EndTime, Day, Description, Break) VALUES "
                    "(:S, :E, '', :D, :B)");
     for (int start = 8 * 60; start < 16 * 60; start += 30) {
@@ -100,8 +107,6 @@ void writeSections(Inserter &insert, const ReferenceSchool &school)
     }
 }
 
-} // namespace
-
 void fillSchoolFolder(const QString &folder, const ReferenceSchool &school)
 {
     db::Database database;
@@ -112,6 +117,7 @@ void fillSchoolFolder(const QString &folder, const ReferenceSchool &school)
     Inserter insert(database);
     writePeople(insert, school);
     writeSections(insert, school);
+    writeHalfHourPeriods(database);
     transaction.commit();
 }
 

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+class Database;
+}
+
 // A reference school written into a new data folder as the program stores it: every class type
 // (grade, prerequisites, colour), group, student, room, instructor and section of both terms,
 // the sections placed round-robin in the rooms and with the instructors, half-hour periods from
@@ -13,6 +17,9 @@
 namespace bench {
 
 void fillSchoolFolder(const QString &folder, const ReferenceSchool &school);
+
+// Every-day half-hour periods from 08:00 to 16:00, the one at 10:00 a break, as ClassTimes rows.
+void writeHalfHourPeriods(db::Database &database);
 
 // The first sections of the student's grade (else of any grade) in `term` that clash with none
 // taken before them, at most `count`.
