@@ -152,6 +152,10 @@ void AddMainWindowSetup(std::function<void(TForm1 &)> setup)
 
 int RunKestrova(const StartupOptions &options)
 {
+    // The program ends only through the main window's close and the shut-down below; no other
+    // window that closes (a dialog, the report designer, a help window) may end it, whether or not
+    // it has an owner.
+    QApplication::setQuitOnLastWindowClosed(false);
     CreateRunningMutexes(QStringLiteral("KestrovaMutex"));
     AppConfig = std::make_unique<TConfig>();
     if (!options.programDir.isEmpty())

@@ -45,9 +45,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrova"));
-    // Closing the window ends the program through the start-up's own wiring, not through Qt's
-    // last-window rule, which an open help window would defeat.
-    setAttribute(Qt::WA_QuitOnClose, false);
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(11);
     setFont(arial);

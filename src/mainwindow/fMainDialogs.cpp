@@ -9,14 +9,14 @@
 
 void TForm1::Options1Click()
 {
-    auto dialog = std::make_unique<TfrmConfig>();
+    auto dialog = std::make_unique<TfrmConfig>(this);
     dialog->exec();
 }
 
 void TForm1::OpenSite1Click()
 {
     {
-        auto dialog = std::make_unique<TfrmSite>();
+        auto dialog = std::make_unique<TfrmSite>(this);
         dialog->exec();
     }
     RefreshGrid();
@@ -24,6 +24,6 @@ void TForm1::OpenSite1Click()
 
 void TForm1::About1Click()
 {
-    auto dialog = std::make_unique<TAboutBox>();
+    auto dialog = std::make_unique<TAboutBox>(this);
     dialog->exec();
 }

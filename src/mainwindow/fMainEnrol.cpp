@@ -63,14 +63,14 @@ void TForm1::SetUpEnrolmentCommands()
 
 void TForm1::AddClasses1Click()
 {
-    auto dialog = std::make_unique<TfrmSelectClass>();
+    auto dialog = std::make_unique<TfrmSelectClass>(this);
     dialog->exec();
 }
 
 void TForm1::AutoSchedule1Click()
 {
     {
-        auto dialog = std::make_unique<TfrmSelectClass>();
+        auto dialog = std::make_unique<TfrmSelectClass>(this);
         dialog->AutoMode = true;
         frmSelectClass = dialog.get();
         const auto forget = qScopeGuard([] { frmSelectClass = nullptr; });

@@ -24,7 +24,7 @@ int Login()
     }
     int result = QDialog::Rejected;
     {
-        auto dialog = std::make_unique<TPasswordDlg>();
+        auto dialog = std::make_unique<TPasswordDlg>(Form1);
         PasswordDlg = dialog.get();
         struct ClearGlobal
         {
@@ -68,7 +68,7 @@ void TForm1::ChangePassword1Click()
 {
     // The start-up's instance stays the global's once this one is gone.
     TfrmChangePassword *const startUpInstance = frmChangePassword;
-    auto dialog = std::make_unique<TfrmChangePassword>();
+    auto dialog = std::make_unique<TfrmChangePassword>(this);
     frmChangePassword = dialog.get();
     dialog->exec();
     frmChangePassword = startUpInstance;

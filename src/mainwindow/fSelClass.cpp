@@ -348,7 +348,7 @@ void TfrmSelectClass::SaveAutomatic()
                                       + QLatin1Char(' ')
                                       + TranslateText(QStringLiteral("is not available.")));
         } else {
-            auto dialog = std::make_unique<TfrmSelectSched>();
+            auto dialog = std::make_unique<TfrmSelectSched>(this);
             frmSelectSched = dialog.get();
             dialog->ListBox1->addItems(combinations);
             const auto forget = qScopeGuard([] { frmSelectSched = nullptr; });
@@ -444,7 +444,7 @@ void TfrmSelectClass::SendDropNotice(const QString &StudentID, const QString &Cl
     mail.Attachment.clear();
     if (mail.MailTo.isEmpty())
         return;
-    auto window = std::make_unique<TfrmMail>();
+    auto window = std::make_unique<TfrmMail>(this);
     frmMail = window.get();
     const auto forget = qScopeGuard([] { frmMail = nullptr; });
     window->Initialize();

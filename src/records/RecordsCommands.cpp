@@ -18,7 +18,7 @@ void DataManager1Click()
     // The dispatch has told an ordinary user why; a call from elsewhere does nothing for them.
     if (OrdinaryUser())
         return;
-    TfrmTables frmTables;
+    TfrmTables frmTables(Form1);
     frmTables.exec();
 }
 
