@@ -39,22 +39,22 @@ const char *const kRequiredTables[] = {
 };
 
 // The in-memory table that schedule grids are copied into for the report templates: a key, then
-// per grid column the cell's colour number, a TAB and the cell's text.
+// per grid column the cell's colour number, a TAB and the cell's text. Its fields have no size
+// limit: the table lives only in memory, and a cut cell would print a wrong room.
 db::TableDef scheduleTableDef()
 {
     db::TableDef def;
     def.name = QStringLiteral("Schedule");
     def.description = def.name;
-    const auto text = [](const char *name, int size, bool required) {
+    const auto text = [](const char *name, bool required) {
         db::FieldDef f;
         f.name = QString::fromLatin1(name);
-        f.size = size;
         f.required = required;
         return f;
     };
-    def.fields = {text("Key", 15, false), text("StartTime", 25, true), text("EndTime", 25, true)};
+    def.fields = {text("Key", false), text("StartTime", true), text("EndTime", true)};
     for (const char *day : {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"})
-        def.fields.push_back(text(day, 30, false));
+        def.fields.push_back(text(day, false));
     return def;
 }
 

@@ -178,27 +178,30 @@ TEST_F(Lookups, ExpansionEndsOnValuesThatReproduceTheirToken)
     EXPECT_FALSE(text.isEmpty());
 }
 
-TEST_F(Lookups, GridRowsGoToTheScheduleTableWithColourAndText)
+TEST_F(Lookups, GridRowsGoToTheScheduleTableWithColourAndWholeText)
 {
+    // Longer than any field size the table once had: nothing may be cut.
+    const QString key = QStringLiteral("Grade ten morning group");
+    const QString cell = QStringLiteral("English 10 10A Rm: R102 Instructor I03");
     widgets::ScheduleGridModel grid;
     grid.setColumnCount(9);
     grid.setRowCount(5);
     grid.setCell(0, 0, QStringLiteral("Start"));
     grid.setCell(2, 0, QStringLiteral("Su"));
-    grid.setCell(3, 2, QStringLiteral("Algebra"));
+    grid.setCell(3, 2, cell);
     grid.setCellColor(3, 2, 255);
     grid.setRowColor(4, 0xC0C0C0);
     dm->tblScheduleTmp.open();
-    dm->CopyGridToScheduleTable(grid, QStringLiteral("S1"));
+    dm->CopyGridToScheduleTable(grid, key);
 
     EXPECT_EQ(dm->tblScheduleTmp.recordCount(), 5);
     dm->tblScheduleTmp.first();
-    EXPECT_EQ(dm->tblScheduleTmp.field(0).asString(), QStringLiteral("S1"));
+    EXPECT_EQ(dm->tblScheduleTmp.field(0).asString(), key);
     EXPECT_EQ(dm->tblScheduleTmp.field(1).asString(), QStringLiteral("16777215\tStart"));
     EXPECT_EQ(dm->tblScheduleTmp.field(3).asString(), QStringLiteral("16777215\tSu"));
     dm->tblScheduleTmp.next();
     dm->tblScheduleTmp.next();
-    EXPECT_EQ(dm->tblScheduleTmp.field(4).asString(), QStringLiteral("255\tAlgebra"));
+    EXPECT_EQ(dm->tblScheduleTmp.field(4).asString(), QStringLiteral("255\t") + cell);
     dm->tblScheduleTmp.last();
     EXPECT_EQ(dm->tblScheduleTmp.field(9).asString(), QStringLiteral("12632256\t"));
 }
