@@ -29,7 +29,6 @@ TfrmSelectSched *frmSelectSched = nullptr;
 namespace {
 
 constexpr int kHelpContext = 150;
-const QString kScheduleKey = QStringLiteral("StudentID");
 
 } // namespace
 
@@ -164,5 +163,6 @@ void TfrmSelectSched::FillPreviewGrid(const QString &Line)
     const QString condition = QStringLiteral("WHERE StudentID=") + engine::QuotedSql(StudentID());
     for (int d = 1; d <= days; ++d)
         Form1->FillScheduleGrid(*m_grid, d + 1, condition, QString(), classList);
-    DM->CopyGridToScheduleTable(*m_grid, kScheduleKey);
+    // Keyed by the student (or group) so that the page's heading says whose week it is.
+    DM->CopyGridToScheduleTable(*m_grid, StudentID());
 }

@@ -273,14 +273,19 @@ TEST_F(EnrolmentTest, ThePreviewPrintsTheCandidatesWeek)
     sched.PrepareCandidateReport(QStringLiteral("A2\tM2"));
     sched.frxReport1.exportTo(report::ExportFormat::Pdf, pdf);
     const QString printed = testing_support::pdfText(pdf);
-    // The template's group header names the Schedule table's key, which the preview sets to
-    // "StudentID".
-    for (const char *expected : {"Student Schedule", "StudentID", "Mo", "We", "08:00", "A2", "M2"})
+    for (const char *expected : {"Student Schedule", "Mo", "We", "08:00", "A2", "M2"})
         EXPECT_TRUE(printed.contains(QLatin1String(expected))) << expected << "\n"
                                                                << printed.toStdString();
     EXPECT_FALSE(printed.contains(QLatin1String("M1")));
+    // The page's heading names the student whose week it is.
+    const report::PreparedReport pages = sched.frxReport1.prepare();
+    ASSERT_FALSE(pages.pages.empty());
+    QStringList texts;
+    for (const report::PageItem &item : pages.pages.front().items)
+        texts << item.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Student: S2"))) << texts.join('|').toStdString();
     db::Query rows(DM->DB);
-    rows.setSql(QStringLiteral("SELECT COUNT(*), SUM(Key = 'StudentID') FROM Memory.Schedule"));
+    rows.setSql(QStringLiteral("SELECT COUNT(*), SUM(Key = 'S2') FROM Memory.Schedule"));
     rows.open();
     EXPECT_GT(rows.field(0).asInteger(), 0);
     EXPECT_EQ(rows.field(0).asInteger(), rows.field(1).asInteger());
