@@ -108,11 +108,15 @@ QWidget *DesignerPropertyPanel::makeBandPage()
     m_bandDataSet->setEditable(true);
     m_bandCondition = new QLineEdit;
     m_startNewPage = new QCheckBox(tr("Start a new page"));
+    m_keepWithData = new QCheckBox(tr("Keep with data"));
+    m_reprintOnNewPage = new QCheckBox(tr("Reprint on new page"));
     form->addRow(tr("Name:"), m_bandName);
     form->addRow(tr("Height:"), m_bandHeight);
     form->addRow(tr("Data set:"), m_bandDataSet);
     form->addRow(tr("Group condition:"), m_bandCondition);
     form->addRow(QString(), m_startNewPage);
+    form->addRow(QString(), m_keepWithData);
+    form->addRow(QString(), m_reprintOnNewPage);
     connect(m_bandName, &QLineEdit::editingFinished, this, &DesignerPropertyPanel::commitBand);
     connect(m_bandHeight, &QDoubleSpinBox::editingFinished, this,
             &DesignerPropertyPanel::commitBand);
@@ -120,7 +124,8 @@ QWidget *DesignerPropertyPanel::makeBandPage()
             &DesignerPropertyPanel::commitBand);
     connect(m_bandDataSet, &QComboBox::activated, this, &DesignerPropertyPanel::commitBand);
     connect(m_bandCondition, &QLineEdit::editingFinished, this, &DesignerPropertyPanel::commitBand);
-    connect(m_startNewPage, &QCheckBox::toggled, this, &DesignerPropertyPanel::commitBand);
+    for (QCheckBox *flag : {m_startNewPage, m_keepWithData, m_reprintOnNewPage})
+        connect(flag, &QCheckBox::toggled, this, &DesignerPropertyPanel::commitBand);
     return scrolled(form);
 }
 
@@ -260,6 +265,8 @@ void DesignerPropertyPanel::reload()
         m_bandDataSet->setEditText(band.dataSet);
         m_bandCondition->setText(band.condition);
         m_startNewPage->setChecked(band.startNewPage);
+        m_keepWithData->setChecked(band.keepWithData);
+        m_reprintOnNewPage->setChecked(band.reprintOnNewPage);
         m_stack->setCurrentWidget(m_bandPage);
     } else {
         m_pageWidth->setValue(t.page.width);
@@ -347,6 +354,8 @@ void DesignerPropertyPanel::commitBand()
     band.dataSet = m_bandDataSet->currentText();
     band.condition = m_bandCondition->text();
     band.startNewPage = m_startNewPage->isChecked();
+    band.keepWithData = m_keepWithData->isChecked();
+    band.reprintOnNewPage = m_reprintOnNewPage->isChecked();
     m_document.setBandProperties(m_band, band);
 }
 

@@ -69,6 +69,8 @@ private:
     QComboBox *m_bandDataSet;
     QLineEdit *m_bandCondition;
     QCheckBox *m_startNewPage;
+    QCheckBox *m_keepWithData;
+    QCheckBox *m_reprintOnNewPage;
 
     QLineEdit *m_name;
     QDoubleSpinBox *m_left, *m_top, *m_width, *m_height;

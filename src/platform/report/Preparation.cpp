@@ -83,6 +83,8 @@ struct Preparation::Section
     bool started = false;
     bool firstRow = true;
     int line = 0;
+    // Header levels whose group has begun and not yet closed, outermost first.
+    std::size_t open = 0;
     QStringList groupValues;
 };
 
@@ -313,6 +315,22 @@ void Preparation::startPage()
     m_inPageBand = false;
     m_bodyTop = m_y;
     m_pageHasBody = false;
+    reprintGroupHeaders();
+}
+
+void Preparation::reprintGroupHeaders()
+{
+    if (m_reprinting || m_phase != Phase::Sections || m_section >= m_sections.size())
+        return;
+    Section &s = m_sections[m_section];
+    m_reprinting = true;
+    for (std::size_t level = 0; level < s.open; ++level) {
+        if (s.headers[level].band->reprintOnNewPage)
+            printBand(s.headers[level], false);
+    }
+    m_reprinting = false;
+    // The band that did not fit on the last page comes next; it must not be sent on again.
+    m_pageHasBody = false;
 }
 
 void Preparation::finishPage()
@@ -463,14 +481,15 @@ void Preparation::place(std::vector<Placed> &placed, double height)
     }
 }
 
-void Preparation::printBand(BandPlan &band)
+void Preparation::printBand(BandPlan &band, bool resetAfter)
 {
     std::vector<Placed> placed = evaluate(band);
     double height = band.band->height;
     for (const Placed &p : placed)
         height = std::max(height, p.rect.bottom());
     place(placed, height);
-    resetAggregates(band);
+    if (resetAfter)
+        resetAggregates(band);
 }
 
 void Preparation::resetAggregates(BandPlan &band)
@@ -498,6 +517,19 @@ void Preparation::closeGroups(Section &section, std::size_t from)
             printBand(*section.footers[level]);
     }
     m_eval.setFrozen(section.set, false);
+    section.open = std::min(section.open, from);
+}
+
+void Preparation::keepHeadersWithData(const Section &section, std::size_t from)
+{
+    bool keep = false;
+    double needed = section.master.band->height;
+    for (std::size_t level = from; level < section.headers.size(); ++level) {
+        keep = keep || section.headers[level].band->keepWithData;
+        needed += section.headers[level].band->height;
+    }
+    if (keep && m_pageHasBody && m_y + needed > bodyBottom() + kEpsilon)
+        newPage();
 }
 
 bool Preparation::sectionStep(Section &s, int &budget)
@@ -525,10 +557,12 @@ bool Preparation::sectionStep(Section &s, int &budget)
         if (changed < s.headers.size()) {
             if (!s.firstRow)
                 closeGroups(s, changed);
+            keepHeadersWithData(s, changed);
             for (std::size_t level = changed; level < s.headers.size(); ++level) {
                 if (s.headers[level].band->startNewPage && !s.firstRow && m_pageHasBody)
                     newPage();
                 printBand(s.headers[level]);
+                s.open = level + 1;
             }
             s.groupValues = values;
         }

@@ -47,7 +47,7 @@ private:
     void finishPage();
     void newPage();
     double bodyBottom() const;
-    void printBand(BandPlan &band);
+    void printBand(BandPlan &band, bool resetAfter = true);
     std::vector<Placed> evaluate(BandPlan &band);
     void place(std::vector<Placed> &placed, double height);
     void putItem(const Placed &p, double top, const QString &text, double height);
@@ -55,6 +55,8 @@ private:
     void feed(BandPlan &band);
     bool sectionStep(Section &section, int &budget);
     void closeGroups(Section &section, std::size_t from);
+    void keepHeadersWithData(const Section &section, std::size_t from);
+    void reprintGroupHeaders();
     void finish();
 
     const Template m_template;
@@ -71,6 +73,7 @@ private:
     double m_bodyTop = 0;
     bool m_pageHasBody = false;
     bool m_inPageBand = false;
+    bool m_reprinting = false;
     // Items whose text holds the page count's mark, to fill in at the end.
     std::vector<std::pair<int, std::size_t>> m_countMarks;
 };

@@ -106,6 +106,11 @@ struct Band
     QString dataSet; // master data: the data set whose rows it prints
     QString condition; // group header: a new group starts when this expression's value changes
     bool startNewPage = false; // group header: each group after the first starts a page
+    // Group header: never printed alone at the foot of a page; it moves to the next page with
+    // its group's first data row when both do not fit.
+    bool keepWithData = false;
+    // Group header: printed again at the top of every page that continues its group.
+    bool reprintOnNewPage = false;
     std::vector<ReportObject> objects;
     bool operator==(const Band &) const = default;
 };

@@ -307,6 +307,8 @@ QJsonObject bandToJson(const Band &band)
             {"dataSet", band.dataSet},
             {"condition", band.condition},
             {"startNewPage", band.startNewPage},
+            {"keepWithData", band.keepWithData},
+            {"reprintOnNewPage", band.reprintOnNewPage},
             {"objects", objects}};
 }
 
@@ -320,6 +322,8 @@ Band bandFromJson(const QJsonObject &json, const QString &where)
     band.dataSet = r.text("dataSet");
     band.condition = r.text("condition");
     band.startNewPage = r.flag("startNewPage", false);
+    band.keepWithData = r.flag("keepWithData", false);
+    band.reprintOnNewPage = r.flag("reprintOnNewPage", false);
     const QJsonArray objects = r.array("objects");
     for (qsizetype i = 0; i < objects.size(); ++i) {
         const QString at = QStringLiteral("%1 object %2").arg(where).arg(i + 1);

@@ -142,6 +142,58 @@ TEST_F(LayoutTest, GroupsStartPagesAndAddUpTheirRows)
               QStringList({"Group C", "4. 7", "5. 8", "C: 2 rows, 15, avg 7.5, 7-8", "All: 23"}));
 }
 
+// 80 mm of body: group A's header and six rows fill 70 mm, which leaves room for B's header but
+// not for its first row; B's ten rows then run over two pages.
+TEST_F(LayoutTest, GroupHeadersKeepWithTheirFirstRowAndRepeatOnTheNextPage)
+{
+    struct Case
+    {
+        bool keepWithData;
+        bool reprintOnNewPage;
+        std::vector<QStringList> pages;
+    };
+    const auto rows = [](const char *group, int from, int to) {
+        QStringList texts;
+        for (int i = from; i <= to; ++i)
+            texts << QStringLiteral("%1%2").arg(QLatin1String(group)).arg(i);
+        return texts;
+    };
+    const QStringList a = QStringList {"Group A"} + rows("A", 1, 6);
+    const std::vector<Case> cases = {
+        {false, false, {a + QStringList {"Group B"}, rows("B", 1, 8), rows("B", 9, 10)}},
+        {true, false, {a, QStringList {"Group B"} + rows("B", 1, 7), rows("B", 8, 10)}},
+        {true,
+         true,
+         {a, QStringList {"Group B"} + rows("B", 1, 7),
+          QStringList {"Group B"} + rows("B", 8, 10)}},
+    };
+    std::vector<QVariantList> data;
+    for (int i = 1; i <= 6; ++i)
+        data.push_back({QStringLiteral("A"), QStringLiteral("A%1").arg(i)});
+    for (int i = 1; i <= 10; ++i)
+        data.push_back({QStringLiteral("B"), QStringLiteral("B%1").arg(i)});
+    for (const Case &c : cases) {
+        useRows(data, {QStringLiteral("Key"), QStringLiteral("Item")});
+        Template t = smallPage();
+        Band header = band(BandKind::GroupHeader, "GroupHeader1", 10,
+                           {text("Memo1", 0, 0, 40, 10, "Group [frxDBDataset1.\"Key\"]")});
+        header.condition = QStringLiteral("frxDBDataset1.\"Key\"");
+        header.keepWithData = c.keepWithData;
+        header.reprintOnNewPage = c.reprintOnNewPage;
+        t.bands.push_back(header);
+        t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 10,
+                                     {text("Memo2", 0, 0, 40, 10, "[Item]")}));
+        r.setTemplate(t);
+
+        const PreparedReport p = r.prepare();
+        std::vector<QStringList> pages;
+        for (const PreparedPage &page : p.pages)
+            pages.push_back(pageTexts(page));
+        EXPECT_EQ(pages, c.pages) << "keep " << c.keepWithData << ", reprint "
+                                  << c.reprintOnNewPage;
+    }
+}
+
 TEST_F(LayoutTest, ScriptsAndUserFunctionsSetTextAndColour)
 {
     useRows(

@@ -47,6 +47,8 @@ Template sampleTemplate()
     group.height = 8;
     group.condition = QStringLiteral("frxDBDataset1.\"Key\"");
     group.startNewPage = true;
+    group.keepWithData = true;
+    group.reprintOnNewPage = true;
     t.bands.push_back(group);
 
     Band data;
@@ -100,6 +102,17 @@ TEST(TemplateFileTest, FileIsReadableText)
     EXPECT_TRUE(bytes.contains("\"format\": \"kestrova-report\""));
     EXPECT_TRUE(bytes.contains("\"kind\": \"groupHeader\""));
     EXPECT_TRUE(bytes.contains("\"startNewPage\": true"));
+    EXPECT_TRUE(bytes.contains("\"keepWithData\": true"));
+}
+
+TEST(TemplateFileTest, FileWithoutTheGroupFlagsLoadsThemOff)
+{
+    const Template read = parseTemplate("{\"format\": \"kestrova-report\", \"version\": 1, "
+                                        "\"bands\": [{\"kind\": \"groupHeader\"}]}",
+                                        QStringLiteral("Old.krp"));
+    ASSERT_EQ(read.bands.size(), 1u);
+    EXPECT_FALSE(read.bands[0].keepWithData);
+    EXPECT_FALSE(read.bands[0].reprintOnNewPage);
 }
 
 TEST(TemplateFileTest, RefusesDamagedAndForeignFiles)
