@@ -11,6 +11,7 @@
 #include "foundation/VelStrings.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/fSelClass.h"
+#include "platform/db/Query.h"
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/HelpService.h"
@@ -29,6 +30,20 @@ TfrmSelectSched *frmSelectSched = nullptr;
 namespace {
 
 constexpr int kHelpContext = 150;
+
+// The student's name; empty for a group (scheduling by groups) and for an unknown ID.
+QString StudentName(const QString &Key)
+{
+    if (AppConfig->SchedulingType == 1)
+        return {};
+    db::Query &q = DM->qry;
+    q.close();
+    q.setSql(QStringLiteral("SELECT Name FROM Students WHERE StudentID=") + engine::QuotedSql(Key));
+    q.open();
+    const QString name = q.eof() ? QString() : q.field(0).asString();
+    q.close();
+    return name;
+}
 
 } // namespace
 
@@ -163,6 +178,8 @@ void TfrmSelectSched::FillPreviewGrid(const QString &Line)
     const QString condition = QStringLiteral("WHERE StudentID=") + engine::QuotedSql(StudentID());
     for (int d = 1; d <= days; ++d)
         Form1->FillScheduleGrid(*m_grid, d + 1, condition, QString(), classList);
-    // Keyed by the student (or group) so that the page's heading says whose week it is.
+    // Keyed by the student (or group), the name in the grid's empty top left cell, so that the
+    // page's heading says whose week it is.
+    m_grid->setCell(0, 0, StudentName(StudentID()));
     DM->CopyGridToScheduleTable(*m_grid, StudentID());
 }

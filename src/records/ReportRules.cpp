@@ -62,7 +62,11 @@ QString ReportKeyField(const QString &Sql)
 {
     const qsizetype select = Sql.indexOf(QLatin1String("select "), 0, Qt::CaseInsensitive);
     // The word starts at the 1-based position just after "select "; without one, at position 7.
-    return GetWordAt(Sql, int(select) + 8).remove(QLatin1Char('"'));
+    // A comma after it ("SELECT StudentID, Name") ends the key's name.
+    QString word = GetWordAt(Sql, int(select) + 8).remove(QLatin1Char('"'));
+    if (word.endsWith(QLatin1Char(',')))
+        word.chop(1);
+    return word;
 }
 
 QStringList ListedReports(const QString &Names)

@@ -109,14 +109,20 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
     Form1->FillTimeGrid(*m_grid);
 
     QStringList keys;
+    // A second column of the key query names each key (the student's or instructor's name); it
+    // goes into the week grid's empty top left cell, where the template's heading finds it.
+    QStringList names;
     if (!SQL.isEmpty()) {
         const db::AccessScope access(dm.qry, db::SqlAccess::ReadOnly);
         dm.qry.setSql(SQL);
         dm.qry.open();
-        for (dm.qry.first(); !dm.qry.eof(); dm.qry.next())
+        for (dm.qry.first(); !dm.qry.eof(); dm.qry.next()) {
             keys << dm.qry.field(0).asString();
+            names << (dm.qry.fieldCount() > 1 ? dm.qry.field(1).asString() : QString());
+        }
     } else {
         keys << KeyField;
+        names << QString();
     }
     const QString extra = GridExtraCondition();
     std::vector<int> dayColumns;
@@ -130,6 +136,7 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
         // One read of the classes fills every day column of this key's week.
         Form1->FillScheduleColumns(*m_grid, dayColumns, KeyPrefix + engine::QuotedSql(key), extra,
                                    QString());
+        m_grid->setCell(0, 0, names.at(i));
         dm.CopyGridToScheduleTable(*m_grid, key);
     }
     return true;

@@ -283,7 +283,7 @@ TEST_F(EnrolmentTest, ThePreviewPrintsTheCandidatesWeek)
     QStringList texts;
     for (const report::PageItem &item : pages.pages.front().items)
         texts << item.text;
-    EXPECT_TRUE(texts.contains(QStringLiteral("Student: S2"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Student: S2  Bo"))) << texts.join('|').toStdString();
     db::Query rows(DM->DB);
     rows.setSql(QStringLiteral("SELECT COUNT(*), SUM(Key = 'S2') FROM Memory.Schedule"));
     rows.open();

@@ -99,6 +99,8 @@ TEST(ReportRules, KeyFieldIsTheWordAfterSelectUnquoted)
               QStringLiteral("StudentID"));
     EXPECT_EQ(ReportKeyField(QStringLiteral("select  \"Room\" from Classes")),
               QStringLiteral("Room"));
+    EXPECT_EQ(ReportKeyField(QStringLiteral("SELECT Instructor, Name FROM Instructors")),
+              QStringLiteral("Instructor"));
     EXPECT_EQ(ReportKeyField(QString()), QString());
 }
 

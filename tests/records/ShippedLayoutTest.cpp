@@ -107,7 +107,8 @@ TEST_F(ShippedLayout, EveryTextOfEveryShippedTemplateFitsItsBox)
 }
 
 // Rooms whose classes carry long texts ("Geometry 10B", its room) print every cell whole: the
-// Schedule table holds the week grid's cells as they are, and each class cell is on the page.
+// Schedule table holds the week grid's cells as they are, and each class cell is on the page,
+// under a heading that names the room.
 TEST_F(ShippedLayout, RoomScheduleCellsAreTheWeekGridsCells)
 {
     TfrmRep rep;
@@ -124,10 +125,15 @@ TEST_F(ShippedLayout, RoomScheduleCellsAreTheWeekGridsCells)
     form->SetupDayColumns(grid);
     db::Table &schedule = DM->tblScheduleTmp;
     int longCells = 0;
-    for (const QString &room :
-         {QStringLiteral("R102"), QStringLiteral("GYM"), QStringLiteral("L202")}) {
+    const std::vector<std::pair<QString, QString>> rooms {
+        {"R102", "Room 102"}, {"GYM", "Gymnasium"}, {"L202", "Chemistry and physics lab"}};
+    for (const auto &[room, description] : rooms) {
         SCOPED_TRACE(room.toStdString());
+        EXPECT_TRUE(
+            printed.contains(QStringLiteral("Room: ") + room + QStringLiteral("  ") + description));
         form->FillTimeGrid(grid);
+        // The report window names the key in the grid's top left cell.
+        grid.setCell(0, 0, description);
         for (int c = 2; c < grid.columnCount(); ++c)
             form->FillScheduleGrid(grid, c, QStringLiteral("Room=") + engine::QuotedSql(room),
                                    QString(), QString());
