@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The sample school, as a new program folder starts with it, with every shipped template.
@@ -72,6 +74,28 @@ protected:
         return cut;
     }
 
+    // The pages (counted from 1) of a grouped report that do not show the heading of their group:
+    // a page that continues a group must repeat it.
+    static QList<int> pagesWithoutHeading(const report::Template &t,
+                                          const report::PreparedReport &prepared)
+    {
+        QList<int> missing;
+        const auto header = std::find_if(t.bands.begin(), t.bands.end(), [](const auto &band) {
+            return band.kind == report::BandKind::GroupHeader;
+        });
+        if (header == t.bands.end())
+            return missing;
+        const report::FontSpec &heading = header->objects.front().font;
+        for (std::size_t p = 0; p < prepared.pages.size(); ++p) {
+            const std::vector<report::PageItem> &items = prepared.pages[p].items;
+            if (std::none_of(items.begin(), items.end(), [&](const report::PageItem &item) {
+                    return prepared.styles[item.style].font == heading;
+                }))
+                missing << int(p + 1);
+        }
+        return missing;
+    }
+
     // The texts of the pages, in page order.
     static QStringList texts(const report::PreparedReport &prepared)
     {
@@ -83,7 +107,7 @@ protected:
     }
 };
 
-TEST_F(ShippedLayout, EveryTextOfEveryShippedTemplateFitsItsBox)
+TEST_F(ShippedLayout, EveryTextOfEveryShippedTemplateFitsItsBoxAndEveryPageNamesItsGroup)
 {
     TfrmRep rep;
     rep.FormShow();
@@ -97,6 +121,7 @@ TEST_F(ShippedLayout, EveryTextOfEveryShippedTemplateFitsItsBox)
         const report::PreparedReport prepared = rep.frxReport1.prepare();
         EXPECT_GT(prepared.pageCount(), 0);
         EXPECT_EQ(cutTexts(prepared), QStringList());
+        EXPECT_EQ(pagesWithoutHeading(rep.frxReport1.reportTemplate(), prepared), QList<int>());
     }
 
     TfrmGradeBook gradeBook;
@@ -104,6 +129,7 @@ TEST_F(ShippedLayout, EveryTextOfEveryShippedTemplateFitsItsBox)
     const report::PreparedReport card = gradeBook.frxReport1.prepare();
     EXPECT_GT(card.pageCount(), 0);
     EXPECT_EQ(cutTexts(card), QStringList());
+    EXPECT_EQ(pagesWithoutHeading(gradeBook.frxReport1.reportTemplate(), card), QList<int>());
 }
 
 // Rooms whose classes carry long texts ("Geometry 10B", its room) print every cell whole: the
