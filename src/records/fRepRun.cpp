@@ -87,6 +87,12 @@ bool TfrmRep::PrepareReportData()
         SQL = AddWhereCondition(SQL, Conditions);
     dm.qryReport.close();
     dm.qryReport.setSql(SQL);
+    // A report runs one query; the engine would run the first statement of several and drop
+    // the rest without a word.
+    if (dm.qryReport.statementKinds().size() > 1)
+        throw err::DataSetError(QStringLiteral("The SQL of the report \"%1\" holds more than one "
+                                               "statement; a report runs one query only")
+                                    .arg(QFileInfo(frxReport1.fileName()).completeBaseName()));
     if (!IsGrid)
         return true;
     dm.frxDBDataset1.setDataSet(&dm.tblScheduleTmp);

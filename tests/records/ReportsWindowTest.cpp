@@ -3,6 +3,7 @@
 
 #include "engine/fStatusDialog.h"
 #include "foundation/VelSQL.h"
+#include "platform/db/Query.h"
 #include "platform/os/Printers.h"
 #include "platform/report/DesignerDataTree.h"
 #include "platform/report/DesignerWindow.h"
@@ -313,6 +314,26 @@ TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
     rep->Print1Click();
     EXPECT_TRUE(rep->StatusBar1->currentMessage().contains(QLatin1String("Division by zero")))
         << rep->StatusBar1->currentMessage().toStdString();
+
+    // A second statement after the query is refused, naming the report; nothing runs.
+    save(QStringLiteral("TwoStatements"),
+         GridTemplate(QStringLiteral("SELECT Class FROM Classes; DELETE FROM Classes"), false));
+    const auto classCount = [] {
+        db::Query count(DM->DB);
+        count.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM Classes"));
+        count.open();
+        return count.field(0).asInteger();
+    };
+    const qint64 classes = classCount();
+    ASSERT_GT(classes, 0);
+    open();
+    choose(QStringLiteral("TwoStatements"));
+    rep->Print1Click();
+    EXPECT_EQ(rep->StatusBar1->currentMessage(),
+              QStringLiteral("The SQL of the report \"TwoStatements\" holds more than one "
+                             "statement; a report runs one query only"));
+    EXPECT_EQ(classCount(), classes);
+    choose(QStringLiteral("Broken"));
 
     QFile damaged(TfrmRep::ReportsDir() + QStringLiteral("Broken") + report::kTemplateExtension);
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -303,6 +303,12 @@ void setUserSqlTimeLimit(Database &db, int ms)
     db.connection().userSqlLimitMs = ms;
 }
 
+void setUserSqlBudget(Database &db, qint64 rows, qint64 megabytes)
+{
+    db.connection().userSqlRowLimit = rows;
+    db.connection().userSqlMegabyteLimit = megabytes;
+}
+
 Transaction::Transaction(Database &db) : m_db(db), m_nested(db.inTransaction())
 {
     if (m_nested)

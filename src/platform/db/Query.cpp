@@ -193,9 +193,10 @@ void Query::run(const QString &text, bool live)
     if (m_filtered && !m_filterText.trimmed().isEmpty())
         statement
             = QStringLiteral("SELECT * FROM (%1) WHERE (%2)").arg(text, filterToSql(m_filterText));
-    detail::Stmt stmt = database().connection().prepare(statement, policyOf(m_access));
-    const detail::TimeLimit timeLimit(database().connection(),
-                                      m_access != SqlAccess::Program || statement != text);
+    detail::Connection &conn = database().connection();
+    detail::Stmt stmt = conn.prepare(statement, policyOf(m_access));
+    const bool limited = m_access != SqlAccess::Program || statement != text;
+    const detail::TimeLimit timeLimit(conn, limited);
     sqlite3_stmt *h = stmt.handle();
     for (int i = 1; i <= sqlite3_bind_parameter_count(h); ++i) {
         const QString name = utf8(sqlite3_bind_parameter_name(h, i)).mid(1).toLower();
@@ -203,12 +204,24 @@ void Query::run(const QString &text, bool live)
     }
     m_rows.clear();
     const int offset = live ? 1 : 0;
+    qint64 held = 0;
     while (stmt.step()) {
         Row row;
         row.rowid = live ? stmt.columnInt(0) : qint64(m_rows.size());
         row.values.reserve(m_fields.size());
-        for (int i = 0; i < int(m_fields.size()); ++i)
+        held += qint64(sizeof(Row) + m_fields.size() * sizeof(SqlValue));
+        for (int i = 0; i < int(m_fields.size()); ++i) {
             row.values.push_back(stmt.column(i + offset));
+            held += row.values.back().bytes.size();
+        }
+        if (limited) {
+            try {
+                conn.checkBudget(qint64(m_rows.size()) + 1, held);
+            } catch (const err::EngineError &) {
+                m_rows = {};
+                throw;
+            }
+        }
         m_rows.push_back(std::move(row));
     }
     for (int i = 0; i < int(m_fields.size()); ++i) {

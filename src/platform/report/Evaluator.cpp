@@ -8,6 +8,13 @@
 #include <algorithm>
 
 namespace report {
+namespace {
+
+// The page count's value in calculations while it is not known yet: in the counting run that
+// comes first where a calculation uses the count.
+const QString kTotalPagesMark = QStringLiteral("\x01TotalPages\x01");
+
+} // namespace
 
 void AggregateState::add(const QVariant &value)
 {
@@ -206,7 +213,7 @@ QJSValueList Evaluator::arguments(const CompiledExpression &e)
 {
     QJSValueList args;
     for (const Param &p : e.translation.params)
-        args << m_engine.js().toScriptValue(paramValue(p));
+        args << m_engine.toScriptValue(paramValue(p));
     return args;
 }
 
@@ -215,10 +222,7 @@ QVariant Evaluator::evaluate(CompiledExpression &e)
     try {
         if (e.direct)
             return paramValue(e.translation.params.front());
-        const QJSValue result = m_engine.call(e.function, arguments(e));
-        if (result.isUndefined() || result.isNull())
-            return {};
-        return result.toVariant();
+        return m_engine.call(e.function, arguments(e));
     } catch (const ScriptFailure &f) {
         fail(e, f.message);
     } catch (const err::KesError &k) {
@@ -226,12 +230,10 @@ QVariant Evaluator::evaluate(CompiledExpression &e)
     }
 }
 
-void Evaluator::run(CompiledExpression &e, QJSValue &self)
+void Evaluator::run(CompiledExpression &e, std::vector<SelfProperty> &self)
 {
     try {
-        QJSValueList args = arguments(e);
-        args.prepend(self);
-        m_engine.call(e.function, args);
+        m_engine.run(e.function, arguments(e), self);
     } catch (const ScriptFailure &f) {
         fail(e, f.message);
     } catch (const err::KesError &k) {

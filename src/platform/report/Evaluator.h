@@ -62,9 +62,8 @@ public:
     CompiledExpression compile(const QString &source, const QString &owner, int scope,
                                const QString &selfName);
     QVariant evaluate(CompiledExpression &e);
-    // Runs a script with `self` (an object with Text, Color, FontColor and Visible).
-    void run(CompiledExpression &e, QJSValue &self);
-    QJSEngine &js() { return m_engine.js(); }
+    // Runs a script on `self` (e.g. Text, Color, FontColor and Visible) and reads it back.
+    void run(CompiledExpression &e, std::vector<SelfProperty> &self);
     static QString display(const QVariant &value);
 
     std::vector<AggregateState> &aggregates() { return m_aggregates; }
@@ -73,9 +72,15 @@ public:
 
     void setPage(int page) { m_page = page; }
     void setLine(int line) { m_line = line; }
-    // -1 while unknown: the page count is then kTotalPagesMark.
+    // -1 while unknown.
     void setTotalPages(int total) { m_totalPages = total; }
     bool usesTotalPagesInScript() const { return m_totalPagesInScript; }
+    // True when `e` is the page count alone and the count is not known yet.
+    bool countsPagesLater(const CompiledExpression &e) const
+    {
+        return m_totalPages < 0 && e.direct
+            && e.translation.params.front().kind == Param::TotalPages;
+    }
 
     // Between groups the rows' values of the group just ended are wanted while the data set is
     // already on the next row: keep() copies the fields that expressions read, and while

@@ -1,6 +1,7 @@
 #include "platform/report/Exports.h"
 
 #include "platform/errors/Exceptions.h"
+#include "platform/report/ExportFile.h"
 #include "platform/report/PagePainter.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -23,30 +23,9 @@ constexpr float kRowTolerance = 0.5f;
 // The width of a character column of the plain text export.
 constexpr double kTextColumnMm = 2.0;
 
-[[noreturn]] void cannotCreate(const QString &path, const QString &reason)
-{
-    throw err::FileCreateError(QStringLiteral("Cannot create file %1. %2").arg(path, reason));
-}
-
-// Writes a whole file or nothing.
-class OutputFile
-{
-public:
-    explicit OutputFile(const QString &path) : m_file(path)
-    {
-        if (!m_file.open(QIODevice::WriteOnly))
-            cannotCreate(path, m_file.errorString());
-    }
-    QIODevice &device() { return m_file; }
-    void commit()
-    {
-        if (!m_file.commit())
-            cannotCreate(m_file.fileName(), m_file.errorString());
-    }
-
-private:
-    QSaveFile m_file;
-};
+// The largest picture of a page that a picture export draws: a sheet of A3 at 300 dpi needs a
+// quarter of it.
+constexpr double kMaxPictureBytes = 256.0 * 1024 * 1024;
 
 QString oneLine(const QString &text)
 {
@@ -132,15 +111,15 @@ void setPaper(QPagedPaintDevice &device, const PageSetup &page)
 
 void exportPdf(const PreparedReport &report, const QString &path)
 {
-    OutputFile file(path);
+    ExportFile file(path);
     {
-        QPdfWriter writer(&file.device());
+        QPdfWriter writer(&file);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("Kestrova"));
         setPaper(writer, report.page);
         QPainter painter;
         if (!painter.begin(&writer))
-            cannotCreate(path, QStringLiteral("The PDF could not be started."));
+            file.fail(QStringLiteral("The PDF could not be started."));
         for (int i = 0; i < report.pageCount(); ++i) {
             if (i > 0)
                 writer.newPage();
@@ -174,8 +153,8 @@ std::vector<std::vector<const PageItem *>> textRows(const PreparedPage &page)
 
 void exportCsv(const PreparedReport &report, const QString &path)
 {
-    OutputFile file(path);
-    QTextStream out(&file.device());
+    ExportFile file(path);
+    QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     for (const PreparedPage &page : report.pages) {
         for (const auto &row : textRows(page)) {
@@ -191,8 +170,8 @@ void exportCsv(const PreparedReport &report, const QString &path)
 
 void exportText(const PreparedReport &report, const QString &path)
 {
-    OutputFile file(path);
-    QTextStream out(&file.device());
+    ExportFile file(path);
+    QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     for (int i = 0; i < report.pageCount(); ++i) {
         if (i > 0)
@@ -219,8 +198,8 @@ void exportText(const PreparedReport &report, const QString &path)
 
 void exportHtml(const PreparedReport &report, const QString &path)
 {
-    OutputFile file(path);
-    QTextStream out(&file.device());
+    ExportFile file(path);
+    QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>Report</title>\n"
         << "<style>\n.page{position:relative;overflow:hidden;background:#fff;width:"
@@ -275,6 +254,17 @@ void exportHtml(const PreparedReport &report, const QString &path)
 QStringList exportPng(const PreparedReport &report, const QString &path, double dpi)
 {
     const QFileInfo info(path);
+    const double scale = dpi / 25.4;
+    const double bytes = std::ceil(report.page.paperWidth() * scale)
+        * std::ceil(report.page.paperHeight() * scale) * 4;
+    if (bytes > kMaxPictureBytes)
+        throw err::FileCreateError(
+            QStringLiteral("Cannot create file %1. A page's picture would need %2 MB, more than "
+                           "the %3 MB allowed.")
+                .arg(path)
+                .arg(std::ceil(bytes / (1024 * 1024)), 0, 'f', 0)
+                .arg(kMaxPictureBytes / (1024 * 1024), 0, 'f', 0));
+    ExportSeries series;
     QStringList written;
     for (int i = 0; i < report.pageCount(); ++i) {
         const QString name = i == 0 ? path
@@ -282,13 +272,12 @@ QStringList exportPng(const PreparedReport &report, const QString &path, double 
                                                               .arg(info.completeBaseName())
                                                               .arg(i + 1)
                                                               .arg(info.suffix()));
-        const QImage image = pageImage(report, i, dpi);
-        OutputFile file(name);
-        if (!image.save(&file.device(), "PNG"))
-            cannotCreate(name, QStringLiteral("The picture could not be written."));
-        file.commit();
+        ExportFile &file = series.add(name);
+        if (!pageImage(report, i, dpi).save(&file, "PNG"))
+            file.fail(QStringLiteral("The picture could not be written."));
         written << name;
     }
+    series.commit();
     return written;
 }
 

@@ -7,8 +7,8 @@
 
 class QPagedPaintDevice;
 
-// The export filters of prepared reports. Each raises err::FileCreateError when its file
-// cannot be written.
+// The export filters of prepared reports. Each writes all or nothing and raises
+// err::FileCreateError, naming the file and the system's reason, when it cannot.
 namespace report {
 
 void exportPdf(const PreparedReport &report, const QString &path);
@@ -18,7 +18,8 @@ void exportHtml(const PreparedReport &report, const QString &path);
 void exportCsv(const PreparedReport &report, const QString &path);
 // The lines of each page as plain text, pages separated by form feeds.
 void exportText(const PreparedReport &report, const QString &path);
-// A picture per page; page 1 in `path`, page n in the name with "_n" before the extension.
+// A picture per page; page 1 in `path`, page n in the name with "_n" before the extension; all
+// pages or none. A page whose picture would be unreasonably large is refused before it is drawn.
 // Returns the files written.
 QStringList exportPng(const PreparedReport &report, const QString &path, double dpi = 150);
 

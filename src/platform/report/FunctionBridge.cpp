@@ -8,13 +8,21 @@ namespace report {
 
 QJSValue FunctionBridge::call(int index, const QVariantList &args)
 {
-    const UserFunction &f = m_functions.at(std::size_t(index));
+    // Whatever goes wrong here becomes a script exception, which ends the report with the usual
+    // message naming the object and expression.
+    if (index < 0 || std::size_t(index) >= m_functions.size()) {
+        m_js.throwError(QStringLiteral("no user function number %1").arg(index));
+        return {};
+    }
+    const UserFunction &f = m_functions[std::size_t(index)];
     try {
         return m_js.toScriptValue(f.call(args));
     } catch (const err::KesError &e) {
         m_js.throwError(QStringLiteral("%1: %2").arg(f.name, e.message()));
     } catch (const std::exception &e) {
         m_js.throwError(QStringLiteral("%1: %2").arg(f.name, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        m_js.throwError(QStringLiteral("%1 failed").arg(f.name));
     }
     return {};
 }

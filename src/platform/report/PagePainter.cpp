@@ -181,11 +181,7 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
                 painter.setPen(QPen(textColor, 0));
             }
             const double pad = kTextPadding * scale;
-            // A page shown while the report is still being prepared does not know the count.
-            const QString text = item.text.contains(kTotalPagesMark)
-                ? QString(item.text).replace(kTotalPagesMark, QStringLiteral("..."))
-                : item.text;
-            paintText(painter, r.adjusted(pad, pad, -pad, -pad), style, font->second, text);
+            paintText(painter, r.adjusted(pad, pad, -pad, -pad), style, font->second, item.text);
             break;
         }
         case ItemKind::Line:

@@ -18,15 +18,21 @@ QJSValue colorValue(const QColor &color)
     return color.isValid() ? QJSValue(widgets::toColorNumber(color)) : QJSValue(-1);
 }
 
-QColor colorFrom(const QJSValue &value)
+// A colour a script left: a colour number (-1 and other negatives for none) or a colour name.
+QColor colorFrom(const QVariant &value)
 {
-    if (value.isNumber()) {
-        const qint64 number = qint64(value.toNumber());
-        return number < 0 ? QColor() : widgets::toQColor(widgets::ColorNumber(number));
+    const int type = value.typeId();
+    if (type == QMetaType::Int || type == QMetaType::Double || type == QMetaType::LongLong) {
+        const double number = value.toDouble();
+        return number >= 0 && number <= 0x7FFFFFFF ? widgets::toQColor(widgets::ColorNumber(number))
+                                                   : QColor();
     }
     const QString text = value.toString();
     return text.isEmpty() ? QColor() : QColor::fromString(text);
 }
+
+// Stands for the page count in the texts of pages laid out while the count is not known yet.
+const QString kCountPlaceholder = QStringLiteral("...");
 
 ItemKind itemKind(ObjectKind kind)
 {
@@ -96,6 +102,7 @@ struct Preparation::Placed
     std::uint32_t style = 0;
     bool flows = false; // a stretched text, which may continue on the next page
     std::vector<TextLine> lines; // a stretched text's lines
+    std::vector<qsizetype> countAt; // where `text` holds the page count's placeholder
 };
 
 Preparation::Preparation(const Template &report, const DataSets &dataSets,
@@ -360,30 +367,27 @@ std::vector<Preparation::Placed> Preparation::evaluate(BandPlan &band)
         bool visible = src.visible;
         bool textSet = false;
         if (o.script) {
-            QJSEngine &js = m_eval.js();
-            QJSValue self = js.newObject();
-            const QJSValue text(src.text);
-            const QJSValue color = colorValue(src.fill);
-            const QJSValue fontColor = colorValue(src.textColor);
-            self.setProperty(QStringLiteral("Text"), text);
-            self.setProperty(QStringLiteral("Color"), color);
-            self.setProperty(QStringLiteral("FontColor"), fontColor);
-            self.setProperty(QStringLiteral("Visible"), visible);
+            std::vector<SelfProperty> self {
+                {QStringLiteral("Text"), QJSValue(src.text)},
+                {QStringLiteral("Color"), colorValue(src.fill)},
+                {QStringLiteral("FontColor"), colorValue(src.textColor)},
+                {QStringLiteral("Visible"), QJSValue(visible)},
+            };
             m_eval.run(*o.script, self);
-            visible = self.property(QStringLiteral("Visible")).toBool();
-            const QJSValue newText = self.property(QStringLiteral("Text"));
-            if (!newText.strictlyEquals(text)) {
+            const SelfProperty &text = self[0];
+            const SelfProperty &color = self[1];
+            const SelfProperty &fontColor = self[2];
+            visible = self[3].truth;
+            if (text.changed) {
                 textSet = true;
-                p.text = newText.isUndefined() || newText.isNull() ? QString() : newText.toString();
+                p.text = text.value.toString();
             }
-            const QJSValue newColor = self.property(QStringLiteral("Color"));
-            const QJSValue newFontColor = self.property(QStringLiteral("FontColor"));
-            if (!newColor.strictlyEquals(color) || !newFontColor.strictlyEquals(fontColor)) {
+            if (color.changed || fontColor.changed) {
                 TextStyle style = o.style;
-                if (!newColor.strictlyEquals(color))
-                    style.fill = colorFrom(newColor);
-                if (!newFontColor.strictlyEquals(fontColor))
-                    style.textColor = colorFrom(newFontColor);
+                if (color.changed)
+                    style.fill = colorFrom(color.value);
+                if (fontColor.changed)
+                    style.textColor = colorFrom(fontColor.value);
                 p.style = m_out.styleIndex(style);
             }
         }
@@ -391,9 +395,21 @@ std::vector<Preparation::Placed> Preparation::evaluate(BandPlan &band)
             continue;
         if (src.kind == ObjectKind::Text && !textSet) {
             std::size_t e = 0;
-            for (const TextPart &part : o.parts)
-                p.text += part.expression ? Evaluator::display(m_eval.evaluate(o.expressions[e++]))
-                                          : part.text;
+            for (const TextPart &part : o.parts) {
+                if (!part.expression) {
+                    p.text += part.text;
+                    continue;
+                }
+                CompiledExpression &expression = o.expressions[e++];
+                // Values are printed as they stand; only the template's own page count waits
+                // for the end of the report.
+                if (m_eval.countsPagesLater(expression)) {
+                    p.countAt.push_back(p.text.size());
+                    p.text += kCountPlaceholder;
+                } else {
+                    p.text += Evaluator::display(m_eval.evaluate(expression));
+                }
+            }
         }
         if (src.kind == ObjectKind::Text && src.stretch) {
             p.flows = true;
@@ -409,7 +425,8 @@ std::vector<Preparation::Placed> Preparation::evaluate(BandPlan &band)
     return placed;
 }
 
-void Preparation::putItem(const Placed &p, double top, const QString &text, double height)
+void Preparation::putItem(const Placed &p, double top, qsizetype from, const QString &text,
+                          double height)
 {
     PageItem item;
     item.x = float(m_template.page.marginLeft + p.rect.x());
@@ -421,8 +438,10 @@ void Preparation::putItem(const Placed &p, double top, const QString &text, doub
     item.resource = p.object->resource;
     item.text = text;
     PreparedPage &page = m_out.pages.back();
-    if (text.contains(kTotalPagesMark))
-        m_countMarks.emplace_back(int(m_out.pages.size() - 1), page.items.size());
+    for (const qsizetype at : p.countAt) {
+        if (at >= from && at + kCountPlaceholder.size() <= from + text.size())
+            m_countMarks.push_back({int(m_out.pages.size() - 1), page.items.size(), at - from});
+    }
     page.items.push_back(std::move(item));
 }
 
@@ -432,7 +451,7 @@ void Preparation::place(std::vector<Placed> &placed, double height)
         newPage();
     if (m_inPageBand || m_y + height <= bodyBottom() + kEpsilon) {
         for (const Placed &p : placed)
-            putItem(p, m_y + p.rect.y(), p.text, p.rect.height());
+            putItem(p, m_y + p.rect.y(), 0, p.text, p.rect.height());
         m_y += height;
         m_pageHasBody = m_pageHasBody || !m_inPageBand;
         return;
@@ -450,7 +469,7 @@ void Preparation::place(std::vector<Placed> &placed, double height)
             if (!p.flows) {
                 if (first && top < room) {
                     const double h = std::min(p.rect.height(), room - top);
-                    putItem(p, m_y + top, p.text, h);
+                    putItem(p, m_y + top, 0, p.text, h);
                     used = std::max(used, top + h);
                 }
                 continue;
@@ -470,7 +489,7 @@ void Preparation::place(std::vector<Placed> &placed, double height)
             const QString text
                 = p.text.mid(ls[begin].start, last.start + last.length - ls[begin].start);
             const double h = last.top + last.height - startTop + 2 * kTextPadding;
-            putItem(p, m_y + top, text, h);
+            putItem(p, m_y + top, ls[begin].start, text, h);
             used = std::max(used, top + h);
         }
         m_y += used;
@@ -584,9 +603,10 @@ bool Preparation::sectionStep(Section &s, int &budget)
 void Preparation::finish()
 {
     const QString total = QString::number(m_out.pages.size());
-    for (const auto &[page, item] : m_countMarks) {
-        QString &text = m_out.pages[std::size_t(page)].items[item].text;
-        text.replace(kTotalPagesMark, total);
+    // Backwards, so that a second placeholder in the same text is still where it was recorded.
+    for (auto mark = m_countMarks.rbegin(); mark != m_countMarks.rend(); ++mark) {
+        QString &text = m_out.pages[std::size_t(mark->page)].items[mark->item].text;
+        text.replace(mark->at, kCountPlaceholder.size(), total);
     }
     m_countMarks.clear();
 }

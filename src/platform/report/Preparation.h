@@ -50,7 +50,8 @@ private:
     void printBand(BandPlan &band, bool resetAfter = true);
     std::vector<Placed> evaluate(BandPlan &band);
     void place(std::vector<Placed> &placed, double height);
-    void putItem(const Placed &p, double top, const QString &text, double height);
+    // `text` is the part of p.text from position `from` on.
+    void putItem(const Placed &p, double top, qsizetype from, const QString &text, double height);
     void resetAggregates(BandPlan &band);
     void feed(BandPlan &band);
     bool sectionStep(Section &section, int &budget);
@@ -74,8 +75,14 @@ private:
     bool m_pageHasBody = false;
     bool m_inPageBand = false;
     bool m_reprinting = false;
-    // Items whose text holds the page count's mark, to fill in at the end.
-    std::vector<std::pair<int, std::size_t>> m_countMarks;
+    // Where item texts hold the page count's placeholder, to fill in at the end.
+    struct CountMark
+    {
+        int page;
+        std::size_t item;
+        qsizetype at;
+    };
+    std::vector<CountMark> m_countMarks;
 };
 
 } // namespace report

@@ -14,10 +14,6 @@
 // Positions are millimetres from the paper's top left corner.
 namespace report {
 
-// Stands for the page count in the texts of pages laid out while the count is not known yet;
-// replaced once the report is complete.
-inline const QString kTotalPagesMark = QStringLiteral("\x01TotalPages\x01");
-
 struct TextStyle
 {
     FontSpec font;

@@ -1,5 +1,7 @@
 #include "ReportFixture.h"
 
+#include "platform/errors/Exceptions.h"
+#include "platform/report/ExportFile.h"
 #include "platform/report/Exports.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/Report.h"
@@ -12,6 +14,9 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <unistd.h>
 
 using namespace report;
 using namespace reporttest;
@@ -65,6 +70,47 @@ protected:
     std::unique_ptr<MemoryDataSource> m_rows;
     PreparedReport prepared;
 };
+
+// A file system with room for `space` more bytes, written through the export files' hook.
+class FullDisk
+{
+public:
+    explicit FullDisk(qint64 space)
+    {
+        s_space = space;
+        setWriteCallForTests(&write);
+    }
+    ~FullDisk() { setWriteCallForTests(nullptr); }
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+private:
+    static ssize_t write(int fd, const void *data, size_t size)
+    {
+        if (s_space <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const ssize_t written = ::write(fd, data, std::min<size_t>(size, size_t(s_space)));
+        if (written > 0)
+            s_space -= written;
+        return written;
+    }
+    static inline qint64 s_space = 0;
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
 
 std::vector<int> oneToThirty()
 {
@@ -183,4 +229,78 @@ TEST(ExportPicturesTest, ChartAndPictureArePainted)
             inked += page.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
     }
     EXPECT_GT(inked, 100);
+}
+
+TEST_F(ExportTest, AnExportOntoAFullDiskKeepsTheOldFilesAndNamesTheReason)
+{
+    struct Case
+    {
+        ExportFormat format;
+        const char *name;
+        int files; // the picture export writes one per page
+    };
+    const std::vector<Case> cases {{ExportFormat::Pdf, "list.pdf", 1},
+                                   {ExportFormat::Html, "list.html", 1},
+                                   {ExportFormat::Csv, "list.csv", 1},
+                                   {ExportFormat::Text, "list.txt", 1},
+                                   {ExportFormat::Png, "list.png", 3}};
+    const QStringList pngPages {path("list.png"), path("list_2.png"), path("list_3.png")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList targets = c.files == 1 ? QStringList {path(c.name)} : pngPages;
+        for (const QString &target : targets)
+            put(target, "old " + target.toUtf8());
+        QString message;
+        {
+            const FullDisk disk(300);
+            try {
+                exportReport(prepared, c.format, path(c.name));
+            } catch (const err::FileCreateError &e) {
+                message = e.message();
+            }
+        }
+        EXPECT_EQ(
+            message,
+            QStringLiteral("Cannot create file %1. No space left on device").arg(path(c.name)));
+        for (const QString &target : targets)
+            EXPECT_EQ(contents(target), "old " + target.toUtf8());
+        // No temporary file is left behind.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+                  qsizetype(targets.size()));
+        for (const QString &target : targets)
+            QFile::remove(target);
+    }
+}
+
+TEST_F(ExportTest, PicturesOfPagesAreWrittenAllOrNone)
+{
+    const QStringList pages = exportPng(prepared, path("list.png"), 50);
+    ASSERT_EQ(pages.size(), 3);
+    std::vector<QByteArray> fresh;
+    for (const QString &page : pages) {
+        fresh.push_back(contents(page));
+        put(page, "old");
+    }
+    {
+        // Room for the first two pages only.
+        const FullDisk disk(fresh[0].size() + fresh[1].size() + 10);
+        EXPECT_THROW(exportPng(prepared, path("list.png"), 50), err::FileCreateError);
+    }
+    for (const QString &page : pages)
+        EXPECT_EQ(contents(page), "old");
+
+    exportPng(prepared, path("list.png"), 50);
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        EXPECT_EQ(contents(pages[qsizetype(i)]), fresh[i]);
+
+    // A page of 10 m by 10 m would need a picture of 13 GB: refused before it is drawn.
+    prepared.page.width = prepared.page.height = 10000;
+    try {
+        exportPng(prepared, path("huge.png"));
+        ADD_FAILURE();
+    } catch (const err::FileCreateError &e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("more than the 256 MB allowed.")))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("huge.png")));
 }

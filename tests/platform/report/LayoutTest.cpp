@@ -329,3 +329,18 @@ TEST_F(LayoutTest, HugeTextContinuesOverPages)
     EXPECT_EQ(joined, huge);
     EXPECT_EQ(last.items.back().text, QStringLiteral("after"));
 }
+
+TEST_F(LayoutTest, DataThatLooksLikeThePageCountIsPrintedAsItStands)
+{
+    const QString mark = QStringLiteral("\x01TotalPages\x01");
+    useRows({{mark, 1}, {QStringLiteral("x"), 2}});
+    Template t = smallPage();
+    t.bands.push_back(
+        masterData("MasterData1", "frxDBDataset1", 45,
+                   {text("Memo1", 0, 0, 80, 5, "[Name] of [TotalPages#], [TotalPages#] pages")}));
+    r.setTemplate(t);
+    const PreparedReport p = r.prepare();
+    ASSERT_EQ(p.pageCount(), 2);
+    EXPECT_EQ(pageTexts(p.pages[0]), QStringList {mark + QStringLiteral(" of 2, 2 pages")});
+    EXPECT_EQ(pageTexts(p.pages[1]), QStringList {QStringLiteral("x of 2, 2 pages")});
+}

@@ -368,12 +368,29 @@ TimeLimit::TimeLimit(Connection &conn, bool active) : m_conn(active ? &conn : nu
     m_conn->m_deadline.setRemainingTime(m_conn->userSqlLimitMs);
     m_conn->m_timedOut = false;
     sqlite3_progress_handler(m_conn->m_db, kProgressSteps, &Connection::checkDeadline, m_conn);
+    m_conn->m_programLengthLimit
+        = sqlite3_limit(m_conn->m_db, SQLITE_LIMIT_LENGTH, kUserSqlValueLimit);
 }
 
 TimeLimit::~TimeLimit()
 {
-    if (m_conn && --m_conn->m_timeLimits == 0)
-        sqlite3_progress_handler(m_conn->m_db, 0, nullptr, nullptr);
+    if (!m_conn || --m_conn->m_timeLimits > 0)
+        return;
+    sqlite3_progress_handler(m_conn->m_db, 0, nullptr, nullptr);
+    sqlite3_limit(m_conn->m_db, SQLITE_LIMIT_LENGTH, m_conn->m_programLengthLimit);
+}
+
+void Connection::checkBudget(qint64 rows, qint64 bytes) const
+{
+    if (rows > userSqlRowLimit)
+        throw err::EngineError(
+            TooLarge,
+            QStringLiteral("The query returned more than %1 rows and was stopped")
+                .arg(userSqlRowLimit));
+    if (bytes > userSqlMegabyteLimit * 1024 * 1024)
+        throw err::EngineError(TooLarge,
+                               QStringLiteral("The query returned more than %1 MB and was stopped")
+                                   .arg(userSqlMegabyteLimit));
 }
 
 void Connection::fail(int rc, const QString &context) const
@@ -382,6 +399,11 @@ void Connection::fail(int rc, const QString &context) const
         throw err::EngineError(TimedOut,
                                QStringLiteral("The SQL ran longer than %1 seconds and was stopped")
                                    .arg(double(userSqlLimitMs) / 1000.0));
+    if ((rc & 0xff) == SQLITE_TOOBIG && m_timeLimits > 0)
+        throw err::EngineError(TooLarge,
+                               QStringLiteral("The query made a value of more than %1 MB and was "
+                                              "stopped")
+                                   .arg(kUserSqlValueLimit / (1024 * 1024)));
     const int extended = sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
     QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     if ((rc & 0xff) == SQLITE_AUTH)

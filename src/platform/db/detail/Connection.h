@@ -90,8 +90,13 @@ public:
     // Tables whose rows a filter or a user query may not read (encrypted or hashed columns).
     QStringList secretTables;
 
-    // How long SQL that a user or a template supplies may run (see TimeLimit).
+    // How long SQL that a user or a template supplies may run, and how many rows and megabytes
+    // a query of it may hold (see TimeLimit).
     int userSqlLimitMs = kUserSqlTimeLimitMs;
+    qint64 userSqlRowLimit = kUserSqlRowLimit;
+    qint64 userSqlMegabyteLimit = kUserSqlMegabyteLimit;
+    // Throws TooLarge when `rows` rows taking `bytes` bytes are past the budget.
+    void checkBudget(qint64 rows, qint64 bytes) const;
     // What the last repair on this connection's file kept (set on the reopened connection).
     RepairReport repairReport;
 
@@ -114,12 +119,15 @@ private:
     QDeadlineTimer m_deadline;
     int m_timeLimits = 0; // TimeLimit scopes alive
     bool m_timedOut = false;
+    int m_programLengthLimit = 0; // SQLite's length limit for the program's own SQL
 };
 
 // While it lives (and `active`), the statements run on the connection are stopped once they
-// have run for the connection's userSqlLimitMs, and fail with the "timed out" engine error.
-// Scopes nest; the outermost one sets the deadline. Inactive scopes cost nothing, so the
-// program's own SQL runs without the progress handler.
+// have run for the connection's userSqlLimitMs, and fail with the "timed out" engine error; a
+// value longer than kUserSqlValueLimit fails with the "too large" one. Scopes nest; the
+// outermost one sets the deadline and the length limit, and puts the program's length limit
+// back at its end. Inactive scopes cost nothing, so the program's own SQL runs without the
+// progress handler.
 class TimeLimit
 {
 public:
