@@ -48,10 +48,13 @@ void TfrmRep::ExecuteReport(bool Preview)
     try {
         if (!PrepareReportData())
             return;
-        if (Preview)
+        if (Preview) {
             frxReport1.showPreview(this);
-        else
-            frxReport1.print(*m_printer);
+            return;
+        }
+        const int pages = frxReport1.printAsked(*m_printer);
+        if (pages > 0)
+            StatusBar1->showMessage(report::printedMessage(frxReport1.title(), pages, *m_printer));
     } catch (const err::KesError &e) {
         StatusBar1->showMessage(e.message());
     } catch (const std::exception &e) {

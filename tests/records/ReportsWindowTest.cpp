@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -300,6 +301,27 @@ TEST_F(ReportsWindow, EveryShippedTemplatePrintsItsRows)
                                                                        << printed.toStdString();
     }
     EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+}
+
+TEST_F(ReportsWindow, PrintShowsThePrintDialogBeforeAnythingIsSent)
+{
+    testing_support::installShippedReport(AppDir, QStringLiteral("Class list"));
+    open();
+    choose(QStringLiteral("Class list"));
+    const QString pdf = root.filePath(QStringLiteral("printed.pdf"));
+    dialogs->answerPrint(QString());
+    rep->Print1Click();
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown().front().kind, testing_support::ScriptedDialogs::Kind::Print);
+    EXPECT_EQ(dialogs->shown().front().text, QStringLiteral("1")); // the pages of the job
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(rep->StatusBar1->currentMessage(), QString());
+
+    dialogs->answerPrint(pdf);
+    rep->Print1Click();
+    EXPECT_TRUE(testing_support::pdfText(pdf).contains(QLatin1String("Class List")));
+    EXPECT_EQ(rep->StatusBar1->currentMessage(),
+              QStringLiteral("Printed \"Class list\": 1 page(s) sent to %1.").arg(pdf));
 }
 
 TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
