@@ -1,4 +1,5 @@
 #include "../mainwindow/WeekFixture.h"
+#include "RecordingShell.h"
 #include "TestFiles.h"
 
 #include "engine/fStatusDialog.h"
@@ -16,6 +17,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -322,6 +324,27 @@ TEST_F(ReportsWindow, PrintShowsThePrintDialogBeforeAnythingIsSent)
     EXPECT_TRUE(testing_support::pdfText(pdf).contains(QLatin1String("Class List")));
     EXPECT_EQ(rep->StatusBar1->currentMessage(),
               QStringLiteral("Printed \"Class list\": 1 page(s) sent to %1.").arg(pdf));
+}
+
+TEST_F(ReportsWindow, HelpReportDesignerOpensTheManualBuiltNextToTheProgram)
+{
+    const QString program = QStringLiteral(KESTROVA_PROGRAM_DIR "/");
+    const QString manual = program + QStringLiteral("UserManual-en.pdf");
+    const QString text = testing_support::pdfText(manual);
+    for (const char *topic :
+         {"step by step", "frxDBDataset1 - report query", "frxDBDataset2", "Schedule", "SQL",
+          "Before-print scripts", "CellColor(sCell)", "CellValue(sCell)", "DIV(iVal1, iVal2)",
+          "Grid reports", "Excel workbook"})
+        EXPECT_TRUE(text.contains(QLatin1String(topic))) << topic;
+    // The language files the program ships stand next to it, where the Language menu looks.
+    EXPECT_TRUE(QFileInfo::exists(program + QStringLiteral("Deutsch.lng")));
+
+    ASSERT_TRUE(QFile::copy(manual, AppDir + QStringLiteral("UserManual-en.pdf")));
+    testing_support::ScopedRecordingShell shell;
+    open();
+    rep->ReportDesigner1->trigger();
+    EXPECT_EQ(shell->opened, QStringList({AppDir + QStringLiteral("UserManual-en.pdf")}));
+    EXPECT_TRUE(dialogs->shown().empty());
 }
 
 TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
