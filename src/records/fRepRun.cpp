@@ -127,9 +127,12 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
         dayColumns.push_back(c);
     TStatusDialogRun progress(TranslateText(QStringLiteral("Preparing report")));
     for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString &key = keys.at(i);
+        progress.dialog().setWindowTitle(
+            TranslateText(QStringLiteral("Preparing report"))
+            + QStringLiteral(": %1 (%2 of %3)").arg(key).arg(i + 1).arg(keys.size()));
         if (!progress.dialog().ShowProgress(int(i * 100 / keys.size())))
             return false;
-        const QString &key = keys.at(i);
         // One read of the classes fills every day column of this key's week.
         Form1->FillScheduleColumns(*m_grid, dayColumns, KeyPrefix + engine::QuotedSql(key), extra,
                                    QString());

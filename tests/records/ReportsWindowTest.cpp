@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -207,11 +208,20 @@ TEST_F(ReportsWindow, CancelledFillShowsNothing)
     save(QStringLiteral("Week"),
          GridTemplate(QStringLiteral("SELECT StudentID FROM Students"), true));
     open();
-    QTimer::singleShot(0, [] {
-        if (frmStatusDialog)
+    // Cancel once the progress window names the first key it works on.
+    QString shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        if (frmStatusDialog && frmStatusDialog->lblStatus->text().contains(QLatin1String(" of "))) {
+            shown = frmStatusDialog->lblStatus->text();
             frmStatusDialog->btnCancel->click();
+        }
     });
+    watch.start(0);
     EXPECT_FALSE(rep->PrepareReportData());
+    // The progress window says what it is doing.
+    EXPECT_TRUE(shown.startsWith(QLatin1String("Preparing report: S1 (1 of ")))
+        << shown.toStdString();
 }
 
 TEST_F(ReportsWindow, UserFunctionsAnswerByNameInAnyCase)
