@@ -271,6 +271,7 @@ void PreviewWindow::setZoom(double zoom)
 {
     m_zoomMode = ZoomMode::Factor;
     m_zoom = std::clamp(zoom, 0.25, 4.0);
+    m_zoomBox->setCurrentIndex(m_zoomBox->findData(m_zoom));
     showPage(m_page);
 }
 

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -143,6 +144,7 @@ TEST_F(PreviewTest, OpensFittedToTheWidthAndExportsUnderTheReportsName)
     EXPECT_LE(page->pixmap().height(), room.height());
     window.setZoom(1.0);
     EXPECT_EQ(window.zoomMode(), PreviewWindow::ZoomMode::Factor);
+    EXPECT_EQ(window.findChild<QComboBox *>()->currentText(), QStringLiteral("100%"));
     EXPECT_EQ(page->pixmap().width(), 378); // 100 mm at 96 dpi
     window.setZoomMode(PreviewWindow::ZoomMode::PageWidth);
     window.resize(1200, 700);
