@@ -9,7 +9,8 @@ packages=(
   qt6-declarative-dev qt6-charts-dev
   libsqlite3-dev libzip-dev libcurl4-openssl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-aiosmtpd poppler-utils xdg-utils openssl
+  libxlsxwriter-dev
+  python3 python3-aiosmtpd python3-openpyxl poppler-utils xdg-utils openssl
 )
 
 missing=()

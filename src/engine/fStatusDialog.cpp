@@ -3,6 +3,7 @@
 #include "foundation/Include.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -13,8 +14,11 @@ namespace {
 constexpr qint64 kProgressIntervalMs = 200;
 }
 
-TfrmStatusDialog::TfrmStatusDialog(QWidget *parent) : QDialog(parent)
+TfrmStatusDialog::TfrmStatusDialog(QWidget *parent) : QDialog(parent), lblStatus(new QLabel(this))
 {
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setGeometry(16, 12, 222, 36);
+    lblStatus->setWordWrap(true);
     setObjectName(QStringLiteral("frmStatusDialog"));
     setWindowTitle(QStringLiteral("Status Dialog"));
     setFont(QFont(QStringLiteral("Arial"), 8));
@@ -43,6 +47,13 @@ void TfrmStatusDialog::showEvent(QShowEvent *event)
     if (area.isValid())
         move(area.center() - rect().center());
     FormShow();
+}
+
+void TfrmStatusDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange)
+        lblStatus->setText(windowTitle());
 }
 
 void TfrmStatusDialog::FormShow()

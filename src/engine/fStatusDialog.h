@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 
 // The progress window of the long runs (instructor and room assignment, timetable builder): the
-// run's state in the caption, a progress bar and Cancel. It is shown without a modal loop but
+// run's state in the caption, repeated in the window where it can be read, a progress bar and
+// Cancel. It is shown without a modal loop but
 // takes the application's input while it is up, so the run's own event processing paints the
 // windows and lets Cancel through without starting any other command.
 class TfrmStatusDialog : public QDialog
@@ -24,11 +26,13 @@ public:
     bool ShowProgress(int Position);
     bool Cancelled() const { return m_cancelled; }
 
+    QLabel *lblStatus; // what the run is doing: the caption's text
     QProgressBar *ProgressBar1;
     QPushButton *btnCancel;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // Closing the window by its frame counts as Cancel.
     void reject() override;
 

@@ -5,6 +5,7 @@
 #include "foundation/Lang.h"
 #include "foundation/VelFile.h"
 #include "foundation/VelStrings.h"
+#include "foundation/Velkor.h"
 #include "platform/mail/MailClient.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileFilter.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -311,4 +313,33 @@ void TfrmMail::btnBrowseFileClick()
     else
         ui::dialogs().showMessage(chosen + QLatin1Char(' ')
                                   + TranslateText(QStringLiteral("does not exist.")));
+}
+
+QString DefaultSender(const TMail &mail)
+{
+    return !mail.DefaultFromEMailAddress.isEmpty() ? mail.DefaultFromEMailAddress
+                                                   : GetWindowsUserName() + mail.Domain;
+}
+
+void ShowMailWindow(QWidget *parent)
+{
+    TMail &mail = *AppConfig->Mail;
+    const auto release = qScopeGuard([&mail] {
+        frmMail = nullptr;
+        mail.Attachment.clear();
+    });
+    TfrmMail window(parent);
+    frmMail = &window;
+    window.exec();
+}
+
+void MailAttachment(const QString &subject, const QString &file, QWidget *parent)
+{
+    TMail &mail = *AppConfig->Mail;
+    mail.MailTo.clear();
+    mail.MailFrom = DefaultSender(mail);
+    mail.Subject = subject;
+    mail.Body.clear();
+    mail.Attachment = file;
+    ShowMailWindow(parent);
 }

@@ -76,3 +76,14 @@ private:
 
 // The mail window while its caller holds it.
 extern TfrmMail *frmMail;
+
+class TMail;
+
+// The configured sender: the default address, else the user's name at the configured domain.
+QString DefaultSender(const TMail &mail);
+// Shows the mail window modally for the message TMail holds; afterwards the attachment is
+// forgotten.
+void ShowMailWindow(QWidget *parent);
+// The mail window with `file` attached under `subject`, from the configured sender, for the user
+// to address and send.
+void MailAttachment(const QString &subject, const QString &file, QWidget *parent);

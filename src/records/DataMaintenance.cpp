@@ -102,24 +102,12 @@ void EmailDataBackup(TDM &dm)
     }
     TMail &mail = *AppConfig->Mail;
     mail.MailTo = Installation().SupportMailbox;
-    mail.MailFrom = !mail.DefaultFromEMailAddress.isEmpty() ? mail.DefaultFromEMailAddress
-                                                            : GetWindowsUserName() + mail.Domain;
+    mail.MailFrom = DefaultSender(mail);
     mail.Subject = QStringLiteral("Kestrova data");
     mail.Body = QStringLiteral("Please enter a detailed description of the problem you are "
                                "having.");
     mail.Attachment = dm.ZipMaster1.ZipFileName;
-    struct Release
-    {
-        TMail &mail;
-        ~Release()
-        {
-            frmMail = nullptr;
-            mail.Attachment.clear();
-        }
-    } release {mail};
-    TfrmMail window(QApplication::activeWindow());
-    frmMail = &window;
-    window.exec();
+    ShowMailWindow(QApplication::activeWindow());
 }
 
 void ReindexTable(TDM &dm, db::Table &table)

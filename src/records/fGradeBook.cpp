@@ -159,7 +159,7 @@ void TfrmGradeBook::PrintReportCard(bool Preview)
         frxReport1.showPreview(this);
     } else {
         QPrinter printer;
-        frxReport1.print(printer);
+        frxReport1.printAsked(printer);
     }
 }
 

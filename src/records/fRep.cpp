@@ -11,6 +11,7 @@
 #include "foundation/VelFile.h"
 #include "foundation/VelShell.h"
 #include "foundation/VelTime.h"
+#include "foundation/fMail.h"
 #include "mainwindow/FilterBoxes.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
@@ -20,6 +21,7 @@
 #include "platform/widgets/CompletingComboBox.h"
 #include "platform/widgets/ScheduleGridModel.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QFileInfo>
@@ -59,6 +61,9 @@ TfrmRep::TfrmRep(QWidget *parent)
     setObjectName(QStringLiteral("frmRep"));
     setWindowTitle(QStringLiteral("Reporting"));
     ui::setHelpContext(*this, kHelpContext);
+    frxReport1.setMailHook([this](const QString &pdf) {
+        MailAttachment(frxReport1.title(), pdf, QApplication::activeWindow());
+    });
 
     auto *filters = new QGridLayout;
     int row = 0;

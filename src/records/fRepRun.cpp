@@ -48,10 +48,13 @@ void TfrmRep::ExecuteReport(bool Preview)
     try {
         if (!PrepareReportData())
             return;
-        if (Preview)
+        if (Preview) {
             frxReport1.showPreview(this);
-        else
-            frxReport1.print(*m_printer);
+            return;
+        }
+        const int pages = frxReport1.printAsked(*m_printer);
+        if (pages > 0)
+            StatusBar1->showMessage(report::printedMessage(frxReport1.title(), pages, *m_printer));
     } catch (const err::KesError &e) {
         StatusBar1->showMessage(e.message());
     } catch (const std::exception &e) {
@@ -136,9 +139,12 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
         dayColumns.push_back(c);
     TStatusDialogRun progress(TranslateText(QStringLiteral("Preparing report")));
     for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString &key = keys.at(i);
+        progress.dialog().setWindowTitle(
+            TranslateText(QStringLiteral("Preparing report"))
+            + QStringLiteral(": %1 (%2 of %3)").arg(key).arg(i + 1).arg(keys.size()));
         if (!progress.dialog().ShowProgress(int(i * 100 / keys.size())))
             return false;
-        const QString &key = keys.at(i);
         // One read of the classes fills every day column of this key's week.
         Form1->FillScheduleColumns(*m_grid, dayColumns, KeyPrefix + engine::QuotedSql(key), extra,
                                    QString());

@@ -250,7 +250,8 @@ TEST_F(MainWindowTest, HelpCommandsGoToTheHelpAndTheDesktop)
 TEST(HelpPages, EveryContextOfTheseWindowsHasItsPageAndOthersShowTheIndex)
 {
     const ui::QtHelpService service(QStringLiteral(":/kestrova/help/"));
-    for (int context : {20, 35, 50, 61, 130, 140, 150, 160, 170, 180, 190, 220, 240, 280, 312, 347})
+    for (int context :
+         {20, 35, 50, 61, 130, 140, 150, 160, 170, 180, 190, 220, 240, 280, 312, 315, 347})
         EXPECT_EQ(service.pageOf(context), QString::number(context) + ".html");
     EXPECT_EQ(service.pageOf(9999), "index.html");
     EXPECT_TRUE(QFileInfo::exists(":/kestrova/help/index.html"));

@@ -4,6 +4,7 @@
 
 #include "foundation/Config.h"
 #include "platform/db/Query.h"
+#include "platform/os/Printers.h"
 #include "platform/report/Template.h"
 #include "platform/widgets/CompletingComboBox.h"
 #include "platform/widgets/DBDateTimePicker.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,15 @@ TEST_F(RecordWindowsTest, ReportCardShowsTheChosenStudentsGradesOnly)
                                                                << printed.toStdString();
     EXPECT_FALSE(printed.contains(QLatin1String("Ann")));
     EXPECT_FALSE(printed.contains(QLatin1String("91.5")));
+
+    // Printing the card asks first; a cancel sends nothing.
+    os::setDefaultPrinterSource([] { return QStringLiteral("Office"); });
+    const auto noPrinter = qScopeGuard([] { os::setDefaultPrinterSource({}); });
+    folder.dialogs->clear();
+    folder.dialogs->answerPrint(QString());
+    form.PrintReportCard(false);
+    ASSERT_EQ(folder.dialogs->shown().size(), 1u);
+    EXPECT_EQ(folder.dialogs->shown().front().kind, testing_support::ScriptedDialogs::Kind::Print);
 
     // Every student's card with an empty box; a quote in the box still gives valid SQL.
     form.cboStudent->setEditText(QString());

@@ -1,4 +1,5 @@
 #include "../mainwindow/WeekFixture.h"
+#include "RecordingShell.h"
 #include "TestFiles.h"
 
 #include "engine/fStatusDialog.h"
@@ -16,6 +17,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -205,11 +209,20 @@ TEST_F(ReportsWindow, CancelledFillShowsNothing)
     save(QStringLiteral("Week"),
          GridTemplate(QStringLiteral("SELECT StudentID FROM Students"), true));
     open();
-    QTimer::singleShot(0, [] {
-        if (frmStatusDialog)
+    // Cancel once the progress window names the first key it works on.
+    QString shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        if (frmStatusDialog && frmStatusDialog->lblStatus->text().contains(QLatin1String(" of "))) {
+            shown = frmStatusDialog->lblStatus->text();
             frmStatusDialog->btnCancel->click();
+        }
     });
+    watch.start(0);
     EXPECT_FALSE(rep->PrepareReportData());
+    // The progress window says what it is doing.
+    EXPECT_TRUE(shown.startsWith(QLatin1String("Preparing report: S1 (1 of ")))
+        << shown.toStdString();
 }
 
 TEST_F(ReportsWindow, UserFunctionsAnswerByNameInAnyCase)
@@ -301,6 +314,48 @@ TEST_F(ReportsWindow, EveryShippedTemplatePrintsItsRows)
                                                                        << printed.toStdString();
     }
     EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+}
+
+TEST_F(ReportsWindow, PrintShowsThePrintDialogBeforeAnythingIsSent)
+{
+    testing_support::installShippedReport(AppDir, QStringLiteral("Class list"));
+    open();
+    choose(QStringLiteral("Class list"));
+    const QString pdf = root.filePath(QStringLiteral("printed.pdf"));
+    dialogs->answerPrint(QString());
+    rep->Print1Click();
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown().front().kind, testing_support::ScriptedDialogs::Kind::Print);
+    EXPECT_EQ(dialogs->shown().front().text, QStringLiteral("1")); // the pages of the job
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(rep->StatusBar1->currentMessage(), QString());
+
+    dialogs->answerPrint(pdf);
+    rep->Print1Click();
+    EXPECT_TRUE(testing_support::pdfText(pdf).contains(QLatin1String("Class List")));
+    EXPECT_EQ(rep->StatusBar1->currentMessage(),
+              QStringLiteral("Printed \"Class list\": 1 page(s) sent to %1.").arg(pdf));
+}
+
+TEST_F(ReportsWindow, HelpReportDesignerOpensTheManualBuiltNextToTheProgram)
+{
+    const QString program = QStringLiteral(KESTROVA_PROGRAM_DIR "/");
+    const QString manual = program + QStringLiteral("UserManual-en.pdf");
+    const QString text = testing_support::pdfText(manual);
+    for (const char *topic :
+         {"step by step", "frxDBDataset1 - report query", "frxDBDataset2", "Schedule", "SQL",
+          "Before-print scripts", "CellColor(sCell)", "CellValue(sCell)", "DIV(iVal1, iVal2)",
+          "Grid reports", "Excel workbook"})
+        EXPECT_TRUE(text.contains(QLatin1String(topic))) << topic;
+    // The language files the program ships stand next to it, where the Language menu looks.
+    EXPECT_TRUE(QFileInfo::exists(program + QStringLiteral("Deutsch.lng")));
+
+    ASSERT_TRUE(QFile::copy(manual, AppDir + QStringLiteral("UserManual-en.pdf")));
+    testing_support::ScopedRecordingShell shell;
+    open();
+    rep->ReportDesigner1->trigger();
+    EXPECT_EQ(shell->opened, QStringList({AppDir + QStringLiteral("UserManual-en.pdf")}));
+    EXPECT_TRUE(dialogs->shown().empty());
 }
 
 TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)

@@ -1,10 +1,10 @@
 #include "DataFolderFixture.h"
+#include "RecordingShell.h"
 #include "ScopedEnvironment.h"
 
 #include "foundation/Config.h"
 #include "foundation/VelFile.h"
 #include "mainwindow/fMain.h"
-#include "platform/os/Shell.h"
 #include "platform/widgets/CompletingComboBox.h"
 #include "records/fRoster.h"
 
@@ -23,20 +23,6 @@
 
 namespace {
 
-// Records what would have gone to the browser.
-class RecordingShell : public os::Shell
-{
-public:
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url.toLocalFile();
-        return true;
-    }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-
-    QStringList opened;
-};
-
 QString ReadText(const QString &path)
 {
     QFile file(path);
@@ -51,9 +37,6 @@ protected:
     RosterTest() : tmp("TMPDIR", folder.root.filePath(QStringLiteral("tmp")).toUtf8())
     {
         QDir().mkpath(folder.root.filePath(QStringLiteral("tmp")));
-        auto recording = std::make_unique<RecordingShell>();
-        shell = recording.get();
-        previousShell = os::installShell(std::move(recording));
         AppConfig->StudentTerm = QStringLiteral("Pupil");
         AppConfig->ClassTerm = QStringLiteral("Course");
         AppConfig->RoomTerm = QStringLiteral("Room");
@@ -73,8 +56,6 @@ protected:
         folder.openDataModule();
         form = std::make_unique<TfrmRoster>();
     }
-    ~RosterTest() override { os::installShell(std::move(previousShell)); }
-
     QStringList names() const
     {
         QStringList shown;
@@ -85,8 +66,7 @@ protected:
 
     DataFolderFixture folder;
     testing_support::ScopedEnvironment tmp;
-    RecordingShell *shell;
-    std::unique_ptr<os::Shell> previousShell;
+    testing_support::ScopedRecordingShell shell;
     std::unique_ptr<TfrmRoster> form;
 };
 

@@ -72,6 +72,26 @@ bool ScriptedDialogs::printerSetup(QPrinter &printer)
     }
     const QString pdfFile = m_printers.front();
     m_printers.pop_front();
+    return sendToPdf(printer, pdfFile);
+}
+
+bool ScriptedDialogs::printDialog(QPrinter &printer, int pageCount)
+{
+    m_shown.push_back(
+        {Kind::Print, {}, QString::number(pageCount), ui::Icon::None, ui::Buttons::Ok});
+    if (m_prints.empty()) {
+        ADD_FAILURE() << "unexpected print dialog";
+        return false;
+    }
+    const PrintAnswer answer = m_prints.front();
+    m_prints.pop_front();
+    printer.setPrintRange(answer.from > 0 ? QPrinter::PageRange : QPrinter::AllPages);
+    printer.setFromTo(answer.from, answer.to);
+    return sendToPdf(printer, answer.pdfFile);
+}
+
+bool ScriptedDialogs::sendToPdf(QPrinter &printer, const QString &pdfFile)
+{
     if (pdfFile.isEmpty())
         return false;
     printer.setOutputFormat(QPrinter::PdfFormat);

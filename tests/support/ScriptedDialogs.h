@@ -18,12 +18,14 @@ namespace testing_support {
 class ScriptedDialogs : public ui::DialogService
 {
 public:
-    enum class Kind { MessageBox, OpenFile, SaveFile, Folder, Color, Printer };
+    enum class Kind { MessageBox, OpenFile, SaveFile, Folder, Color, Printer, Print };
     struct Shown
     {
         Kind kind;
         QString caption;
-        QString text; // a file or folder dialog's starting folder, a colour dialog's colour
+        // a file or folder dialog's starting folder, a colour dialog's colour, a print dialog's
+        // page count
+        QString text;
         ui::Icon icon = ui::Icon::None;
         ui::Buttons buttons = ui::Buttons::Ok;
     };
@@ -39,12 +41,20 @@ public:
     QColor colorName(const QColor &initial) override;
     // Sends the print to the PDF file of the next printer answer; an empty answer cancels.
     bool printerSetup(QPrinter &printer) override;
+    // Sends the print to the PDF file of the next print answer, with its page range; an empty
+    // answer cancels.
+    bool printDialog(QPrinter &printer, int pageCount) override;
 
     void answer(ui::Answer a) { m_answers.push_back(a); }
     void answerPath(const QString &path) { m_paths.push_back(path); }
     // An invalid colour answers Cancel.
     void answerColor(const QColor &color) { m_colors.push_back(color); }
     void answerPrinter(const QString &pdfFile) { m_printers.push_back(pdfFile); }
+    // Pages `from` to `to` (from 1); 0 for both prints all.
+    void answerPrint(const QString &pdfFile, int from = 0, int to = 0)
+    {
+        m_prints.push_back({pdfFile, from, to});
+    }
 
     const std::vector<Shown> &shown() const { return m_shown; }
     // The texts of the message boxes shown, in order.
@@ -53,13 +63,23 @@ public:
     void clear() { m_shown.clear(); }
 
 private:
+    struct PrintAnswer
+    {
+        QString pdfFile;
+        int from;
+        int to;
+    };
+
     QString nextPath(Kind kind, const QString &caption, const QString &folder);
+    // Points the printer at `pdfFile`; false for an empty name, a cancel.
+    static bool sendToPdf(QPrinter &printer, const QString &pdfFile);
 
     std::vector<Shown> m_shown;
     std::deque<ui::Answer> m_answers;
     std::deque<QString> m_paths;
     std::deque<QColor> m_colors;
     std::deque<QString> m_printers;
+    std::deque<PrintAnswer> m_prints;
 };
 
 // Installs a ScriptedDialogs for the lifetime of the object and restores the previous service.

@@ -116,6 +116,7 @@ void exportPdf(const PreparedReport &report, const QString &path)
         QPdfWriter writer(&file);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("Kestrova"));
+        writer.setTitle(report.title);
         setPaper(writer, report.page);
         QPainter painter;
         if (!painter.begin(&writer))
@@ -201,8 +202,9 @@ void exportHtml(const PreparedReport &report, const QString &path)
     ExportFile file(path);
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
-    out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>Report</title>\n"
-        << "<style>\n.page{position:relative;overflow:hidden;background:#fff;width:"
+    out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>"
+        << report.title.toHtmlEscaped()
+        << "</title>\n<style>\n.page{position:relative;overflow:hidden;background:#fff;width:"
         << mm(report.page.paperWidth()) << ";height:" << mm(report.page.paperHeight())
         << ";margin:0 auto 5mm auto;border:1px solid #999}\n"
         << ".page div,.page img{position:absolute;box-sizing:border-box;overflow:hidden}\n"

@@ -22,6 +22,13 @@ void exportText(const PreparedReport &report, const QString &path);
 // pages or none. A page whose picture would be unreasonably large is refused before it is drawn.
 // Returns the files written.
 QStringList exportPng(const PreparedReport &report, const QString &path, double dpi = 150);
+// One worksheet: each line of texts a row, page after page, each left edge a column; plain
+// decimal numbers as numbers.
+void exportXlsx(const PreparedReport &report, const QString &path);
+// The pages and their items in the versioned schema described in ExportXml.cpp.
+void exportXml(const PreparedReport &report, const QString &path);
+// A word-processor document with every text in a frame at its place on its page.
+void exportRtf(const PreparedReport &report, const QString &path);
 
 // The texts of a page as lines: each line the texts whose tops are level, left to right.
 std::vector<std::vector<const PageItem *>> textRows(const PreparedPage &page);

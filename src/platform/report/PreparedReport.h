@@ -56,6 +56,7 @@ struct ChartData
 
 struct PreparedReport
 {
+    QString title; // the report's name, for the titles of exported documents
     PageSetup page;
     std::vector<TextStyle> styles;
     std::vector<QImage> pictures;

@@ -1,6 +1,7 @@
 #include "platform/report/PreviewWindow.h"
 
 #include "platform/errors/Exceptions.h"
+#include "platform/report/ExportFormats.h"
 #include "platform/report/Exports.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/Preparation.h"
@@ -17,8 +18,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -35,6 +38,8 @@ constexpr int kFirstRows = 200;
 constexpr int kRowsPerStep = 2000;
 constexpr double kScreenDpi = 96;
 constexpr double kThumbnailDpi = 14;
+// Room kept around the page when it is fitted into the view, in pixels.
+constexpr int kFitMargin = 12;
 
 } // namespace
 
@@ -49,7 +54,7 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     : QDialog(parent), m_report(report), m_timer(new QTimer(this)), m_thumbnails(new QListWidget),
       m_scroll(new QScrollArea), m_view(new PageView), m_pageBox(new QSpinBox),
       m_pageCount(new QLabel), m_zoomBox(new QComboBox), m_findText(new QLineEdit),
-      m_print(new QToolButton), m_export(new QToolButton), m_mail(new QToolButton)
+      m_print(new QToolButton), m_export(new QToolButton), m_status(new QStatusBar)
 {
     setWindowTitle(QStringLiteral("Preview"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -61,20 +66,17 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     m_export->setText(QStringLiteral("&Export"));
     m_export->setPopupMode(QToolButton::InstantPopup);
     auto *exports = new QMenu(m_export);
-    const std::pair<const char *, ExportFormat> formats[] = {{"PDF file", ExportFormat::Pdf},
-                                                             {"HTML page", ExportFormat::Html},
-                                                             {"CSV file", ExportFormat::Csv},
-                                                             {"Text file", ExportFormat::Text},
-                                                             {"PNG pictures", ExportFormat::Png}};
-    for (const auto &[caption, format] : formats) {
-        const ExportFormat f = format;
-        exports->addAction(QString::fromLatin1(caption), this, [this, f] { exportAs(f); });
+    for (const ExportFormatInfo &info : exportFormats()) {
+        const ExportFormat format = info.format;
+        exports->addAction(info.caption + QStringLiteral("..."), this,
+                           [this, format] { exportAs(format); });
+    }
+    if (m_report.mailHook()) {
+        exports->addSeparator();
+        exports->addAction(QStringLiteral("Send by &mail..."), this, [this] { sendByMail(); });
     }
     m_export->setMenu(exports);
     bar->addWidget(m_export);
-    m_mail->setText(QStringLiteral("Send by &mail"));
-    m_mail->setVisible(bool(m_report.mailHook()));
-    bar->addWidget(m_mail);
     bar->addSeparator();
     bar->addAction(QStringLiteral("|<"), this, [this] { showPage(0); });
     bar->addAction(QStringLiteral("<"), this, [this] { showPage(m_page - 1); });
@@ -84,9 +86,10 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     bar->addAction(QStringLiteral(">"), this, [this] { showPage(m_page + 1); });
     bar->addAction(QStringLiteral(">|"), this, [this] { showPage(prepared().pageCount() - 1); });
     bar->addSeparator();
+    m_zoomBox->addItem(QStringLiteral("Page width"), -double(ZoomMode::PageWidth) - 1);
+    m_zoomBox->addItem(QStringLiteral("Whole page"), -double(ZoomMode::WholePage) - 1);
     for (int percent : {50, 75, 100, 150, 200, 300})
         m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
-    m_zoomBox->setCurrentIndex(2);
     bar->addWidget(m_zoomBox);
     bar->addSeparator();
     m_findText->setPlaceholderText(QStringLiteral("Find text"));
@@ -100,11 +103,13 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     bar->addSeparator();
     bar->addAction(QStringLiteral("&Close"), this, &QDialog::accept);
 
+    // One column, page 1 at the top.
     m_thumbnails->setViewMode(QListView::IconMode);
     m_thumbnails->setFlow(QListView::TopToBottom);
+    m_thumbnails->setWrapping(false);
     m_thumbnails->setMovement(QListView::Static);
     m_thumbnails->setIconSize(QSize(90, 120));
-    m_thumbnails->setMaximumWidth(150);
+    m_thumbnails->setFixedWidth(130);
     m_view->setAlignment(Qt::AlignCenter);
     m_scroll->setWidget(m_view);
     m_scroll->setWidgetResizable(true);
@@ -118,15 +123,21 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(split);
+    m_status->setSizeGripEnabled(false);
+    layout->addWidget(m_status);
 
     connect(m_print, &QToolButton::clicked, this, [this] { printReport(); });
-    connect(m_mail, &QToolButton::clicked, this, [this] { sendByMail(); });
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int n) {
         if (n - 1 != m_page)
             showPage(n - 1);
     });
-    connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
-            [this](int i) { setZoom(m_zoomBox->itemData(i).toDouble()); });
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int i) {
+        const double value = m_zoomBox->itemData(i).toDouble();
+        if (value < 0)
+            setZoomMode(ZoomMode(int(-value - 1)));
+        else
+            setZoom(value);
+    });
     connect(m_thumbnails, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row != m_page)
             showPage(row);
@@ -174,6 +185,7 @@ void PreviewWindow::finishPreparing()
         m_done = m_preparation->takeReport();
         m_preparation.reset();
     }
+    m_done.title = m_report.title();
     m_timer->stop();
 }
 
@@ -233,7 +245,6 @@ void PreviewWindow::updateControls()
                                      : QStringLiteral(" of %1").arg(count));
     m_print->setEnabled(!preparing());
     m_export->setEnabled(!preparing());
-    m_mail->setEnabled(!preparing());
 }
 
 void PreviewWindow::showPage(int index)
@@ -242,6 +253,8 @@ void PreviewWindow::showPage(int index)
     if (report.pageCount() == 0)
         return;
     m_page = std::clamp(index, 0, report.pageCount() - 1);
+    if (m_zoomMode != ZoomMode::Factor)
+        m_zoom = fittedZoom(m_zoomMode);
     QRectF mark;
     if (m_matchItem >= 0 && m_matchPage == m_page) {
         const PageItem &item = report.pages[std::size_t(m_page)].items[std::size_t(m_matchItem)];
@@ -256,8 +269,52 @@ void PreviewWindow::showPage(int index)
 
 void PreviewWindow::setZoom(double zoom)
 {
+    m_zoomMode = ZoomMode::Factor;
     m_zoom = std::clamp(zoom, 0.25, 4.0);
+    m_zoomBox->setCurrentIndex(m_zoomBox->findData(m_zoom));
     showPage(m_page);
+}
+
+void PreviewWindow::setZoomMode(ZoomMode mode)
+{
+    if (mode == ZoomMode::Factor) {
+        setZoom(m_zoom);
+        return;
+    }
+    m_zoomMode = mode;
+    m_zoomBox->setCurrentIndex(int(mode));
+    showPage(m_page);
+}
+
+double PreviewWindow::fittedZoom(ZoomMode mode) const
+{
+    const PageSetup &page = prepared().page;
+    const double pixelsPerMm = kScreenDpi / 25.4;
+    // The scroll bars are left out of the room, so fitting never makes them appear.
+    const QSize room = m_scroll->size()
+        - QSize(m_scroll->verticalScrollBar()->sizeHint().width() + kFitMargin,
+                m_scroll->horizontalScrollBar()->sizeHint().height() + kFitMargin);
+    const double across = room.width() / (page.paperWidth() * pixelsPerMm);
+    const double down = room.height() / (page.paperHeight() * pixelsPerMm);
+    const double fitted = mode == ZoomMode::WholePage ? std::min(across, down) : across;
+    return std::clamp(fitted, 0.1, 4.0);
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_zoomMode != ZoomMode::Factor)
+        showPage(m_page);
+}
+
+void PreviewWindow::showStatus(const QString &message)
+{
+    m_status->showMessage(message);
+}
+
+QString PreviewWindow::statusText() const
+{
+    return m_status->currentMessage();
 }
 
 bool PreviewWindow::findNext(const QString &text)
@@ -286,15 +343,15 @@ void PreviewWindow::exportAs(ExportFormat format)
 {
     if (!completed())
         return;
-    static const char *const filters[]
-        = {"PDF file (*.pdf)", "HTML page (*.html *.htm)", "CSV file (*.csv)", "Text file (*.txt)",
-           "PNG picture (*.png)"};
-    const QString path = ui::dialogs().saveFileName(QStringLiteral("Export"), QDir::homePath(),
-                                                    QString::fromLatin1(filters[int(format)]));
-    if (path.isEmpty())
+    const QString proposed = withExportExtension(QDir::home().filePath(prepared().title), format);
+    const QString chosen
+        = ui::dialogs().saveFileName(QStringLiteral("Export"), proposed, exportFilter(format));
+    if (chosen.isEmpty())
         return;
+    const QString path = withExportExtension(chosen, format);
     try {
         exportReport(prepared(), format, path);
+        showStatus(exportedMessage(prepared().title, path));
     } catch (const err::KesError &e) {
         ui::dialogs().showMessage(e.message());
     }
@@ -305,10 +362,10 @@ void PreviewWindow::printReport()
     if (!completed())
         return;
     QPrinter printer;
-    if (!ui::dialogs().printerSetup(printer))
-        return;
     try {
-        report::printReport(prepared(), printer);
+        const int pages = printAsked(prepared(), printer);
+        if (pages > 0)
+            showStatus(printedMessage(prepared().title, pages, printer));
     } catch (const err::KesError &e) {
         ui::dialogs().showMessage(e.message());
     }
@@ -319,7 +376,7 @@ void PreviewWindow::sendByMail()
     if (!m_report.mailHook() || !completed())
         return;
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("Report.pdf"));
+    const QString path = folder.filePath(withExportExtension(prepared().title, ExportFormat::Pdf));
     try {
         exportPdf(prepared(), path);
     } catch (const err::KesError &e) {

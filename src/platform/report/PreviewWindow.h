@@ -15,12 +15,15 @@ class QLineEdit;
 class QListWidget;
 class QScrollArea;
 class QSpinBox;
+class QStatusBar;
 class QTimer;
 class QToolButton;
 
-// The report preview: page thumbnails, the page at a chosen zoom, page navigation, text search,
-// printing, the exports and "send by mail". It shows the first page while the rest of the
-// report is still being laid out; a failure while laying out closes it, and run() raises it.
+// The report preview: page thumbnails in one column, the page at a chosen zoom (fitted to the
+// window's width when it opens), page navigation, text search, printing (after the print dialog),
+// the exports and "send by mail". It shows the first page while the rest of the report is still
+// being laid out; a failure while laying out closes it, and run() raises it. The status bar says
+// what a print or export did.
 namespace report {
 
 class Preparation;
@@ -45,13 +48,25 @@ public:
     void finishPreparing();
     int currentPage() const { return m_page; }
     void showPage(int index);
+    // How the page is scaled: to the view's width, whole into the view, or by a fixed factor.
+    enum class ZoomMode { PageWidth, WholePage, Factor };
+    ZoomMode zoomMode() const { return m_zoomMode; }
+    void setZoomMode(ZoomMode mode);
+    // The factor the page is shown at (1 is its printed size on a 96 dpi screen).
     double zoom() const { return m_zoom; }
+    // A fixed factor.
     void setZoom(double zoom);
     // Finds `text` (case ignored) after the last match; false when no later page holds it.
     bool findNext(const QString &text);
+    // Asks for a file name, proposing the report's title with the format's extension, which is
+    // added when the name given lacks it.
     void exportAs(ExportFormat format);
     void printReport();
     void sendByMail();
+    QString statusText() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void prepareMore();
@@ -60,12 +75,16 @@ private:
     void fail();
     void pagesAdded();
     void updateControls();
+    // The zoom factor of a fitting mode for the view's present size.
+    double fittedZoom(ZoomMode mode) const;
+    void showStatus(const QString &message);
 
     Report &m_report;
     std::unique_ptr<Preparation> m_preparation;
     PreparedReport m_done; // the finished report, once preparation is over
     std::exception_ptr m_failure;
     int m_page = 0;
+    ZoomMode m_zoomMode = ZoomMode::PageWidth;
     double m_zoom = 1.0;
     int m_matchPage = 0;
     int m_matchItem = -1;
@@ -79,7 +98,7 @@ private:
     QLineEdit *m_findText;
     QToolButton *m_print;
     QToolButton *m_export;
-    QToolButton *m_mail;
+    QStatusBar *m_status;
 };
 
 } // namespace report

@@ -6,9 +6,13 @@
 #include "platform/report/Preparation.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/ui/DialogService.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+
+#include <algorithm>
 
 namespace report {
 namespace {
@@ -36,6 +40,12 @@ void Report::load(const QString &path)
 void Report::save(const QString &path) const
 {
     saveTemplate(m_template, path);
+}
+
+QString Report::title() const
+{
+    return m_fileName.isEmpty() ? QStringLiteral("Report")
+                                : QFileInfo(m_fileName).completeBaseName();
 }
 
 void Report::setVariable(const QString &name, const QString &value)
@@ -96,14 +106,19 @@ PreparedReport Report::prepare()
 {
     std::unique_ptr<Preparation> run = startPreparation();
     while (run->step(kRowsPerStep)) { }
-    if (!run->needsPageCount())
-        return run->takeReport();
-    // A calculation with the page count: lay out again, now that the count is known.
-    const int total = run->report().pageCount();
-    run.reset();
-    Preparation counted(m_template, m_dataSets, m_functions, m_timeLimit, total);
-    while (counted.step(kRowsPerStep)) { }
-    return counted.takeReport();
+    PreparedReport result;
+    if (!run->needsPageCount()) {
+        result = run->takeReport();
+    } else {
+        // A calculation with the page count: lay out again, now that the count is known.
+        const int total = run->report().pageCount();
+        run.reset();
+        Preparation counted(m_template, m_dataSets, m_functions, m_timeLimit, total);
+        while (counted.step(kRowsPerStep)) { }
+        result = counted.takeReport();
+    }
+    result.title = title();
+    return result;
 }
 
 void Report::showPreview(QWidget *parent)
@@ -112,9 +127,9 @@ void Report::showPreview(QWidget *parent)
     window.run();
 }
 
-void Report::print(QPrinter &printer)
+int Report::printAsked(QPrinter &printer)
 {
-    printReport(prepare(), printer);
+    return report::printAsked(prepare(), printer);
 }
 
 void Report::exportTo(ExportFormat format, const QString &path)
@@ -140,22 +155,63 @@ void exportReport(const PreparedReport &prepared, ExportFormat format, const QSt
     case ExportFormat::Png:
         exportPng(prepared, path);
         break;
+    case ExportFormat::Xlsx:
+        exportXlsx(prepared, path);
+        break;
+    case ExportFormat::Xml:
+        exportXml(prepared, path);
+        break;
+    case ExportFormat::Rtf:
+        exportRtf(prepared, path);
+        break;
     }
 }
 
-void printReport(const PreparedReport &prepared, QPrinter &printer)
+int printReport(const PreparedReport &prepared, QPrinter &printer)
 {
+    int first = 0;
+    int last = prepared.pageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage() - 1;
+        last = std::min(last, std::max(first, printer.toPage() - 1));
+    }
+    if (first > last)
+        return 0;
     setPaper(printer, prepared.page);
     printer.setFullPage(true);
+    printer.setDocName(prepared.title);
     QPainter painter;
     if (!painter.begin(&printer))
         throw err::PrinterError(QStringLiteral("Printing could not be started."));
-    for (int i = 0; i < prepared.pageCount(); ++i) {
-        if (i > 0 && !printer.newPage())
+    for (int i = first; i <= last; ++i) {
+        if (i > first && !printer.newPage())
             throw err::PrinterError(QStringLiteral("Printing could not be continued."));
         paintPage(painter, prepared, i, printer.resolution());
     }
     painter.end();
+    return last - first + 1;
+}
+
+int printAsked(const PreparedReport &prepared, QPrinter &printer)
+{
+    if (!ui::dialogs().printDialog(printer, prepared.pageCount()))
+        return 0;
+    return printReport(prepared, printer);
+}
+
+QString printedMessage(const QString &title, int pages, const QPrinter &printer)
+{
+    const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                                         : printer.printerName();
+    return QStringLiteral("Printed \"%1\": %2 page(s) sent to %3.")
+        .arg(title)
+        .arg(pages)
+        .arg(target);
+}
+
+QString exportedMessage(const QString &title, const QString &path)
+{
+    return QStringLiteral("Exported \"%1\" to %2.").arg(title, path);
 }
 
 } // namespace report

@@ -22,7 +22,8 @@ class QWidget;
 //   r.addFunction({"DIV", "Userfunctions", "function DIV(...)", "...", callable});
 //   r.load(path);                                     // keeps the old template on failure
 //   r.setVariable("SQL", text);
-//   r.showPreview(parent);   or   r.print(printer);   or   r.exportTo(ExportFormat::Pdf, file);
+//   r.showPreview(parent);   or   r.printAsked(printer);   or   r.exportTo(ExportFormat::Pdf,
+//   file);
 //
 // Failures raise the program's exceptions: err::FileOpenError when a template cannot be read,
 // err::ParserError when an expression, script or user function fails (the message names the
@@ -30,7 +31,7 @@ class QWidget;
 // cannot be written, err::PrinterError when printing fails.
 namespace report {
 
-enum class ExportFormat { Pdf, Html, Csv, Text, Png };
+enum class ExportFormat { Pdf, Html, Csv, Text, Png, Xlsx, Xml, Rtf };
 
 class Preparation;
 
@@ -53,6 +54,9 @@ public:
     void save(const QString &path) const;
     // The file the template was loaded from or saved to; empty for a new one.
     QString fileName() const { return m_fileName; }
+    // The report's name: the template file's name without folder and extension, "Report" for a
+    // new one. Prepared reports carry it.
+    QString title() const;
 
     // Report variables live in the template ("SQL", "Schedule", ...).
     QString variable(const QString &name) const { return m_template.variable(name); }
@@ -80,8 +84,9 @@ public:
 
     // Modal preview of a freshly prepared report; a failure closes it and raises afterwards.
     void showPreview(QWidget *parent = nullptr);
-    // Prepares and prints on `printer`.
-    void print(QPrinter &printer);
+    // Prepares, shows the print dialog on `printer` and prints the pages the user chose. The
+    // pages sent, 0 when the user cancelled (nothing is sent then).
+    int printAsked(QPrinter &printer);
     // Prepares and writes the report; for Png `path` names the first page's file and further
     // pages get "_2", "_3", ... before the extension.
     void exportTo(ExportFormat format, const QString &path);
@@ -103,6 +108,13 @@ private:
 
 // Writes an already prepared report.
 void exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path);
-void printReport(const PreparedReport &prepared, QPrinter &printer);
+// Prints the pages of the printer's page range (all when it has none); returns how many.
+int printReport(const PreparedReport &prepared, QPrinter &printer);
+// The print dialog, then printReport; 0 when the user cancelled.
+int printAsked(const PreparedReport &prepared, QPrinter &printer);
+
+// What a window's status bar says once a job is done.
+QString printedMessage(const QString &title, int pages, const QPrinter &printer);
+QString exportedMessage(const QString &title, const QString &path);
 
 } // namespace report

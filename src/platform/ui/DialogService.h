@@ -48,6 +48,10 @@ public:
     // (orientation among them); false when the user cancels. A service without one answers as
     // if cancelled.
     virtual bool printerSetup(QPrinter &) { return false; }
+    // The print dialog before a job of `pageCount` pages is sent to `printer`: the user picks the
+    // printer, the copies and the pages (the range is left on the printer); false when the user
+    // cancels. A service without one answers as if cancelled.
+    virtual bool printDialog(QPrinter &, int /*pageCount*/) { return false; }
 };
 
 // The service in use; a Qt one until another is installed.

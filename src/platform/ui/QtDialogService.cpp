@@ -7,6 +7,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -100,6 +103,19 @@ bool QtDialogService::printerSetup(QPrinter &printer)
 {
     const NormalCursor normal;
     QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogService::printDialog(QPrinter &printer, int pageCount)
+{
+    const NormalCursor normal;
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
+                      | QAbstractPrintDialog::PrintCollateCopies
+                      | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, std::max(1, pageCount));
+    printer.setPrintRange(QPrinter::AllPages);
     return dialog.exec() == QDialog::Accepted;
 }
 

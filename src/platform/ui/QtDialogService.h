@@ -17,6 +17,7 @@ public:
     QString folderName(const QString &caption, const QString &folder) override;
     QColor colorName(const QColor &initial) override;
     bool printerSetup(QPrinter &printer) override;
+    bool printDialog(QPrinter &printer, int pageCount) override;
 };
 
 } // namespace ui

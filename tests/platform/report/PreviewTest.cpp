@@ -9,8 +9,17 @@
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QProcess>
+#include <QScrollArea>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -76,13 +85,25 @@ TEST_F(PreviewTest, ShowsTheFirstPageBeforeTheWholeReportIsPrepared)
     window.exportAs(ExportFormat::Csv);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out.csv"))));
 
-    dialogs->answerPrinter(dir.filePath(QStringLiteral("printed.pdf")));
+    // Print asks first; a cancel sends nothing, and the pages chosen are the pages printed.
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QString exported = window.statusText();
+    dialogs->answerPrint(QString());
     window.printReport();
+    EXPECT_FALSE(QFile::exists(printed));
+    EXPECT_EQ(window.statusText(), exported);
+    dialogs->answerPrint(printed, 29, 30);
+    window.printReport();
+    ASSERT_EQ(dialogs->shown().back().kind, testing_support::ScriptedDialogs::Kind::Print);
+    EXPECT_EQ(dialogs->shown().back().text, QStringLiteral("30"));
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {dir.filePath(QStringLiteral("printed.pdf")), QStringLiteral("-")});
+    pdftotext.start(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(20000));
-    EXPECT_TRUE(pdftotext.readAllStandardOutput().contains("Page 30 of 30"));
+    const QByteArray text = pdftotext.readAllStandardOutput();
+    EXPECT_TRUE(text.contains("Page 29 of 30") && text.contains("Page 30 of 30"));
+    EXPECT_FALSE(text.contains("Page 28 of 30"));
+    EXPECT_EQ(window.statusText(),
+              QStringLiteral("Printed \"Report\": 2 page(s) sent to %1.").arg(printed));
 
     QString mailed;
     r.setMailHook([&mailed](const QString &pdf) {
@@ -92,6 +113,74 @@ TEST_F(PreviewTest, ShowsTheFirstPageBeforeTheWholeReportIsPrepared)
     });
     window.sendByMail();
     EXPECT_EQ(mailed, QStringLiteral("%PDF-"));
+}
+
+TEST_F(PreviewTest, OpensFittedToTheWidthAndExportsUnderTheReportsName)
+{
+    m_rows = std::make_unique<MemoryDataSource>(
+        QStringList {QStringLiteral("Name"), QStringLiteral("Number")},
+        std::vector<QVariantList>(40, QVariantList {QStringLiteral("Same"), 4}));
+    r.registerDataSet(QStringLiteral("frxDBDataset1"), m_rows.get());
+    QTemporaryDir dir;
+    r.save(dir.filePath(QStringLiteral("Class list.krp")));
+    r.load(dir.filePath(QStringLiteral("Class list.krp")));
+    r.setMailHook([](const QString &) {});
+    PreviewWindow window(r);
+    window.finishPreparing();
+    window.resize(900, 700);
+    window.show();
+    QCoreApplication::processEvents();
+
+    const auto *scroll = window.findChild<QScrollArea *>();
+    const auto *page = qobject_cast<QLabel *>(scroll->widget());
+    const QSize room = scroll->viewport()->size();
+    EXPECT_EQ(window.zoomMode(), PreviewWindow::ZoomMode::PageWidth);
+    EXPECT_LE(page->pixmap().width(), room.width());
+    EXPECT_GE(page->pixmap().width(), room.width() * 9 / 10);
+    const double width = window.zoom();
+
+    window.setZoomMode(PreviewWindow::ZoomMode::WholePage);
+    EXPECT_LT(window.zoom(), width); // a square page in a wide window
+    EXPECT_LE(page->pixmap().height(), room.height());
+    window.setZoom(1.0);
+    EXPECT_EQ(window.zoomMode(), PreviewWindow::ZoomMode::Factor);
+    EXPECT_EQ(window.findChild<QComboBox *>()->currentText(), QStringLiteral("100%"));
+    EXPECT_EQ(page->pixmap().width(), 378); // 100 mm at 96 dpi
+    window.setZoomMode(PreviewWindow::ZoomMode::PageWidth);
+    window.resize(1200, 700);
+    QCoreApplication::processEvents();
+    EXPECT_GT(window.zoom(), width);
+
+    // The thumbnails stand in one column, page 1 at the top.
+    const auto *thumbnails = window.findChild<QListWidget *>();
+    ASSERT_EQ(thumbnails->count(), window.prepared().pageCount());
+    for (int i = 1; i < thumbnails->count(); ++i) {
+        const QRect above = thumbnails->visualItemRect(thumbnails->item(i - 1));
+        const QRect below = thumbnails->visualItemRect(thumbnails->item(i));
+        EXPECT_EQ(below.x(), above.x());
+        EXPECT_GT(below.y(), above.y());
+        EXPECT_EQ(thumbnails->item(i)->text(), QString::number(i + 1));
+    }
+
+    QStringList listed;
+    for (const QToolButton *button : window.findChildren<QToolButton *>()) {
+        if (button->menu())
+            for (const QAction *action : button->menu()->actions())
+                listed << action->text();
+    }
+    EXPECT_EQ(listed,
+              QStringList({"PDF file...", "HTML page...", "Excel workbook...", "XML file...",
+                           "RTF document...", "CSV file...", "Text file...", "PNG pictures...", "",
+                           "Send by &mail..."}));
+
+    dialogs->answerPath(dir.filePath(QStringLiteral("out")));
+    window.exportAs(ExportFormat::Xlsx);
+    EXPECT_EQ(dialogs->shown().back().text,
+              QDir::home().filePath(QStringLiteral("Class list.xlsx")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out.xlsx"))));
+    EXPECT_EQ(window.statusText(),
+              QStringLiteral("Exported \"Class list\" to %1.")
+                  .arg(dir.filePath(QStringLiteral("out.xlsx"))));
 }
 
 TEST_F(PreviewTest, FailureWhilePreparingClosesThePreviewAndIsRaised)
