@@ -41,6 +41,5 @@ function(kestrova_test name folder)
     DISCOVERY_TIMEOUT 60
     # Every parametrised suite names its cases; the values' printouts would only repeat them.
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()

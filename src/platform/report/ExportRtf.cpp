@@ -1,7 +1,7 @@
 // The RTF export: a document for word processors with every text of the prepared report in a
 // frame at its place on its page, in its font, size, colour and alignment. Lines, rectangles,
 // pictures and charts are not carried over.
-#include "platform/report/ExportWrite.h"
+#include "platform/report/ExportFile.h"
 #include "platform/report/Exports.h"
 
 #include <cmath>
@@ -100,26 +100,26 @@ QByteArray frame(const PageItem &item, const TextStyle &s, const Tables &tables)
 
 void exportRtf(const PreparedReport &report, const QString &path)
 {
-    writeWholeFile(path, [&](QIODevice &device) {
-        const Tables tables(report);
-        const PageSetup &page = report.page;
-        QByteArray head = "{\\rtf1\\ansi\\deff0\\uc1\n" + tables.header() + "{\\info{\\title "
-            + rtfText(report.title) + "}}\n\\paperw" + QByteArray::number(twips(page.paperWidth()))
-            + "\\paperh" + QByteArray::number(twips(page.paperHeight()))
-            + "\\margl0\\margr0\\margt0\\margb0" + (page.landscape ? "\\landscape" : "") + '\n';
-        checkedWrite(device, head, path);
-        for (int i = 0; i < report.pageCount(); ++i) {
-            // Frames anchor to the paragraph that follows them; that paragraph starts the page.
-            QByteArray body;
-            for (const PageItem &item : report.pages[std::size_t(i)].items) {
-                if (item.kind == ItemKind::Text)
-                    body += frame(item, report.styles[item.style], tables);
-            }
-            body += i > 0 ? "\\pard\\plain\\pagebb\\par\n" : "\\pard\\plain\\par\n";
-            checkedWrite(device, body, path);
+    ExportFile file(path);
+    const Tables tables(report);
+    const PageSetup &page = report.page;
+    file.write("{\\rtf1\\ansi\\deff0\\uc1\n" + tables.header() + "{\\info{\\title "
+               + rtfText(report.title) + "}}\n\\paperw"
+               + QByteArray::number(twips(page.paperWidth())) + "\\paperh"
+               + QByteArray::number(twips(page.paperHeight())) + "\\margl0\\margr0\\margt0\\margb0"
+               + (page.landscape ? "\\landscape" : "") + '\n');
+    for (int i = 0; i < report.pageCount(); ++i) {
+        // Frames anchor to the paragraph that follows them; that paragraph starts the page.
+        QByteArray body;
+        for (const PageItem &item : report.pages[std::size_t(i)].items) {
+            if (item.kind == ItemKind::Text)
+                body += frame(item, report.styles[item.style], tables);
         }
-        checkedWrite(device, "}\n", path);
-    });
+        body += i > 0 ? "\\pard\\plain\\pagebb\\par\n" : "\\pard\\plain\\par\n";
+        file.write(body);
+    }
+    file.write("}\n");
+    file.commit();
 }
 
 } // namespace report

@@ -1,11 +1,12 @@
 // The spreadsheet export: one worksheet holding the prepared report's texts in cells by their
 // position. Each line of texts (texts whose tops are level) becomes a row, page after page; each
 // distinct left edge becomes a column. Texts that read as plain decimal numbers become numbers.
-#include "platform/report/ExportWrite.h"
+#include "platform/report/ExportFile.h"
 #include "platform/report/Exports.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
@@ -141,8 +142,22 @@ QString writeWorkbook(const PreparedReport &report, const QString &file)
 
 void exportXlsx(const PreparedReport &report, const QString &path)
 {
-    writeThroughTemporary(path,
-                          [&report](const QString &file) { return writeWorkbook(report, file); });
+    ExportFile file(path);
+    // The library writes a file of its own: it goes to a private folder and is then copied into
+    // the export file, whose every write and commit are checked.
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        file.fail(folder.errorString());
+    const QString workbook = folder.filePath(QStringLiteral("report.xlsx"));
+    const QString failure = writeWorkbook(report, workbook);
+    if (!failure.isEmpty())
+        file.fail(failure);
+    QFile written(workbook);
+    if (!written.open(QIODevice::ReadOnly))
+        file.fail(written.errorString());
+    while (!written.atEnd())
+        file.write(written.read(1 << 16));
+    file.commit();
 }
 
 } // namespace report

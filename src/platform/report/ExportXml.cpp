@@ -19,7 +19,7 @@
 //   </report>
 //
 // Readers must ignore attributes and elements they do not know: a later version only adds.
-#include "platform/report/ExportWrite.h"
+#include "platform/report/ExportFile.h"
 #include "platform/report/Exports.h"
 
 #include <QBuffer>
@@ -151,24 +151,22 @@ void writePage(QXmlStreamWriter &xml, const PreparedReport &report, int index)
 
 void exportXml(const PreparedReport &report, const QString &path)
 {
-    writeWholeFile(path, [&](QIODevice &device) {
-        QXmlStreamWriter xml(&device);
-        xml.setAutoFormatting(true);
-        xml.writeStartDocument();
-        xml.writeStartElement(QStringLiteral("report"));
-        xml.writeDefaultNamespace(QStringLiteral("urn:kestrova:prepared-report"));
-        xml.writeAttribute(QStringLiteral("version"), QString::number(kSchemaVersion));
-        xml.writeAttribute(QStringLiteral("title"), xmlText(report.title));
-        xml.writeAttribute(QStringLiteral("pages"), QString::number(report.pageCount()));
-        xml.writeAttribute(QStringLiteral("paperWidth"), number(report.page.paperWidth()));
-        xml.writeAttribute(QStringLiteral("paperHeight"), number(report.page.paperHeight()));
-        xml.writeAttribute(QStringLiteral("landscape"), boolean(report.page.landscape));
-        for (int i = 0; i < report.pageCount() && !xml.hasError(); ++i)
-            writePage(xml, report, i);
-        xml.writeEndDocument();
-        if (xml.hasError())
-            raiseWriteFailure(device, path);
-    });
+    ExportFile file(path);
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("report"));
+    xml.writeDefaultNamespace(QStringLiteral("urn:kestrova:prepared-report"));
+    xml.writeAttribute(QStringLiteral("version"), QString::number(kSchemaVersion));
+    xml.writeAttribute(QStringLiteral("title"), xmlText(report.title));
+    xml.writeAttribute(QStringLiteral("pages"), QString::number(report.pageCount()));
+    xml.writeAttribute(QStringLiteral("paperWidth"), number(report.page.paperWidth()));
+    xml.writeAttribute(QStringLiteral("paperHeight"), number(report.page.paperHeight()));
+    xml.writeAttribute(QStringLiteral("landscape"), boolean(report.page.landscape));
+    for (int i = 0; i < report.pageCount() && !xml.hasError(); ++i)
+        writePage(xml, report, i);
+    xml.writeEndDocument();
+    file.commit();
 }
 
 } // namespace report

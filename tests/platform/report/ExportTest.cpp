@@ -239,11 +239,11 @@ TEST_F(ExportTest, AnExportOntoAFullDiskKeepsTheOldFilesAndNamesTheReason)
         const char *name;
         int files; // the picture export writes one per page
     };
-    const std::vector<Case> cases {{ExportFormat::Pdf, "list.pdf", 1},
-                                   {ExportFormat::Html, "list.html", 1},
-                                   {ExportFormat::Csv, "list.csv", 1},
-                                   {ExportFormat::Text, "list.txt", 1},
-                                   {ExportFormat::Png, "list.png", 3}};
+    const std::vector<Case> cases {
+        {ExportFormat::Pdf, "list.pdf", 1}, {ExportFormat::Html, "list.html", 1},
+        {ExportFormat::Csv, "list.csv", 1}, {ExportFormat::Text, "list.txt", 1},
+        {ExportFormat::Png, "list.png", 3}, {ExportFormat::Xlsx, "list.xlsx", 1},
+        {ExportFormat::Xml, "list.xml", 1}, {ExportFormat::Rtf, "list.rtf", 1}};
     const QStringList pngPages {path("list.png"), path("list_2.png"), path("list_3.png")};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
