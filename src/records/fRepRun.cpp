@@ -14,6 +14,7 @@
 #include "foundation/VelStrings.h"
 #include "platform/db/Schema.h"
 #include "platform/errors/Exceptions.h"
+#include "platform/report/DesignerFieldCheck.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/widgets/ScheduleGridModel.h"
@@ -65,6 +66,13 @@ bool TfrmRep::PrepareReportData()
         return false;
     QString SQL = frxReport1.variable(QStringLiteral("SQL"));
     const bool IsGrid = frxReport1.reportTemplate().boolVariable(QStringLiteral("Schedule"));
+    // Said here, where the template's variables are known, rather than by the empty query when
+    // the engine opens it.
+    if (!IsGrid && SQL.trimmed().isEmpty()
+        && report::readsDataSet(frxReport1.reportTemplate(), QStringLiteral("frxDBDataset1")))
+        throw err::DataSetError(TranslateText(QStringLiteral(
+            "Data set frxDBDataset1 (the report query) has no SQL: in the report designer, "
+            "enter the query on the Variables page and press Apply.")));
     TDM &dm = *DM;
     dm.frxDBDataset1.setDataSet(&dm.qryReport);
 

@@ -41,6 +41,12 @@ void drag(QWidget *widget, QPointF from, QPointF to)
     sendMouse(widget, QEvent::MouseButtonRelease, to);
 }
 
+// A data sets hook that offers the same data sets whatever the template.
+DataSetsHook fixedDataSets(std::vector<DataSetFields> dataSets)
+{
+    return [dataSets](const Template &) { return dataSets; };
+}
+
 // Drags LastName of frxDBDataset1 onto the widget and drops it at `at`.
 void dropField(QWidget *widget, QPointF at)
 {
@@ -63,7 +69,8 @@ protected:
 
 TEST_F(DesignerWindowTest, ClassListBuiltInTheDesigner_SavesReloadsAndPreviewsAsBuilt)
 {
-    window.setDataSets({{QStringLiteral("frxDBDataset1"), {"StudentID", "LastName"}}});
+    window.setDataSets(
+        fixedDataSets({{QStringLiteral("frxDBDataset1"), {"StudentID", "LastName"}}}));
     std::vector<Template> previewed;
     window.setPreviewHook([&](const Template &t) { previewed.push_back(t); });
     DesignerDocument &doc = window.document();
@@ -125,7 +132,8 @@ TEST_F(DesignerWindowTest, DraggingOnTheCanvasMovesAndResizesInOneStep)
 
 TEST_F(DesignerWindowTest, PropertyPanel_ChangesOnlyWhatWasEditedAsOneStep)
 {
-    window.setDataSets({{QStringLiteral("frxDBDataset1"), {"StudentID", "LastName"}}});
+    window.setDataSets(
+        fixedDataSets({{QStringLiteral("frxDBDataset1"), {"StudentID", "LastName"}}}));
     window.addBand(BandKind::MasterData);
     window.addObject(ObjectKind::Text);
     DesignerDocument &doc = window.document();
@@ -133,7 +141,7 @@ TEST_F(DesignerWindowTest, PropertyPanel_ChangesOnlyWhatWasEditedAsOneStep)
 
     for (QCheckBox *box : window.propertyPanel()->findChildren<QCheckBox *>())
         if (box->text() == QStringLiteral("Bold"))
-            box->setChecked(true);
+            box->click();
     ReportObject expected = added;
     expected.font.bold = true;
     EXPECT_EQ(doc.object({0, 0}), expected);
