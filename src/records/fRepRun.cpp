@@ -66,13 +66,6 @@ bool TfrmRep::PrepareReportData()
         return false;
     QString SQL = frxReport1.variable(QStringLiteral("SQL"));
     const bool IsGrid = frxReport1.reportTemplate().boolVariable(QStringLiteral("Schedule"));
-    // Said here, where the template's variables are known, rather than by the empty query when
-    // the engine opens it.
-    if (!IsGrid && SQL.trimmed().isEmpty()
-        && report::readsDataSet(frxReport1.reportTemplate(), QStringLiteral("frxDBDataset1")))
-        throw err::DataSetError(TranslateText(QStringLiteral(
-            "Data set frxDBDataset1 (the report query) has no SQL: in the report designer, "
-            "enter the query on the Variables page and press Apply.")));
     TDM &dm = *DM;
     dm.frxDBDataset1.setDataSet(&dm.qryReport);
 
@@ -88,6 +81,14 @@ bool TfrmRep::PrepareReportData()
             return false;
         }
     }
+
+    // Said here, where the template's variables are known, rather than by the empty query when
+    // the engine opens it.
+    if (!IsGrid && SQL.trimmed().isEmpty()
+        && report::readsDataSet(frxReport1.reportTemplate(), QStringLiteral("frxDBDataset1")))
+        throw err::DataSetError(TranslateText(QStringLiteral(
+            "Data set frxDBDataset1 (the report query) has no SQL: in the report designer, "
+            "enter the query on the Variables page and press Apply.")));
 
     const QString Conditions = BuildReportConditions(SQL);
     const QString KeyField = ReportKeyField(SQL);
