@@ -59,6 +59,8 @@ DesignerVariablesEditor::DesignerVariablesEditor(DesignerDocument &document, QWi
             m_table->removeRow(m_table->currentRow());
     });
     connect(applyButton, &QPushButton::clicked, this, err::guard([this](bool) { apply(); }));
+    // The grid choice changes what frxDBDataset1 is, so it takes effect as soon as it is made.
+    connect(m_schedule, &QCheckBox::clicked, this, err::guard([this](bool) { apply(); }));
     connect(&m_document, &DesignerDocument::changed, this,
             &DesignerVariablesEditor::documentChanged);
     documentChanged();

@@ -263,7 +263,6 @@ TEST_F(DesignerWindowTest, DataTreeFollowsTheAppliedSqlAndGridChoiceAndMarksUnkn
     EXPECT_EQ(asked, askedBefore);
 
     variables->scheduleBox()->click();
-    apply->click();
     EXPECT_EQ(treeShown(tree), QStringList({"frxDBDataset1 - Schedule grid: Key, StartTime"}));
     EXPECT_EQ(window.canvas()->problems(), std::vector<FieldProblem>({{cell, noField}}));
     window.show();
