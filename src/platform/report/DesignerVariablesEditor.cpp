@@ -18,7 +18,7 @@ namespace report {
 
 DesignerVariablesEditor::DesignerVariablesEditor(DesignerDocument &document, QWidget *parent)
     : QWidget(parent), m_document(document), m_sql(new QPlainTextEdit),
-      m_schedule(new QCheckBox(tr("Grid report: print the week grid of each key (Schedule)"))),
+      m_schedule(new QCheckBox(tr("Grid report: the week of each key"))),
       m_table(new QTableWidget(0, 2))
 {
     auto *scheduleHint = new QLabel(

@@ -22,7 +22,6 @@ public:
 
     explicit DesignerView(DesignerCanvas *canvas, QWidget *parent = nullptr);
 
-    DesignerCanvas *canvas() const { return m_canvas; }
     Fit fit() const { return m_fit; }
     // A fixed zoom; 1 is 100 %.
     void setZoom(double zoom);

@@ -103,6 +103,8 @@ DesignerWindow::DesignerWindow(QWidget *parent)
     right->setObjectName(QStringLiteral("propertiesDock"));
     right->setWidget(m_properties);
     addDockWidget(Qt::RightDockWidgetArea, right);
+    // The page gets the room the panels do not need.
+    resizeDocks({left, right}, {240, 360}, Qt::Horizontal);
 
     createMenus();
     connect(m_canvas, &DesignerCanvas::selectionChanged, this, [this] {

@@ -43,7 +43,6 @@ public:
 
     DesignerView *view() const { return m_view; }
     DesignerDataTree *dataTree() const { return m_dataTree; }
-    const std::vector<DataSetFields> &dataSets() const { return m_dataSets; }
 
     // The data sets whose fields the data tree offers; asked again whenever the template's
     // variables change.
