@@ -3,6 +3,8 @@
 #include "platform/report/DataSource.h"
 #include "platform/report/Translation.h"
 
+#include <QCoreApplication>
+
 namespace report {
 
 namespace {
@@ -100,9 +102,13 @@ std::vector<FieldProblem> fieldProblems(const Template &report,
         const DataSetFields *set = offered(dataSets, r.dataSet);
         QString reason;
         if (!set)
-            reason = QObject::tr("There is no data set %1.").arg(r.dataSet);
+            reason = QCoreApplication::translate("report::DesignerFieldCheck",
+                                                 "There is no data set %1.")
+                         .arg(r.dataSet);
         else if (set->fieldsKnown && !r.field.isEmpty() && indexOfName(set->fields, r.field) < 0)
-            reason = QObject::tr("%1 has no field \"%2\"; its fields are listed under Data.")
+            reason = QCoreApplication::translate(
+                         "report::DesignerFieldCheck",
+                         "%1 has no field \"%2\"; its fields are listed under Data.")
                          .arg(r.dataSet, r.field);
         if (reason.isEmpty())
             continue;

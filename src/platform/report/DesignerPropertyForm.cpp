@@ -49,10 +49,10 @@ DesignerPropertyForm::DesignerPropertyForm(std::vector<PropertyRow> rows, QWidge
     for (int row = 0; std::size_t(row) < m_rows.size(); ++row) {
         QWidget *editor = makeEditor(row);
         m_editors.push_back(editor);
-        const PropertyRow &spec = m_rows[std::size_t(row)];
+        const PropertyRow &def = m_rows[std::size_t(row)];
         const bool ownsLabel
-            = spec.editor == PropertyEditor::Check || spec.editor == PropertyEditor::Button;
-        m_form->addRow(ownsLabel ? QString() : spec.label, editor);
+            = def.editor == PropertyEditor::Check || def.editor == PropertyEditor::Button;
+        m_form->addRow(ownsLabel ? QString() : def.label, editor);
     }
     auto *inner = new QWidget;
     inner->setLayout(m_form);
@@ -66,14 +66,14 @@ DesignerPropertyForm::DesignerPropertyForm(std::vector<PropertyRow> rows, QWidge
 
 QWidget *DesignerPropertyForm::makeEditor(int row)
 {
-    const PropertyRow &spec = m_rows[std::size_t(row)];
+    const PropertyRow &def = m_rows[std::size_t(row)];
     const auto emitValue = [this, row](const QVariant &value) {
         if (!m_loading)
             emit edited(row, value);
     };
-    switch (spec.editor) {
+    switch (def.editor) {
     case PropertyEditor::Check: {
-        auto *box = new QCheckBox(spec.label);
+        auto *box = new QCheckBox(def.label);
         connect(box, &QCheckBox::clicked, this, [box, emitValue](bool on) {
             box->setTristate(false);
             emitValue(on);
@@ -83,9 +83,9 @@ QWidget *DesignerPropertyForm::makeEditor(int row)
     case PropertyEditor::Length:
     case PropertyEditor::Number: {
         auto *box = new QDoubleSpinBox;
-        box->setRange(spec.minimum, spec.maximum);
+        box->setRange(def.minimum, def.maximum);
         box->setDecimals(1);
-        if (spec.editor == PropertyEditor::Length)
+        if (def.editor == PropertyEditor::Length)
             box->setSuffix(QStringLiteral(" mm"));
         box->setKeyboardTracking(false);
         connect(box, &QDoubleSpinBox::editingFinished, this, [this, row, box, emitValue] {
@@ -122,8 +122,8 @@ QWidget *DesignerPropertyForm::makeEditor(int row)
     case PropertyEditor::Choice:
     case PropertyEditor::EditableChoice: {
         auto *combo = new QComboBox;
-        combo->addItems(spec.choices);
-        const bool editable = spec.editor == PropertyEditor::EditableChoice;
+        combo->addItems(def.choices);
+        const bool editable = def.editor == PropertyEditor::EditableChoice;
         combo->setEditable(editable);
         connect(combo, &QComboBox::activated, this, [combo, editable, emitValue](int index) {
             const QVariant data = combo->itemData(index);
@@ -147,7 +147,7 @@ QWidget *DesignerPropertyForm::makeEditor(int row)
         return combo;
     }
     case PropertyEditor::Button: {
-        auto *button = new QPushButton(spec.label);
+        auto *button = new QPushButton(def.label);
         connect(button, &QPushButton::clicked, this, [emitValue] { emitValue(QVariant()); });
         return button;
     }
@@ -213,11 +213,11 @@ void DesignerPropertyForm::load(const std::vector<std::optional<QVariantList>> &
 
 void DesignerPropertyForm::loadRow(int row, const QVariantList &values)
 {
-    const PropertyRow &spec = m_rows[std::size_t(row)];
+    const PropertyRow &def = m_rows[std::size_t(row)];
     QWidget *editor = m_editors[std::size_t(row)];
     const bool mixed = !allEqual(values);
     const QVariant &value = values.front();
-    switch (spec.editor) {
+    switch (def.editor) {
     case PropertyEditor::Check: {
         auto *box = static_cast<QCheckBox *>(editor);
         box->setTristate(mixed);
@@ -229,7 +229,7 @@ void DesignerPropertyForm::loadRow(int row, const QVariantList &values)
     case PropertyEditor::Length:
     case PropertyEditor::Number: {
         auto *box = static_cast<QDoubleSpinBox *>(editor);
-        box->setMinimum(mixed ? mixedValue(row) : spec.minimum);
+        box->setMinimum(mixed ? mixedValue(row) : def.minimum);
         box->setSpecialValueText(mixed ? severalValues() : QString());
         box->setValue(mixed ? mixedValue(row) : value.toDouble());
         break;
