@@ -21,8 +21,7 @@ report::DataSetFields SqlColumns(TDM &Dm, const QString &Name, const QString &De
 {
     report::DataSetFields set {Name, {}, Description};
     if (SQL.trimmed().isEmpty()) {
-        set.note = TranslateText(
-            QStringLiteral("No SQL yet: enter it on the Variables page and press Apply."));
+        set.note = TranslateText(QStringLiteral("No SQL yet: see the Variables page"));
         return set;
     }
     db::Query query(Dm.DB);
@@ -52,7 +51,7 @@ std::vector<report::DataSetFields> TfrmRep::DesignerDataSets(TDM &Dm,
     report::DataSetFields general {
         QStringLiteral("frxDBDataset2"), {}, TranslateText(QStringLiteral("general query"))};
     general.fieldsKnown = false;
-    general.note = TranslateText(QStringLiteral("Its fields are those the program last read."));
+    general.note = TranslateText(QStringLiteral("Fields depend on the last run"));
     return {SqlColumns(Dm, QStringLiteral("frxDBDataset1"),
                        TranslateText(QStringLiteral("report query")), SQL),
             general};

@@ -405,7 +405,7 @@ TEST_F(ReportsWindow, DesignerDataSetsFollowTheTemplatesSqlAndGridChoice)
         {"query report",
          QStringLiteral("SELECT Class AS Section, Room FROM Classes"),
          false,
-         {"report query|Section,Room|1|", "general query||0|Its fields"}},
+         {"report query|Section,Room|1|", "general query||0|Fields depend"}},
         {"grid report",
          QStringLiteral("SELECT StudentID, Grade FROM Students"),
          true,
@@ -413,16 +413,16 @@ TEST_F(ReportsWindow, DesignerDataSetsFollowTheTemplatesSqlAndGridChoice)
         {"no SQL",
          QString(),
          false,
-         {"report query||1|No SQL yet: enter it on the Variables page", "general query||0|Its"}},
+         {"report query||1|No SQL yet: see the Variables page", "general query||0|Fields depend"}},
         {"SQL with a fault",
          QStringLiteral("SELECT Nothing FROM Classes"),
          false,
-         {"report query||0|The SQL cannot run: ", "general query||0|Its"}},
+         {"report query||0|The SQL cannot run: ", "general query||0|Fields depend"}},
         // Compiling a statement that writes is refused, so nothing is written.
         {"SQL that writes",
          QStringLiteral("DELETE FROM Classes"),
          false,
-         {"report query||0|The SQL cannot run: ", "general query||0|Its"}},
+         {"report query||0|The SQL cannot run: ", "general query||0|Fields depend"}},
     };
     const auto countClasses = [] {
         db::Query count(DM->DB);

@@ -182,8 +182,11 @@ bool DesignerCanvas::event(QEvent *event)
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     const auto *help = static_cast<QHelpEvent *>(event);
+    const ObjectRef hit = objectAt(help->pos());
     if (const FieldProblem *problem = problemAt(help->pos()))
         QToolTip::showText(help->globalPos(), problem->reason, this);
+    else if (hit.band >= 0 && shownText(m_document.object(hit).text) != m_document.object(hit).text)
+        QToolTip::showText(help->globalPos(), m_document.object(hit).text, this);
     else
         QToolTip::hideText();
     return true;

@@ -16,7 +16,7 @@ class QPlainTextEdit;
 // single selected object; a double click edits a text in place; a field dropped from the data
 // tree becomes a text on the band under it. Each drag, key press or text edit is one edit of the
 // document. Objects that read a field or data set the host does not offer are drawn in red,
-// with the reason as their tooltip.
+// with the reason as their tooltip; an empty page says how to begin.
 namespace report {
 
 class DesignerCanvas : public QWidget
@@ -70,6 +70,10 @@ public:
     QPlainTextEdit *textEditor() const { return m_editor; }
 
     QSize sizeHint() const override;
+
+    // A text as the page shows it: each field of a data set as [Field], without the data set's
+    // name, so that narrow boxes still tell their fields apart.
+    static QString shownText(const QString &text);
 
 signals:
     void selectionChanged();

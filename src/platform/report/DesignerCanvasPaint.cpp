@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -16,9 +17,18 @@ constexpr double kMillimetresPerPoint = 25.4 / 72;
 // Grid dots closer than this many pixels are thinned out.
 constexpr double kMinDotSpacing = 8;
 const QColor kProblemColor(220, 0, 0);
+// The width of the empty page's hint, in pixels.
+constexpr double kHintWidth = 300;
 const QColor kSelectionColor(0, 90, 200);
 
 } // namespace
+
+QString DesignerCanvas::shownText(const QString &text)
+{
+    static const QRegularExpression field(QStringLiteral(R"re(\[\s*\w+\s*\.\s*"([^"]*)"\s*\])re"));
+    QString shown = text;
+    return shown.replace(field, QStringLiteral("[\\1]"));
+}
 
 void DesignerCanvas::paintGrid(QPainter &painter, const QRectF &body) const
 {
@@ -66,8 +76,9 @@ void DesignerCanvas::paintObject(QPainter &painter, const ReportObject &o, const
         font.setUnderline(o.font.underline);
         painter.setFont(font);
         painter.setPen(o.textColor);
-        painter.drawText(
-            r, int(qtAlignment(o.hAlign, o.vAlign)) | (o.wordWrap ? Qt::TextWordWrap : 0), o.text);
+        painter.drawText(r,
+                         int(qtAlignment(o.hAlign, o.vAlign)) | (o.wordWrap ? Qt::TextWordWrap : 0),
+                         shownText(o.text));
         painter.setPen(pen);
         break;
     }
@@ -93,6 +104,17 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     const auto &bands = m_document.report().bands;
+    if (bands.empty()) {
+        painter.setPen(Qt::darkGray);
+        const PageSetup &page = m_document.report().page;
+        painter.drawText(QRectF(page.marginLeft * scale(), page.marginTop * scale(), kHintWidth,
+                                sizeHint().height()),
+                         Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
+                         tr("To begin, add a band with Insert > Band: a Master Data band prints "
+                            "once per row of its data set. Then drag fields from the Data page "
+                            "onto it; a report query's fields appear there once its SQL is "
+                            "entered on the Variables page and applied."));
+    }
     const QPointF offset = m_drag == Drag::Move ? dragDelta() * scale() : QPointF();
     for (int b = 0; std::size_t(b) < bands.size(); ++b) {
         const Band &band = bands[std::size_t(b)];

@@ -248,4 +248,15 @@ TEST_F(DesignerEditing, ZoomScalesThePageAndFitsItToTheWindow)
     EXPECT_FALSE(window.grab().isNull());
 }
 
+TEST(DesignerCanvasTest, ThePageShowsFieldsWithoutTheirDataSet)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"[frxDBDataset1.\"Class\"] in [frxDBDataset2. \"Room\"]", "[Class] in [Room]"},
+        {"[SUM(frxDBDataset1.\"Cost\")]", "[SUM(frxDBDataset1.\"Cost\")]"},
+        {"Page [Page#]", "Page [Page#]"},
+    };
+    for (const auto &[text, shown] : cases)
+        EXPECT_EQ(DesignerCanvas::shownText(text), shown) << text.toStdString();
+}
+
 } // namespace
