@@ -120,18 +120,18 @@ DesignerWindow::DesignerWindow(QWidget *parent)
     showZoom();
 }
 
+template<typename Slot>
+QAction *DesignerWindow::command(QMenu *menu, const QString &caption, Slot slot, QKeySequence key)
+{
+    QAction *action = menu->addAction(caption);
+    action->setShortcut(key);
+    connect(action, &QAction::triggered, this,
+            err::guard([this, slot](bool) { std::invoke(slot, this); }));
+    return action;
+}
+
 void DesignerWindow::createMenus()
 {
-    // `slot` is a member function or a callable taking the window.
-    const auto command
-        = [this](QMenu *menu, const QString &caption, auto slot, QKeySequence key = {}) {
-              QAction *action = menu->addAction(caption);
-              action->setShortcut(key);
-              connect(action, &QAction::triggered, this,
-                      err::guard([this, slot](bool) { std::invoke(slot, this); }));
-              return action;
-          };
-
     QMenu *file = menuBar()->addMenu(tr("&File"));
     command(file, tr("&New"), &DesignerWindow::newReport, QKeySequence::New);
     command(file, tr("&Open..."), &DesignerWindow::openReport, QKeySequence::Open);
@@ -160,6 +160,29 @@ void DesignerWindow::createMenus()
         command(align, tr(c.caption),
                 [a = c.alignment](DesignerWindow *w) { w->alignSelection(a); });
 
+    createViewMenu();
+
+    QMenu *insert = menuBar()->addMenu(tr("&Insert"));
+    QMenu *bands = insert->addMenu(tr("&Band"));
+    for (const BandCommand &c : kBandCommands)
+        command(bands, tr(c.caption), [k = c.kind](DesignerWindow *w) { w->addBand(k); });
+    insert->addSeparator();
+    QToolBar *tools = addToolBar(tr("Objects"));
+    tools->setObjectName(QStringLiteral("objectTools"));
+    for (const ObjectCommand &c : kObjectCommands)
+        tools->addAction(
+            command(insert, tr(c.caption), [k = c.kind](DesignerWindow *w) { w->addObject(k); }));
+    tools->addSeparator();
+    tools->addAction(m_undo);
+    tools->addAction(m_redo);
+    tools->addAction(m_delete);
+    tools->addAction(m_previewAction);
+    tools->addSeparator();
+    tools->addWidget(createZoomBox());
+}
+
+void DesignerWindow::createViewMenu()
+{
     QMenu *view = menuBar()->addMenu(tr("&View"));
     command(
         view, tr("Zoom &In"),
@@ -185,23 +208,10 @@ void DesignerWindow::createMenus()
     snap->setCheckable(true);
     snap->setChecked(m_canvas->snapsToGrid());
     connect(snap, &QAction::toggled, m_canvas, &DesignerCanvas::setSnapToGrid);
+}
 
-    QMenu *insert = menuBar()->addMenu(tr("&Insert"));
-    QMenu *bands = insert->addMenu(tr("&Band"));
-    for (const BandCommand &c : kBandCommands)
-        command(bands, tr(c.caption), [k = c.kind](DesignerWindow *w) { w->addBand(k); });
-    insert->addSeparator();
-    QToolBar *tools = addToolBar(tr("Objects"));
-    tools->setObjectName(QStringLiteral("objectTools"));
-    for (const ObjectCommand &c : kObjectCommands)
-        tools->addAction(
-            command(insert, tr(c.caption), [k = c.kind](DesignerWindow *w) { w->addObject(k); }));
-    tools->addSeparator();
-    tools->addAction(m_undo);
-    tools->addAction(m_redo);
-    tools->addAction(m_delete);
-    tools->addAction(m_previewAction);
-    tools->addSeparator();
+QComboBox *DesignerWindow::createZoomBox()
+{
     m_zoom = new QComboBox;
     m_zoom->setEditable(true);
     m_zoom->setInsertPolicy(QComboBox::NoInsert);
@@ -210,7 +220,6 @@ void DesignerWindow::createMenus()
         m_zoom->addItem(tr("%1 %").arg(percent), percent);
     m_zoom->addItem(tr("Page width"), int(DesignerView::Fit::PageWidth));
     m_zoom->addItem(tr("Whole page"), int(DesignerView::Fit::WholePage));
-    tools->addWidget(m_zoom);
     connect(m_zoom, &QComboBox::activated, this, err::guard([this](int index) {
                 const int value = m_zoom->itemData(index).toInt();
                 if (index >= int(std::size(kZoomPercents)))
@@ -226,6 +235,7 @@ void DesignerWindow::createMenus()
                     m_view->setZoom(percent / 100);
                 showZoom();
             }));
+    return m_zoom;
 }
 
 void DesignerWindow::showZoom()

@@ -11,6 +11,7 @@
 
 class QAction;
 class QComboBox;
+class QMenu;
 
 // The report designer: the page canvas with its rulers in the middle, the data tree and the
 // variables editor on the left, the properties on the right; menus to open, save and preview
@@ -78,8 +79,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Adds a menu command that runs `slot`, a member function or a callable taking the window,
+    // through the error guard.
+    template<typename Slot>
+    QAction *command(QMenu *menu, const QString &caption, Slot slot, QKeySequence key = {});
     void createMenus();
     void createViewMenu();
+    QComboBox *createZoomBox();
     void updateCommands();
     void documentChanged();
     void refreshDataSets();

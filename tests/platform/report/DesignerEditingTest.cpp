@@ -232,7 +232,14 @@ TEST_F(DesignerEditing, ZoomScalesThePageAndFitsItToTheWindow)
     EXPECT_DOUBLE_EQ(canvas()->objectRect(a).width(), 2 * widthAt100);
     EXPECT_EQ(canvas()->size(), canvas()->sizeHint());
 
-    view->setFit(DesignerView::Fit::PageWidth);
+    QComboBox *zoomBox = nullptr;
+    for (QComboBox *box : window.findChildren<QComboBox *>())
+        if (box->toolTip() == QStringLiteral("Zoom"))
+            zoomBox = box;
+    ASSERT_NE(zoomBox, nullptr);
+    EXPECT_EQ(zoomBox->currentText(), QStringLiteral("200 %"));
+    emit zoomBox->activated(zoomBox->findText(QStringLiteral("Page width")));
+    EXPECT_EQ(zoomBox->currentText(), QStringLiteral("Page width"));
     EXPECT_NEAR(canvas()->width(), view->viewport()->width(), 1);
     view->setFit(DesignerView::Fit::WholePage);
     EXPECT_LE(canvas()->height(), view->viewport()->height() + 1);
