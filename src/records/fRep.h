@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/fMain.h"
+#include "platform/report/DesignerDataTree.h"
 #include "platform/report/Report.h"
 #include "records/ReportRules.h"
 
@@ -22,6 +23,7 @@ class QPrinter;
 class QPushButton;
 class QStatusBar;
 class TCompletingComboBox;
+class TDM;
 class TLanguage;
 
 namespace widgets {
@@ -51,7 +53,8 @@ public:
     void RunReport(const QString &FileName, bool Preview);
     void ExecuteReport(bool Preview);
     // Loads the report's data; false when nothing is to be shown (the memo is no valid
-    // condition, there is no printer, or the user cancelled the fill).
+    // condition, there is no printer, or the user cancelled the fill). A query report that reads
+    // frxDBDataset1 but has no SQL raises err::DataSetError saying where the SQL goes.
     bool PrepareReportData();
     QString BuildReportConditions(const QString &SQL) const;
     // The answer to a template's call of a user function; no value for an unknown name.
@@ -109,6 +112,11 @@ public:
     QAction *ReportDesigner1;
     TFileDialogSettings OpenDialog1;
     TLanguage *Language1;
+    // The data sets the designer offers for a template: for a query report frxDBDataset1 has the
+    // columns of the template's SQL, for a grid report the Schedule table's; the SQL is compiled
+    // read-only and never run.
+    static std::vector<report::DataSetFields> DesignerDataSets(TDM &Dm,
+                                                               const report::Template &Design);
     // The report engine with the loaded template.
     report::Report frxReport1;
 

@@ -3,6 +3,8 @@
 #include "records/fRep.h"
 
 #include "engine/DataMod.h"
+#include "foundation/Include.h"
+#include "platform/db/Query.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/report/DesignerWindow.h"
 #include "platform/ui/DialogService.h"
@@ -12,15 +14,48 @@
 
 namespace {
 
-// The data sets a template reads and the fields the designer offers for them: the Schedule
-// table's columns for "frxDBDataset1", the general query's last columns for "frxDBDataset2".
-std::vector<report::DataSetFields> DesignerDataSets(const TDM &Dm)
+// The columns of the template's SQL, from compiling it read-only as a report run would; empty
+// with a note saying why when there is no SQL or it does not compile.
+report::DataSetFields SqlColumns(TDM &Dm, const QString &Name, const QString &Description,
+                                 const QString &SQL)
 {
-    return {{QStringLiteral("frxDBDataset1"), Dm.tblScheduleTmp.fieldNames()},
-            {QStringLiteral("frxDBDataset2"), Dm.qry.fieldNames()}};
+    report::DataSetFields set {Name, {}, Description};
+    if (SQL.trimmed().isEmpty()) {
+        set.note = TranslateText(QStringLiteral("No SQL yet: see the Variables page"));
+        return set;
+    }
+    db::Query query(Dm.DB);
+    query.setAccess(db::SqlAccess::ReadOnly);
+    query.setSql(SQL);
+    try {
+        set.fields = query.columnNames();
+    } catch (const err::KesError &e) {
+        set.fieldsKnown = false;
+        set.note
+            = TranslateText(QStringLiteral("The SQL cannot run:")) + QLatin1Char(' ') + e.message();
+    }
+    return set;
 }
 
 } // namespace
+
+std::vector<report::DataSetFields> TfrmRep::DesignerDataSets(TDM &Dm,
+                                                             const report::Template &Design)
+{
+    const QString SQL = Design.variable(QStringLiteral("SQL"));
+    if (Design.boolVariable(QStringLiteral("Schedule")))
+        return {{QStringLiteral("frxDBDataset1"), Dm.tblScheduleTmp.fieldNames(),
+                 TranslateText(QStringLiteral("Schedule grid"))},
+                SqlColumns(Dm, QStringLiteral("frxDBDataset2"),
+                           TranslateText(QStringLiteral("key query")), SQL)};
+    report::DataSetFields general {
+        QStringLiteral("frxDBDataset2"), {}, TranslateText(QStringLiteral("general query"))};
+    general.fieldsKnown = false;
+    general.note = TranslateText(QStringLiteral("Fields depend on the last run"));
+    return {SqlColumns(Dm, QStringLiteral("frxDBDataset1"),
+                       TranslateText(QStringLiteral("report query")), SQL),
+            general};
+}
 
 void TfrmRep::NewReport1Click()
 {
@@ -47,7 +82,8 @@ void TfrmRep::DesignReport()
     report::DesignerWindow designer(this);
     designer.setWindowModality(Qt::ApplicationModal);
     designer.setReportFolder(ReportsDir());
-    designer.setDataSets(DesignerDataSets(*DM));
+    designer.setDataSets(
+        [](const report::Template &Design) { return DesignerDataSets(*DM, Design); });
     designer.setPreviewHook(
         [this, &designer](const report::Template &Design) { PreviewDesign(Design, &designer); });
     if (!frxReport1.fileName().isEmpty())

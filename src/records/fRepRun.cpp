@@ -14,6 +14,7 @@
 #include "foundation/VelStrings.h"
 #include "platform/db/Schema.h"
 #include "platform/errors/Exceptions.h"
+#include "platform/report/DesignerFieldCheck.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/widgets/ScheduleGridModel.h"
@@ -83,6 +84,14 @@ bool TfrmRep::PrepareReportData()
             return false;
         }
     }
+
+    // Said here, where the template's variables are known, rather than by the empty query when
+    // the engine opens it.
+    if (!IsGrid && SQL.trimmed().isEmpty()
+        && report::readsDataSet(frxReport1.reportTemplate(), QStringLiteral("frxDBDataset1")))
+        throw err::DataSetError(TranslateText(QStringLiteral(
+            "Data set frxDBDataset1 (the report query) has no SQL: in the report designer, "
+            "enter the query on the Variables page and press Apply.")));
 
     const QString Conditions = BuildReportConditions(SQL);
     const QString KeyField = ReportKeyField(SQL);

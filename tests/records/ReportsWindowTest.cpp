@@ -450,9 +450,10 @@ TEST_F(ReportsWindow, DesignerOpensOnTheChosenTemplateOrAnEmptyOneAndTheListFoll
     EXPECT_EQ(edited.file, file);
     EXPECT_EQ(edited.bands, 1U);
     ASSERT_EQ(edited.dataSets.size(), 2);
-    EXPECT_TRUE(edited.dataSets.at(0).startsWith(QLatin1String("frxDBDataset1:Key,StartTime")))
+    EXPECT_TRUE(edited.dataSets.at(0).startsWith(
+        QLatin1String("frxDBDataset1 - report query:Class,ClassType,")))
         << edited.dataSets.at(0).toStdString();
-    EXPECT_TRUE(edited.dataSets.at(1).startsWith(QLatin1String("frxDBDataset2")));
+    EXPECT_TRUE(edited.dataSets.at(1).startsWith(QLatin1String("frxDBDataset2 - general query")));
     EXPECT_EQ(listed(), QStringList({"Added", "Class list"}));
 
     const DesignerSeen created = RunDesigner(rep->NewReport1, [] {});
@@ -461,6 +462,83 @@ TEST_F(ReportsWindow, DesignerOpensOnTheChosenTemplateOrAnEmptyOneAndTheListFoll
     EXPECT_EQ(created.bands, 0U);
     EXPECT_EQ(DM->frxDBDataset1.dataSet(), &DM->qryReport);
     EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+}
+
+// What the designer's data tree offers for a template: for each data set, its description,
+// fields and note.
+struct OfferedCase
+{
+    const char *name;
+    QString sql;
+    bool schedule;
+    QStringList expected; // "description|first fields|known|note start"
+};
+
+TEST_F(ReportsWindow, DesignerDataSetsFollowTheTemplatesSqlAndGridChoice)
+{
+    const std::vector<OfferedCase> cases = {
+        {"query report",
+         QStringLiteral("SELECT Class AS Section, Room FROM Classes"),
+         false,
+         {"report query|Section,Room|1|", "general query||0|Fields depend"}},
+        {"grid report",
+         QStringLiteral("SELECT StudentID, Grade FROM Students"),
+         true,
+         {"Schedule grid|Key,StartTime|1|", "key query|StudentID,Grade|1|"}},
+        {"no SQL",
+         QString(),
+         false,
+         {"report query||1|No SQL yet: see the Variables page", "general query||0|Fields depend"}},
+        {"SQL with a fault",
+         QStringLiteral("SELECT Nothing FROM Classes"),
+         false,
+         {"report query||0|The SQL cannot run: ", "general query||0|Fields depend"}},
+        // Compiling a statement that writes is refused, so nothing is written.
+        {"SQL that writes",
+         QStringLiteral("DELETE FROM Classes"),
+         false,
+         {"report query||0|The SQL cannot run: ", "general query||0|Fields depend"}},
+    };
+    const auto countClasses = [] {
+        db::Query count(DM->DB);
+        count.setSql(QStringLiteral("SELECT COUNT(*) FROM Classes"));
+        count.open();
+        return count.field(0).asInteger();
+    };
+    const qint64 classes = countClasses();
+    ASSERT_GT(classes, 0);
+    for (const OfferedCase &c : cases) {
+        report::Template t = GridTemplate(c.sql, c.schedule);
+        QStringList seen;
+        for (const report::DataSetFields &set : TfrmRep::DesignerDataSets(*DM, t))
+            seen << QStringList({set.description, set.fields.mid(0, 2).join(QLatin1Char(',')),
+                                 QString::number(set.fieldsKnown), set.note})
+                        .join(QLatin1Char('|'));
+        ASSERT_EQ(seen.size(), c.expected.size()) << c.name;
+        for (qsizetype i = 0; i < seen.size(); ++i)
+            EXPECT_TRUE(seen[i].startsWith(c.expected[i]))
+                << c.name << ": " << seen[i].toStdString();
+    }
+    EXPECT_EQ(countClasses(), classes);
+}
+
+TEST_F(ReportsWindow, AQueryReportWithoutSqlNamesTheVariablesPage)
+{
+    save(QStringLiteral("No SQL"), GridTemplate(QString(), false));
+    report::Template titleOnly;
+    titleOnly.bands.emplace_back().kind = report::BandKind::ReportTitle;
+    save(QStringLiteral("Title only"), titleOnly);
+    open();
+    choose(QStringLiteral("No SQL"));
+    rep->Print1Click();
+    EXPECT_EQ(rep->StatusBar1->currentMessage(),
+              QStringLiteral("Data set frxDBDataset1 (the report query) has no SQL: in the "
+                             "report designer, enter the query on the Variables page and press "
+                             "Apply."));
+    // A template that reads no data set needs no SQL.
+    rep->frxReport1.load(TfrmRep::ReportsDir() + QStringLiteral("Title only")
+                         + report::kTemplateExtension);
+    EXPECT_TRUE(rep->PrepareReportData());
 }
 
 TEST_F(ReportsWindow, MissingTemplatesAreSaid)

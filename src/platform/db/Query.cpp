@@ -341,6 +341,15 @@ std::vector<StatementKind> Query::statementKinds()
     return kinds;
 }
 
+QStringList Query::columnNames()
+{
+    const detail::Stmt stmt = database().connection().prepare(sql(), policyOf(m_access));
+    QStringList names;
+    for (int i = 0; i < sqlite3_column_count(stmt.handle()); ++i)
+        names << utf8(sqlite3_column_name(stmt.handle(), i));
+    return names;
+}
+
 void Query::execSql()
 {
     detail::Connection &conn = database().connection();

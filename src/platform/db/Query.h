@@ -42,6 +42,10 @@ public:
     // The kind of every statement of the SQL text, in order. The statements are compiled with
     // the program's access and none of them runs; SQL the engine cannot compile raises its error.
     std::vector<StatementKind> statementKinds();
+    // The names of the columns the SQL text returns, from compiling its statement under the
+    // query's access; nothing runs. SQL the engine cannot compile or the access refuses raises
+    // its error; a statement that returns no rows gives none.
+    QStringList columnNames();
     // Runs every statement of the SQL text; rowsAffected() then counts the rows they changed.
     void execSql();
     qint64 rowsAffected() const { return m_rowsAffected; }

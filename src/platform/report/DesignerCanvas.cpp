@@ -1,13 +1,13 @@
 #include "platform/report/DesignerCanvas.h"
 
 #include "platform/report/DesignerDataTree.h"
-#include "platform/report/PagePainter.h"
 
 #include <QDragEnterEvent>
-#include <QImage>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPlainTextEdit>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -16,13 +16,9 @@ namespace report {
 
 namespace {
 
-constexpr double kMillimetresPerPoint = 25.4 / 72;
 constexpr double kHandle = 6;
-
-double snapped(double mm)
-{
-    return std::round(mm / DesignerCanvas::kGrid) * DesignerCanvas::kGrid;
-}
+// A press and release closer than this many pixels is a click, not a rubber band.
+constexpr double kClickSlop = 3;
 
 } // namespace
 
@@ -41,10 +37,13 @@ void DesignerCanvas::documentChanged()
     std::erase_if(m_selection, [this](ObjectRef r) { return !m_document.isValid(r); });
     if (m_band >= bands)
         m_band = -1;
+    if (m_editor && !m_document.isValid(m_edited))
+        finishTextEdit(false);
     updateGeometry();
     adjustSize();
     update();
     emit selectionChanged();
+    emit layoutChanged();
 }
 
 void DesignerCanvas::setSelection(const std::vector<ObjectRef> &selection)
@@ -64,19 +63,44 @@ void DesignerCanvas::selectBand(int band)
     emit selectionChanged();
 }
 
+void DesignerCanvas::setZoom(double zoom)
+{
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (zoom == m_zoom)
+        return;
+    finishTextEdit(true);
+    m_zoom = zoom;
+    updateGeometry();
+    adjustSize();
+    update();
+    emit layoutChanged();
+}
+
+void DesignerCanvas::setShowGrid(bool on)
+{
+    m_showGrid = on;
+    update();
+}
+
+void DesignerCanvas::setProblems(std::vector<FieldProblem> problems)
+{
+    m_problems = std::move(problems);
+    update();
+}
+
 QRectF DesignerCanvas::bandRect(int band) const
 {
     const Template &t = m_document.report();
     if (band < 0 || std::size_t(band) >= t.bands.size())
         return {};
-    double top = t.page.marginTop * kScale;
+    double top = t.page.marginTop * scale();
     for (int i = 0;; ++i) {
         top += kStripHeight;
-        const double height = t.bands[std::size_t(i)].height * kScale;
+        const double height = t.bands[std::size_t(i)].height * scale();
         if (i == band) {
             const double width
-                = (t.page.paperWidth() - t.page.marginLeft - t.page.marginRight) * kScale;
-            return QRectF(t.page.marginLeft * kScale, top, width, height);
+                = (t.page.paperWidth() - t.page.marginLeft - t.page.marginRight) * scale();
+            return QRectF(t.page.marginLeft * scale(), top, width, height);
         }
         top += height;
     }
@@ -86,17 +110,17 @@ QRectF DesignerCanvas::objectRect(ObjectRef ref) const
 {
     const QRectF band = bandRect(ref.band);
     const QRectF &g = m_document.object(ref).geometry;
-    return QRectF(band.topLeft() + g.topLeft() * kScale, g.size() * kScale);
+    return QRectF(band.topLeft() + g.topLeft() * scale(), g.size() * scale());
 }
 
 QSize DesignerCanvas::sizeHint() const
 {
     const Template &t = m_document.report();
     const QRectF last = bandRect(int(t.bands.size()) - 1);
-    const double bottom = last.isNull() ? t.page.marginTop * kScale : last.bottom();
-    return QSize(int(std::ceil(t.page.paperWidth() * kScale)),
-                 int(std::ceil(std::max(bottom + t.page.marginBottom * kScale,
-                                        t.page.paperHeight() * kScale))));
+    const double bottom = last.isNull() ? t.page.marginTop * scale() : last.bottom();
+    return QSize(int(std::ceil(t.page.paperWidth() * scale())),
+                 int(std::ceil(std::max(bottom + t.page.marginBottom * scale(),
+                                        t.page.paperHeight() * scale()))));
 }
 
 int DesignerCanvas::bandAt(const QPointF &pos) const
@@ -127,14 +151,50 @@ QRectF DesignerCanvas::handleRect() const
     return QRectF(corner - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle));
 }
 
+double DesignerCanvas::snapped(double mm) const
+{
+    return m_snap ? std::round(mm / kGrid) * kGrid : mm;
+}
+
 QPointF DesignerCanvas::dragDelta() const
 {
-    const QPointF d = (m_mousePos - m_pressPos) / kScale;
+    const QPointF d = (m_mousePos - m_pressPos) / scale();
     return QPointF(snapped(d.x()), snapped(d.y()));
+}
+
+bool DesignerCanvas::hasProblem(ObjectRef ref) const
+{
+    return std::ranges::any_of(m_problems, [ref](const FieldProblem &p) { return p.where == ref; });
+}
+
+const FieldProblem *DesignerCanvas::problemAt(const QPointF &pos) const
+{
+    ObjectRef where = objectAt(pos);
+    if (where.band < 0)
+        where = {bandAt(pos), -1};
+    const auto found = std::ranges::find_if(
+        m_problems, [where](const FieldProblem &p) { return p.where == where; });
+    return found == m_problems.end() ? nullptr : &*found;
+}
+
+bool DesignerCanvas::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const ObjectRef hit = objectAt(help->pos());
+    if (const FieldProblem *problem = problemAt(help->pos()))
+        QToolTip::showText(help->globalPos(), problem->reason, this);
+    else if (hit.band >= 0 && shownText(m_document.object(hit).text) != m_document.object(hit).text)
+        QToolTip::showText(help->globalPos(), m_document.object(hit).text, this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void DesignerCanvas::mousePressEvent(QMouseEvent *event)
 {
+    finishTextEdit(true);
     if (event->button() != Qt::LeftButton)
         return;
     m_pressPos = m_mousePos = event->position();
@@ -142,14 +202,17 @@ void DesignerCanvas::mousePressEvent(QMouseEvent *event)
         m_drag = Drag::Resize;
         return;
     }
+    const bool adding = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     const ObjectRef hit = objectAt(m_pressPos);
     if (hit.band < 0) {
-        m_drag = Drag::None;
-        selectBand(bandAt(m_pressPos));
+        m_drag = Drag::Select;
+        m_adding = adding;
+        if (!adding)
+            selectBand(bandAt(m_pressPos));
         return;
     }
     const auto found = std::find(m_selection.begin(), m_selection.end(), hit);
-    if (event->modifiers() & Qt::ControlModifier) {
+    if (adding) {
         auto selection = m_selection;
         if (found != m_selection.end())
             selection.erase(selection.begin() + (found - m_selection.begin()));
@@ -178,6 +241,22 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_mousePos = event->position();
     const Drag drag = std::exchange(m_drag, Drag::None);
+    if (drag == Drag::Select) {
+        update();
+        const QRectF frame = QRectF(m_pressPos, m_mousePos).normalized();
+        if (frame.width() < kClickSlop && frame.height() < kClickSlop)
+            return;
+        auto selection = m_adding ? m_selection : std::vector<ObjectRef>();
+        const auto &bands = m_document.report().bands;
+        for (int b = 0; std::size_t(b) < bands.size(); ++b)
+            for (int o = 0; std::size_t(o) < bands[std::size_t(b)].objects.size(); ++o)
+                if (frame.intersects(objectRect({b, o}))
+                    && std::ranges::find(selection, ObjectRef {b, o}) == selection.end())
+                    selection.push_back({b, o});
+        if (!selection.empty())
+            setSelection(selection);
+        return;
+    }
     const QPointF delta = dragDelta();
     if (delta.isNull())
         return;
@@ -188,6 +267,102 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent *event)
         g.setBottomRight(g.bottomRight() + delta);
         m_document.resizeObject(m_selection.front(), g);
     }
+}
+
+void DesignerCanvas::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const ObjectRef hit = objectAt(event->position());
+    if (hit.band >= 0 && m_document.object(hit).kind == ObjectKind::Text) {
+        m_drag = Drag::None;
+        setSelection({hit});
+        editText(hit);
+    }
+}
+
+void DesignerCanvas::keyPressEvent(QKeyEvent *event)
+{
+    const double step = event->modifiers() & Qt::ShiftModifier ? kLargeStep : kGrid;
+    QPointF delta;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        delta = QPointF(-step, 0);
+        break;
+    case Qt::Key_Right:
+        delta = QPointF(step, 0);
+        break;
+    case Qt::Key_Up:
+        delta = QPointF(0, -step);
+        break;
+    case Qt::Key_Down:
+        delta = QPointF(0, step);
+        break;
+    case Qt::Key_Escape:
+        if (!m_selection.empty()) {
+            setSelection({});
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (delta.isNull() || m_selection.empty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_document.moveObjects(m_selection, delta);
+}
+
+void DesignerCanvas::editText(ObjectRef ref)
+{
+    finishTextEdit(true);
+    if (!m_document.isValid(ref) || m_document.object(ref).kind != ObjectKind::Text)
+        return;
+    m_edited = ref;
+    m_editor = new QPlainTextEdit(this);
+    m_editor->setPlainText(m_document.object(ref).text);
+    m_editor->setToolTip(tr("Ctrl+Enter keeps the text, Esc drops the edit"));
+    QRect box = objectRect(ref).toAlignedRect();
+    box.setSize(box.size().expandedTo(QSize(200, 60)));
+    m_editor->setGeometry(box);
+    m_editor->installEventFilter(this);
+    m_editor->show();
+    m_editor->setFocus();
+    m_editor->selectAll();
+}
+
+void DesignerCanvas::finishTextEdit(bool keep)
+{
+    if (!m_editor)
+        return;
+    QPlainTextEdit *editor = std::exchange(m_editor, nullptr);
+    editor->removeEventFilter(this);
+    const QString text = editor->toPlainText();
+    editor->hide();
+    editor->deleteLater();
+    setFocus();
+    if (keep && m_document.isValid(m_edited) && m_document.object(m_edited).text != text)
+        m_document.changeObjects({m_edited}, [&text](ReportObject &o) { o.text = text; });
+}
+
+bool DesignerCanvas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_editor)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        finishTextEdit(true);
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            finishTextEdit(false);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & Qt::ControlModifier)) {
+            finishTextEdit(true);
+            return true;
+        }
+    }
+    return false;
 }
 
 void DesignerCanvas::dragEnterEvent(QDragEnterEvent *event)
@@ -210,105 +385,12 @@ void DesignerCanvas::dropEvent(QDropEvent *event)
     const auto field = draggedField(*event->mimeData());
     if (band < 0 || !field)
         return;
-    const QPointF at = (event->position() - bandRect(band).topLeft()) / kScale;
+    const QPointF at = (event->position() - bandRect(band).topLeft()) / scale();
     const ObjectRef ref = m_document.dropField(
         band, field->dataSet, field->field,
         QPointF(std::max(0.0, snapped(at.x())), std::max(0.0, snapped(at.y()))));
     event->acceptProposedAction();
     setSelection({ref});
-}
-
-void DesignerCanvas::paintObject(QPainter &painter, const ReportObject &o, const QRectF &r) const
-{
-    if (o.fill.isValid())
-        painter.fillRect(r, o.fill);
-    QPen pen(o.frame.color, std::max(1.0, o.frame.width * kScale));
-    painter.setPen(pen);
-    switch (o.kind) {
-    case ObjectKind::Line:
-        painter.drawLine(r.topLeft(), r.bottomRight());
-        return;
-    case ObjectKind::Picture: {
-        QImage image
-            = o.pictureData.isEmpty() ? QImage(o.pictureFile) : QImage::fromData(o.pictureData);
-        if (!image.isNull()) {
-            painter.drawImage(r, image);
-            break;
-        }
-        painter.drawText(r, Qt::AlignCenter, tr("Picture"));
-        break;
-    }
-    case ObjectKind::Chart:
-        painter.drawText(r, Qt::AlignCenter, tr("Chart: %1").arg(o.chart.dataSet));
-        break;
-    case ObjectKind::Text: {
-        QFont font(o.font.family);
-        font.setPixelSize(std::max(1, int(o.font.size * kMillimetresPerPoint * kScale)));
-        font.setBold(o.font.bold);
-        font.setItalic(o.font.italic);
-        font.setUnderline(o.font.underline);
-        painter.setFont(font);
-        painter.setPen(o.textColor);
-        painter.drawText(
-            r, int(qtAlignment(o.hAlign, o.vAlign)) | (o.wordWrap ? Qt::TextWordWrap : 0), o.text);
-        painter.setPen(pen);
-        break;
-    }
-    case ObjectKind::Rectangle:
-        break;
-    }
-    if (o.frame.left)
-        painter.drawLine(r.topLeft(), r.bottomLeft());
-    if (o.frame.top)
-        painter.drawLine(r.topLeft(), r.topRight());
-    if (o.frame.right)
-        painter.drawLine(r.topRight(), r.bottomRight());
-    if (o.frame.bottom)
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-    if (!o.frame.any()) {
-        painter.setPen(QPen(Qt::lightGray, 1, Qt::DotLine));
-        painter.drawRect(r);
-    }
-}
-
-void DesignerCanvas::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    const auto &bands = m_document.report().bands;
-    const QPointF offset = m_drag == Drag::Move ? dragDelta() * kScale : QPointF();
-    for (int b = 0; std::size_t(b) < bands.size(); ++b) {
-        const Band &band = bands[std::size_t(b)];
-        const QRectF body = bandRect(b);
-        const QRectF strip(body.left(), body.top() - kStripHeight, body.width(), kStripHeight);
-        painter.fillRect(strip, b == m_band ? QColor(200, 215, 240) : QColor(230, 230, 230));
-        painter.setPen(Qt::darkGray);
-        const QString caption = band.dataSet.isEmpty()
-            ? band.name
-            : QStringLiteral("%1: %2").arg(band.name, band.dataSet);
-        painter.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
-        painter.setPen(QPen(Qt::lightGray, 1, Qt::DashLine));
-        painter.drawLine(body.bottomLeft(), body.bottomRight());
-        painter.save();
-        painter.setClipRect(body);
-        for (int o = 0; std::size_t(o) < band.objects.size(); ++o) {
-            const bool selected
-                = std::ranges::find(m_selection, ObjectRef {b, o}) != m_selection.end();
-            paintObject(painter, band.objects[std::size_t(o)],
-                        objectRect({b, o}).translated(selected ? offset : QPointF()));
-        }
-        painter.restore();
-    }
-    painter.setPen(QPen(QColor(0, 90, 200), 1));
-    for (ObjectRef ref : m_selection)
-        painter.drawRect(objectRect(ref).translated(offset));
-    if (m_drag == Drag::Resize) {
-        QRectF r = objectRect(m_selection.front());
-        r.setBottomRight(r.bottomRight() + dragDelta() * kScale);
-        painter.drawRect(r.normalized());
-    }
-    if (m_selection.size() == 1 && m_drag == Drag::None)
-        painter.fillRect(handleRect(), QColor(0, 90, 200));
 }
 
 } // namespace report

@@ -31,10 +31,18 @@ void DesignerDataTree::setDataSets(const std::vector<DataSetFields> &dataSets)
 {
     clear();
     for (const DataSetFields &set : dataSets) {
-        auto *top = new QTreeWidgetItem(this, {set.name});
+        auto *top = new QTreeWidgetItem(
+            this,
+            {set.description.isEmpty() ? set.name : tr("%1 - %2").arg(set.name, set.description)});
+        top->setData(0, Qt::UserRole, set.name);
         top->setFlags(Qt::ItemIsEnabled);
         for (const QString &field : set.fields)
             new QTreeWidgetItem(top, {field});
+        if (!set.note.isEmpty()) {
+            auto *note = new QTreeWidgetItem(top, {set.note});
+            note->setFlags(Qt::NoItemFlags);
+            note->setToolTip(0, set.note);
+        }
     }
     expandAll();
 }
@@ -48,7 +56,7 @@ QMimeData *DesignerDataTree::mimeData(const QList<QTreeWidgetItem *> &items) con
 {
     if (items.size() != 1 || !items[0]->parent())
         return nullptr;
-    return fieldMimeData({items[0]->parent()->text(0), items[0]->text(0)});
+    return fieldMimeData({items[0]->parent()->data(0, Qt::UserRole).toString(), items[0]->text(0)});
 }
 
 } // namespace report

@@ -17,6 +17,12 @@ struct DataSetFields
 {
     QString name;
     QStringList fields;
+    // What the data set is, shown after its name ("report query").
+    QString description {};
+    // False when the fields depend on what the host runs, so no field of it is marked unknown.
+    bool fieldsKnown = true;
+    // Shown in the tree in place of fields, e.g. why there are none.
+    QString note {};
 };
 
 // The mime type of a dragged field.

@@ -165,7 +165,7 @@ void DesignerDocument::setVariables(const std::vector<Variable> &variables)
     edit([&](Template &t) { t.variables = variables; });
 }
 
-QString DesignerDocument::newObjectName(const Template &report, ObjectKind kind) const
+QString DesignerDocument::newObjectName(const Template &report, ObjectKind kind)
 {
     std::set<QString> taken;
     for (const Band &b : report.bands)
@@ -215,6 +215,44 @@ bool DesignerDocument::setObject(ObjectRef ref, const ReportObject &object)
         return false;
     edit([&](Template &t) { *objectIn(t, ref) = object; });
     return true;
+}
+
+void DesignerDocument::changeObjects(const std::vector<ObjectRef> &refs,
+                                     const std::function<void(ReportObject &)> &change)
+{
+    edit([&](Template &t) {
+        for (ObjectRef ref : refs) {
+            ReportObject &o = *objectIn(t, ref);
+            const QString name = o.name;
+            change(o);
+            o.name = name;
+        }
+    });
+}
+
+std::vector<ObjectRef> DesignerDocument::pasteObjects(int band, std::vector<ReportObject> objects,
+                                                      double offset)
+{
+    const auto &existing = m_template.bands[std::size_t(band)].objects;
+    const auto covered = [&existing](const ReportObject &pasted) {
+        return std::ranges::any_of(
+            existing, [&pasted](const ReportObject &o) { return o.geometry == pasted.geometry; });
+    };
+    while (std::ranges::any_of(objects, covered))
+        for (ReportObject &o : objects)
+            o.geometry.translate(offset, offset);
+    std::vector<ObjectRef> refs;
+    edit([&](Template &t) {
+        Band &b = t.bands[std::size_t(band)];
+        for (ReportObject &o : objects) {
+            if (t.findObject(o.name) || o.name.isEmpty())
+                o.name = newObjectName(t, o.kind);
+            b.height = std::max(b.height, o.geometry.bottom());
+            refs.push_back({band, int(b.objects.size())});
+            b.objects.push_back(std::move(o));
+        }
+    });
+    return refs;
 }
 
 void DesignerDocument::moveObjects(const std::vector<ObjectRef> &refs, const QPointF &delta)

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The template a designer edits, with its file and its undo history. Every edit is one step
@@ -66,6 +67,13 @@ public:
     // False (and nothing changes) when another object already has the new object's name.
     bool setObject(ObjectRef ref, const ReportObject &object);
     // Objects stay inside their band's left and top edges.
+    // One edit applying `change` to each object; names stay as they were.
+    void changeObjects(const std::vector<ObjectRef> &refs,
+                       const std::function<void(ReportObject &)> &change);
+    // Adds copies of `objects` to the band as one edit; the copies take free names and, when
+    // one would lie exactly on an object of the band, all move down and right by `offset`
+    // until none does. The band grows to hold them. Their references, in order.
+    std::vector<ObjectRef> pasteObjects(int band, std::vector<ReportObject> objects, double offset);
     void moveObjects(const std::vector<ObjectRef> &refs, const QPointF &delta);
     void resizeObject(ObjectRef ref, const QRectF &geometry);
     void alignObjects(const std::vector<ObjectRef> &refs, Alignment alignment);
@@ -83,7 +91,7 @@ signals:
 private:
     template<typename F> void edit(F &&change);
     void replace(Template report, const QString &path);
-    QString newObjectName(const Template &report, ObjectKind kind) const;
+    static QString newObjectName(const Template &report, ObjectKind kind);
 
     Template m_template;
     Template m_saved;

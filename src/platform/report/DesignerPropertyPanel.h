@@ -2,22 +2,34 @@
 
 #include "platform/report/DesignerDataTree.h"
 #include "platform/report/DesignerDocument.h"
+#include "platform/report/DesignerPropertyForm.h"
 
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QFontComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+#include <functional>
+#include <optional>
+
 class QStackedWidget;
 
-// The properties of what the designer's canvas has selected: one object, a band, or (with
-// nothing selected) the page. Each change is one edit of the document: at once for boxes and
-// buttons, when the field loses the focus for the texts and numbers.
+// The properties of what the designer's canvas has selected: objects, a band, or (with nothing
+// selected) the page. Each is a table of properties: a row of the form, which things have it,
+// how to read it and how to set it. Only the rows that every selected thing has are shown; a
+// change sets that one property on every selected object as one edit of the document.
 namespace report {
+
+template<typename T> struct Property
+{
+    QString label;
+    PropertyEditor editor;
+    std::function<bool(const T &)> has;
+    std::function<QVariant(const T &)> get;
+    std::function<void(T &, const QVariant &)> set;
+    QStringList choices = {};
+    // Shown only while one thing is selected (a name, say).
+    bool single = false;
+    // For a button: asks the user for the value; none when the user cancels.
+    std::function<std::optional<QVariant>()> ask = {};
+};
 
 class DesignerPropertyPanel : public QWidget
 {
@@ -28,69 +40,29 @@ public:
 
     // The data sets offered for a band and the fields offered as an object's data field.
     void setDataSets(const std::vector<DataSetFields> &dataSets);
-    // Shows the object when exactly one is selected, else the band, else the page.
+    // Shows the objects when any are selected, else the band, else the page.
     void showSelection(const std::vector<ObjectRef> &objects, int band);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The form showing the selection.
+    DesignerPropertyForm *currentForm() const;
 
 private:
-    QWidget *makePagePage();
-    QWidget *makeBandPage();
-    QWidget *makeObjectPage();
     void reload();
-    void loadObject(const ReportObject &object);
-    void commitPage();
-    void commitBand();
-    void commitObject();
-    // The colour dialog on a colour button; true when a colour was chosen.
-    bool pickColor(QPushButton *button);
-    void choosePicture();
-    void chooseDataField(int index);
+    void objectEdited(int row, const QVariant &value);
+    void bandEdited(int row, const QVariant &value);
+    void pageEdited(int row, const QVariant &value);
 
     DesignerDocument &m_document;
-    std::vector<DataSetFields> m_dataSets;
-    ObjectRef m_object;
+    std::vector<ObjectRef> m_objects;
     int m_band = -1;
-    bool m_loading = false;
-    QString m_shownFamily;
 
+    std::vector<Property<ReportObject>> m_objectProperties;
+    std::vector<Property<Band>> m_bandProperties;
+    std::vector<Property<PageSetup>> m_pageProperties;
     QStackedWidget *m_stack;
-    QWidget *m_pagePage;
-    QWidget *m_bandPage;
-    QWidget *m_objectPage;
-
-    QDoubleSpinBox *m_pageWidth, *m_pageHeight, *m_marginLeft, *m_marginTop, *m_marginRight,
-        *m_marginBottom;
-    QCheckBox *m_landscape;
-
-    QLineEdit *m_bandName;
-    QDoubleSpinBox *m_bandHeight;
-    QComboBox *m_bandDataSet;
-    QLineEdit *m_bandCondition;
-    QCheckBox *m_startNewPage;
-    QCheckBox *m_keepWithData;
-    QCheckBox *m_reprintOnNewPage;
-
-    QLineEdit *m_name;
-    QDoubleSpinBox *m_left, *m_top, *m_width, *m_height;
-    QPlainTextEdit *m_text;
-    QComboBox *m_dataField;
-    QFontComboBox *m_fontFamily;
-    QDoubleSpinBox *m_fontSize;
-    QCheckBox *m_bold, *m_italic, *m_underline;
-    QPushButton *m_textColor;
-    QCheckBox *m_filled;
-    QPushButton *m_fillColor;
-    QCheckBox *m_frameLeft, *m_frameTop, *m_frameRight, *m_frameBottom;
-    QDoubleSpinBox *m_frameWidth;
-    QPushButton *m_frameColor;
-    QComboBox *m_hAlign, *m_vAlign;
-    QCheckBox *m_wordWrap, *m_stretch, *m_visible;
-    QPushButton *m_picture;
-    QComboBox *m_chartKind;
-    QLineEdit *m_chartDataSet, *m_chartLabel, *m_chartValue, *m_chartTitle;
-    QPlainTextEdit *m_script;
+    DesignerPropertyForm *m_pageForm;
+    DesignerPropertyForm *m_bandForm;
+    DesignerPropertyForm *m_objectForm;
 };
 
 } // namespace report

@@ -18,14 +18,23 @@ namespace report {
 
 DesignerVariablesEditor::DesignerVariablesEditor(DesignerDocument &document, QWidget *parent)
     : QWidget(parent), m_document(document), m_sql(new QPlainTextEdit),
-      m_schedule(new QCheckBox(tr("Grid report (Schedule)"))), m_table(new QTableWidget(0, 2))
+      m_schedule(new QCheckBox(tr("Grid report: the week of each key"))),
+      m_table(new QTableWidget(0, 2))
 {
+    auto *scheduleHint = new QLabel(
+        tr("Ticked: frxDBDataset1 reads the Schedule grid (a row per time period, a column per "
+           "day), filled for each key in the first column of the SQL's rows. Not ticked: "
+           "frxDBDataset1 reads the SQL's rows."));
+    scheduleHint->setWordWrap(true);
+    m_schedule->setToolTip(scheduleHint->text());
     m_table->setHorizontalHeaderLabels({tr("Name"), tr("Value")});
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
     auto *add = new QPushButton(tr("&Add"));
     auto *remove = new QPushButton(tr("&Remove"));
     auto *applyButton = new QPushButton(tr("A&pply"));
+    applyButton->setToolTip(tr("Puts the variables into the report; the Data page then lists "
+                               "the fields they give"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(add);
     buttons->addWidget(remove);
@@ -33,9 +42,10 @@ DesignerVariablesEditor::DesignerVariablesEditor(DesignerDocument &document, QWi
     buttons->addWidget(applyButton);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("SQL:")));
+    layout->addWidget(new QLabel(tr("SQL: the query whose rows the report prints")));
     layout->addWidget(m_sql, 2);
     layout->addWidget(m_schedule);
+    layout->addWidget(scheduleHint);
     layout->addWidget(new QLabel(tr("Other variables:")));
     layout->addWidget(m_table, 1);
     layout->addLayout(buttons);
@@ -49,6 +59,8 @@ DesignerVariablesEditor::DesignerVariablesEditor(DesignerDocument &document, QWi
             m_table->removeRow(m_table->currentRow());
     });
     connect(applyButton, &QPushButton::clicked, this, err::guard([this](bool) { apply(); }));
+    // The grid choice changes what frxDBDataset1 is, so it takes effect as soon as it is made.
+    connect(m_schedule, &QCheckBox::clicked, this, err::guard([this](bool) { apply(); }));
     connect(&m_document, &DesignerDocument::changed, this,
             &DesignerVariablesEditor::documentChanged);
     documentChanged();

@@ -9,7 +9,8 @@ class QPlainTextEdit;
 class QTableWidget;
 
 // The report's variables: the query "SQL", the grid-report switch "Schedule" and any others the
-// user adds. Edits stay in the editor until Apply makes them one edit of the document.
+// user adds. Edits stay in the editor until Apply, or a click on the grid-report box, makes them
+// one edit of the document.
 namespace report {
 
 inline const QString kSqlVariable = QStringLiteral("SQL");

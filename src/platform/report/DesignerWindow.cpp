@@ -3,15 +3,21 @@
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
 #include "platform/report/DesignerCanvas.h"
+#include "platform/report/DesignerClipboard.h"
+#include "platform/report/DesignerFieldCheck.h"
 #include "platform/report/DesignerPropertyPanel.h"
 #include "platform/report/DesignerVariablesEditor.h"
 #include "platform/ui/DialogService.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenuBar>
-#include <QScrollArea>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -60,6 +66,10 @@ struct AlignCommand
     const char *caption;
 };
 
+// Zoom in and out by this factor.
+constexpr double kZoomStep = 1.25;
+const int kZoomPercents[] = {50, 75, 100, 150, 200};
+
 const AlignCommand kAlignCommands[] = {
     {Alignment::Left, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Left Edges")},
     {Alignment::Right, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Right Edges")},
@@ -74,13 +84,13 @@ const AlignCommand kAlignCommands[] = {
 
 DesignerWindow::DesignerWindow(QWidget *parent)
     : QMainWindow(parent), m_canvas(new DesignerCanvas(m_document)),
-      m_dataTree(new DesignerDataTree), m_variables(new DesignerVariablesEditor(m_document)),
+      m_view(new DesignerView(m_canvas)), m_dataTree(new DesignerDataTree),
+      m_variables(new DesignerVariablesEditor(m_document)),
       m_properties(new DesignerPropertyPanel(m_document))
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(m_canvas);
-    scroll->setBackgroundRole(QPalette::Dark);
-    setCentralWidget(scroll);
+    // Closing the designer never ends the program, whatever other windows are open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setCentralWidget(m_view);
 
     auto *tabs = new QTabWidget;
     tabs->addTab(m_dataTree, tr("Data"));
@@ -93,30 +103,35 @@ DesignerWindow::DesignerWindow(QWidget *parent)
     right->setObjectName(QStringLiteral("propertiesDock"));
     right->setWidget(m_properties);
     addDockWidget(Qt::RightDockWidgetArea, right);
+    // The page gets the room the panels do not need.
+    resizeDocks({left, right}, {240, 360}, Qt::Horizontal);
 
     createMenus();
     connect(m_canvas, &DesignerCanvas::selectionChanged, this, [this] {
         m_properties->showSelection(m_canvas->selection(), m_canvas->currentBand());
         updateCommands();
     });
-    connect(&m_document, &DesignerDocument::changed, this, &DesignerWindow::updateCommands);
+    connect(&m_document, &DesignerDocument::changed, this, &DesignerWindow::documentChanged);
+    connect(m_view, &DesignerView::zoomChanged, this, &DesignerWindow::showZoom);
+    connect(m_canvas, &DesignerCanvas::layoutChanged, this, &DesignerWindow::showZoom);
     resize(1100, 750);
     m_canvas->adjustSize();
     updateCommands();
+    showZoom();
+}
+
+template<typename Slot>
+QAction *DesignerWindow::command(QMenu *menu, const QString &caption, Slot slot, QKeySequence key)
+{
+    QAction *action = menu->addAction(caption);
+    action->setShortcut(key);
+    connect(action, &QAction::triggered, this,
+            err::guard([this, slot](bool) { std::invoke(slot, this); }));
+    return action;
 }
 
 void DesignerWindow::createMenus()
 {
-    // `slot` is a member function or a callable taking the window.
-    const auto command
-        = [this](QMenu *menu, const QString &caption, auto slot, QKeySequence key = {}) {
-              QAction *action = menu->addAction(caption);
-              action->setShortcut(key);
-              connect(action, &QAction::triggered, this,
-                      err::guard([this, slot](bool) { std::invoke(slot, this); }));
-              return action;
-          };
-
     QMenu *file = menuBar()->addMenu(tr("&File"));
     command(file, tr("&New"), &DesignerWindow::newReport, QKeySequence::New);
     command(file, tr("&Open..."), &DesignerWindow::openReport, QKeySequence::Open);
@@ -131,14 +146,21 @@ void DesignerWindow::createMenus()
     m_undo = command(edit, tr("&Undo"), &DesignerWindow::undo, QKeySequence::Undo);
     m_redo = command(edit, tr("&Redo"), &DesignerWindow::redo, QKeySequence::Redo);
     edit->addSeparator();
+    m_cut = command(edit, tr("Cu&t"), &DesignerWindow::cutSelection, QKeySequence::Cut);
+    m_copy = command(edit, tr("&Copy"), &DesignerWindow::copySelection, QKeySequence::Copy);
+    QAction *paste = command(edit, tr("&Paste"), &DesignerWindow::paste, QKeySequence::Paste);
     m_delete = command(edit, tr("&Delete"), &DesignerWindow::deleteSelection, QKeySequence::Delete);
-    // Delete belongs to the page, not to the text being edited in a panel.
-    m_delete->setShortcutContext(Qt::WidgetShortcut);
-    m_canvas->addAction(m_delete);
+    // These keys belong to the page, not to the text being edited in a panel.
+    for (QAction *action : {m_cut, m_copy, paste, m_delete}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        m_canvas->addAction(action);
+    }
     QMenu *align = edit->addMenu(tr("&Align"));
     for (const AlignCommand &c : kAlignCommands)
         command(align, tr(c.caption),
                 [a = c.alignment](DesignerWindow *w) { w->alignSelection(a); });
+
+    createViewMenu();
 
     QMenu *insert = menuBar()->addMenu(tr("&Insert"));
     QMenu *bands = insert->addMenu(tr("&Band"));
@@ -155,6 +177,82 @@ void DesignerWindow::createMenus()
     tools->addAction(m_redo);
     tools->addAction(m_delete);
     tools->addAction(m_previewAction);
+    tools->addSeparator();
+    tools->addWidget(createZoomBox());
+}
+
+void DesignerWindow::createViewMenu()
+{
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    command(
+        view, tr("Zoom &In"),
+        [](DesignerWindow *w) { w->m_view->setZoom(w->m_canvas->zoom() * kZoomStep); },
+        QKeySequence::ZoomIn);
+    command(
+        view, tr("Zoom &Out"),
+        [](DesignerWindow *w) { w->m_view->setZoom(w->m_canvas->zoom() / kZoomStep); },
+        QKeySequence::ZoomOut);
+    command(
+        view, tr("&100 %"), [](DesignerWindow *w) { w->m_view->setZoom(1); },
+        QKeySequence(Qt::CTRL | Qt::Key_0));
+    command(view, tr("Page &Width"),
+            [](DesignerWindow *w) { w->m_view->setFit(DesignerView::Fit::PageWidth); });
+    command(view, tr("Whole &Page"),
+            [](DesignerWindow *w) { w->m_view->setFit(DesignerView::Fit::WholePage); });
+    view->addSeparator();
+    QAction *grid = view->addAction(tr("Show &Grid"));
+    grid->setCheckable(true);
+    grid->setChecked(m_canvas->showsGrid());
+    connect(grid, &QAction::toggled, m_canvas, &DesignerCanvas::setShowGrid);
+    QAction *snap = view->addAction(tr("&Snap to Grid"));
+    snap->setCheckable(true);
+    snap->setChecked(m_canvas->snapsToGrid());
+    connect(snap, &QAction::toggled, m_canvas, &DesignerCanvas::setSnapToGrid);
+}
+
+QComboBox *DesignerWindow::createZoomBox()
+{
+    m_zoom = new QComboBox;
+    m_zoom->setEditable(true);
+    m_zoom->setInsertPolicy(QComboBox::NoInsert);
+    m_zoom->setToolTip(tr("Zoom"));
+    for (const int percent : kZoomPercents)
+        m_zoom->addItem(tr("%1 %").arg(percent), percent);
+    m_zoom->addItem(tr("Page width"), int(DesignerView::Fit::PageWidth));
+    m_zoom->addItem(tr("Whole page"), int(DesignerView::Fit::WholePage));
+    connect(m_zoom, &QComboBox::activated, this, err::guard([this](int index) {
+                const int value = m_zoom->itemData(index).toInt();
+                if (index >= int(std::size(kZoomPercents)))
+                    m_view->setFit(DesignerView::Fit(value));
+                else
+                    m_view->setZoom(value / 100.0);
+            }));
+    connect(m_zoom->lineEdit(), &QLineEdit::returnPressed, this, err::guard([this] {
+                bool ok = false;
+                const double percent
+                    = m_zoom->currentText().remove(QLatin1Char('%')).trimmed().toDouble(&ok);
+                if (ok)
+                    m_view->setZoom(percent / 100);
+                showZoom();
+            }));
+    return m_zoom;
+}
+
+void DesignerWindow::showZoom()
+{
+    if (!m_zoom)
+        return;
+    switch (m_view->fit()) {
+    case DesignerView::Fit::PageWidth:
+        m_zoom->setEditText(tr("Page width"));
+        break;
+    case DesignerView::Fit::WholePage:
+        m_zoom->setEditText(tr("Whole page"));
+        break;
+    case DesignerView::Fit::None:
+        m_zoom->setEditText(tr("%1 %").arg(qRound(m_canvas->zoom() * 100)));
+        break;
+    }
 }
 
 void DesignerWindow::updateCommands()
@@ -168,12 +266,33 @@ void DesignerWindow::updateCommands()
     m_redo->setEnabled(m_document.canRedo());
     m_previewAction->setEnabled(bool(m_preview));
     m_delete->setEnabled(!m_canvas->selection().empty() || m_canvas->currentBand() >= 0);
+    m_cut->setEnabled(!m_canvas->selection().empty());
+    m_copy->setEnabled(!m_canvas->selection().empty());
 }
 
-void DesignerWindow::setDataSets(const std::vector<DataSetFields> &dataSets)
+void DesignerWindow::documentChanged()
 {
-    m_dataTree->setDataSets(dataSets);
-    m_properties->setDataSets(dataSets);
+    updateCommands();
+    refreshDataSets();
+    if (m_dataSetsHook)
+        m_canvas->setProblems(fieldProblems(m_document.report(), m_dataSets));
+}
+
+void DesignerWindow::refreshDataSets()
+{
+    if (!m_dataSetsHook || m_dataSetsFor == m_document.report().variables)
+        return;
+    m_dataSetsFor = m_document.report().variables;
+    m_dataSets = m_dataSetsHook(m_document.report());
+    m_dataTree->setDataSets(m_dataSets);
+    m_properties->setDataSets(m_dataSets);
+}
+
+void DesignerWindow::setDataSets(DataSetsHook hook)
+{
+    m_dataSetsHook = std::move(hook);
+    m_dataSetsFor.reset();
+    documentChanged();
 }
 
 void DesignerWindow::setPreviewHook(PreviewHook hook)
@@ -277,14 +396,20 @@ void DesignerWindow::addBand(BandKind kind)
 
 void DesignerWindow::addObject(ObjectKind kind)
 {
-    if (m_document.report().bands.empty()) {
-        ui::dialogs().showMessage(tr("Add a band first: objects are placed on bands."));
+    if (!checkHasBand())
         return;
-    }
     const int band = std::max(0, m_canvas->currentBand());
     for (const ObjectCommand &c : kObjectCommands)
         if (c.kind == kind)
             m_canvas->setSelection({m_document.addObject(band, kind, QRectF(QPointF(), c.size))});
+}
+
+bool DesignerWindow::checkHasBand()
+{
+    if (!m_document.report().bands.empty())
+        return true;
+    ui::dialogs().showMessage(tr("Add a band first: objects are placed on bands."));
+    return false;
 }
 
 void DesignerWindow::deleteSelection()
@@ -296,6 +421,36 @@ void DesignerWindow::deleteSelection()
         m_document.removeBand(m_canvas->currentBand());
         m_canvas->selectBand(-1);
     }
+}
+
+void DesignerWindow::copySelection()
+{
+    std::vector<ReportObject> objects;
+    for (ObjectRef ref : m_canvas->selection())
+        objects.push_back(m_document.object(ref));
+    if (!objects.empty())
+        QGuiApplication::clipboard()->setMimeData(objectsMimeData(objects));
+}
+
+void DesignerWindow::cutSelection()
+{
+    if (m_canvas->selection().empty())
+        return;
+    copySelection();
+    deleteSelection();
+}
+
+void DesignerWindow::paste()
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    std::vector<ReportObject> objects = mime ? objectsFromMime(*mime) : std::vector<ReportObject>();
+    if (objects.empty())
+        return;
+    if (!checkHasBand())
+        return;
+    const int band = std::max(0, m_canvas->currentBand());
+    m_canvas->setSelection(
+        m_document.pasteObjects(band, std::move(objects), DesignerCanvas::kLargeStep));
 }
 
 void DesignerWindow::undo()

@@ -126,3 +126,42 @@ TEST_F(DesignerEditTest, UndoRestoresAndRedoReapplies)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DesignerEditTest, PastedObjectsTakeFreeNamesAndMoveOffTheirOriginals)
+{
+    std::vector<ReportObject> copied {doc.object(a), doc.object(b)};
+    const auto pasted = doc.pasteObjects(band, copied, 5);
+    ASSERT_EQ(pasted, std::vector<ObjectRef>({{band, 2}, {band, 3}}));
+    EXPECT_EQ(doc.object(pasted[0]).name, QStringLiteral("Memo3"));
+    EXPECT_EQ(geometry(pasted[0]), QRectF(15, 7, 20, 5));
+    EXPECT_EQ(geometry(pasted[1]), QRectF(45, 9, 10, 3));
+    // The band grows to hold them.
+    EXPECT_EQ(doc.report().bands[std::size_t(band)].height, 12);
+
+    // A second paste of the same objects moves on until nothing is covered.
+    const auto again = doc.pasteObjects(band, copied, 5);
+    EXPECT_EQ(geometry(again[0]), QRectF(20, 12, 20, 5));
+    EXPECT_EQ(doc.object(again[1]).name, QStringLiteral("Memo6"));
+
+    doc.undo();
+    doc.undo();
+    EXPECT_EQ(doc.report().bands[std::size_t(band)].objects.size(), 2U);
+}
+
+TEST_F(DesignerEditTest, ChangeObjectsIsOneStepAndKeepsNames)
+{
+    doc.changeObjects({a, b}, [](ReportObject &o) {
+        o.font.bold = true;
+        o.name = QStringLiteral("Same");
+    });
+    EXPECT_TRUE(doc.object(a).font.bold);
+    EXPECT_TRUE(doc.object(b).font.bold);
+    EXPECT_EQ(doc.object(a).name, QStringLiteral("Memo1"));
+    doc.undo();
+    EXPECT_FALSE(doc.object(a).font.bold);
+    EXPECT_FALSE(doc.object(b).font.bold);
+}
+
+} // namespace

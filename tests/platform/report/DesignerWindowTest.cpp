@@ -4,6 +4,10 @@
 #include "platform/report/DesignerVariablesEditor.h"
 #include "platform/report/TemplateFile.h"
 
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/errors/Exceptions.h"
+
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 
@@ -11,10 +15,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +51,12 @@ void drag(QWidget *widget, QPointF from, QPointF to)
     sendMouse(widget, QEvent::MouseButtonRelease, to);
 }
 
+// A data sets hook that offers the same data sets whatever the template.
+DataSetsHook fixedDataSets(std::vector<DataSetFields> dataSets)
+{
+    return [dataSets](const Template &) { return dataSets; };
+}
+
 // Drags LastName of frxDBDataset1 onto the widget and drops it at `at`.
 void dropField(QWidget *widget, QPointF at)
 {
@@ -63,7 +79,8 @@ protected:
 
 TEST_F(DesignerWindowTest, ClassListBuiltInTheDesigner_SavesReloadsAndPreviewsAsBuilt)
 {
-    window.setDataSets({{QStringLiteral("frxDBDataset1"), {"StudentID", "LastName"}}});
+    window.setDataSets(
+        fixedDataSets({{QStringLiteral("frxDBDataset1"), {"StudentID", "LastName"}}}));
     std::vector<Template> previewed;
     window.setPreviewHook([&](const Template &t) { previewed.push_back(t); });
     DesignerDocument &doc = window.document();
@@ -125,7 +142,8 @@ TEST_F(DesignerWindowTest, DraggingOnTheCanvasMovesAndResizesInOneStep)
 
 TEST_F(DesignerWindowTest, PropertyPanel_ChangesOnlyWhatWasEditedAsOneStep)
 {
-    window.setDataSets({{QStringLiteral("frxDBDataset1"), {"StudentID", "LastName"}}});
+    window.setDataSets(
+        fixedDataSets({{QStringLiteral("frxDBDataset1"), {"StudentID", "LastName"}}}));
     window.addBand(BandKind::MasterData);
     window.addObject(ObjectKind::Text);
     DesignerDocument &doc = window.document();
@@ -133,7 +151,7 @@ TEST_F(DesignerWindowTest, PropertyPanel_ChangesOnlyWhatWasEditedAsOneStep)
 
     for (QCheckBox *box : window.propertyPanel()->findChildren<QCheckBox *>())
         if (box->text() == QStringLiteral("Bold"))
-            box->setChecked(true);
+            box->click();
     ReportObject expected = added;
     expected.font.bold = true;
     EXPECT_EQ(doc.object({0, 0}), expected);
@@ -175,6 +193,124 @@ TEST_F(DesignerWindowTest, DamagedFile_IsRefusedWithItsReasonAndTheTemplateStays
     EXPECT_EQ(window.document().filePath(), dir.filePath(QStringLiteral("Kept.krp")));
     EXPECT_TRUE(window.document().isModified());
     EXPECT_TRUE(window.document().canUndo());
+}
+
+// The top items of the data tree, each as "caption: field, field, ...".
+QStringList treeShown(const DesignerDataTree &tree)
+{
+    QStringList shown;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *set = tree.topLevelItem(i);
+        QStringList fields;
+        for (int f = 0; f < set->childCount(); ++f)
+            if (set->child(f)->flags() & Qt::ItemIsEnabled)
+                fields << set->child(f)->text(0);
+        shown << set->text(0) + QStringLiteral(": ") + fields.join(QStringLiteral(", "));
+    }
+    return shown;
+}
+
+TEST_F(DesignerWindowTest, DataTreeFollowsTheAppliedSqlAndGridChoiceAndMarksUnknownFields)
+{
+    db::Database data;
+    data.setDirectory(dir.path());
+    data.connect();
+    data.execute(QStringLiteral("CREATE TABLE Students (StudentID TEXT, LastName TEXT)"));
+    int asked = 0;
+    window.setDataSets([&](const Template &t) -> std::vector<DataSetFields> {
+        ++asked;
+        if (t.boolVariable(kScheduleVariable))
+            return {{QStringLiteral("frxDBDataset1"),
+                     {"Key", "StartTime"},
+                     QStringLiteral("Schedule grid")}};
+        DataSetFields set {QStringLiteral("frxDBDataset1"), {}, QStringLiteral("report query")};
+        db::Query query(data);
+        query.setAccess(db::SqlAccess::ReadOnly);
+        query.setSql(t.variable(kSqlVariable));
+        try {
+            set.fields = query.columnNames();
+        } catch (const err::KesError &e) {
+            set.note = e.message();
+        }
+        return {set};
+    });
+    const DesignerDataTree &tree = *window.dataTree();
+    EXPECT_EQ(treeShown(tree), QStringList({"frxDBDataset1 - report query: "}));
+
+    window.addBand(BandKind::MasterData);
+    dropField(window.canvas(), window.canvas()->bandRect(0).center());
+    const ObjectRef cell {0, 0};
+    const QString noField = QStringLiteral(
+        "frxDBDataset1 has no field \"LastName\"; its fields are listed under Data.");
+    EXPECT_EQ(window.canvas()->problems(), std::vector<FieldProblem>({{cell, noField}}));
+
+    DesignerVariablesEditor *variables = window.variablesEditor();
+    QPushButton *apply = nullptr;
+    for (QPushButton *button : variables->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("A&pply"))
+            apply = button;
+    ASSERT_NE(apply, nullptr);
+    variables->sqlEdit()->setPlainText(QStringLiteral("SELECT StudentID, LastName FROM Students"));
+    EXPECT_EQ(treeShown(tree), QStringList({"frxDBDataset1 - report query: "}));
+    apply->click();
+    EXPECT_EQ(treeShown(tree), QStringList({"frxDBDataset1 - report query: StudentID, LastName"}));
+    EXPECT_TRUE(window.canvas()->problems().empty());
+
+    // Moving the field asks nothing of the host.
+    const int askedBefore = asked;
+    window.canvas()->setSelection({cell});
+    QTest::keyClick(window.canvas(), Qt::Key_Right);
+    EXPECT_EQ(asked, askedBefore);
+
+    variables->scheduleBox()->click();
+    EXPECT_EQ(treeShown(tree), QStringList({"frxDBDataset1 - Schedule grid: Key, StartTime"}));
+    EXPECT_EQ(window.canvas()->problems(), std::vector<FieldProblem>({{cell, noField}}));
+    window.show();
+    const QPoint at = window.canvas()->objectRect(cell).center().toPoint();
+    QHelpEvent help(QEvent::ToolTip, at, window.canvas()->mapToGlobal(at));
+    QApplication::sendEvent(window.canvas(), &help);
+    EXPECT_EQ(QToolTip::text(), noField);
+
+    window.undo();
+    EXPECT_EQ(treeShown(tree), QStringList({"frxDBDataset1 - report query: StudentID, LastName"}));
+    window.undo();
+    EXPECT_EQ(treeShown(tree), QStringList({"frxDBDataset1 - report query: StudentID, LastName"}));
+
+    variables->sqlEdit()->setPlainText(QStringLiteral("SELECT Nothing FROM Students"));
+    apply->click();
+    ASSERT_EQ(tree.topLevelItem(0)->childCount(), 1);
+    EXPECT_TRUE(tree.topLevelItem(0)->child(0)->text(0).contains(QStringLiteral("Nothing")));
+}
+
+TEST(DesignerEventLoopTest, DesignerWorksInTheProgramsLoopAndClosingItLeavesTheLoopRunning)
+{
+    testing_support::ScopedScriptedDialogs dialogs;
+    DesignerWindow window;
+    bool closed = false;
+    bool loopAliveAfterClose = false;
+    QTimer::singleShot(0, &window, [&] {
+        window.show();
+        window.addBand(BandKind::MasterData);
+        window.addObject(ObjectKind::Text);
+        window.canvas()->setFocus();
+        QTest::keyClick(window.canvas(), Qt::Key_Right);
+        dialogs->answer(ui::Answer::No); // do not save the new report
+        window.close();
+        closed = !window.isVisible();
+        // Gives a quit that closing might have asked for time to end the loop first.
+        QTimer::singleShot(200, [&] {
+            loopAliveAfterClose = true;
+            QCoreApplication::quit();
+        });
+    });
+    // Ends the loop should the steps above never get there.
+    QTimer::singleShot(30000, [] { QCoreApplication::quit(); });
+    QApplication::exec();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(loopAliveAfterClose);
+    EXPECT_EQ(window.document().object({0, 0}).geometry.topLeft(),
+              QPointF(DesignerCanvas::kGrid, 0));
+    EXPECT_EQ(dialogs->texts(), QStringList({"Save changes to the new report?"}));
 }
 
 } // namespace
