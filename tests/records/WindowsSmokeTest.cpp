@@ -153,7 +153,7 @@ TEST_F(WindowsSmoke, ClosingAnyWindowLeavesTheProgramRunningUntilItsOwnShutDown)
                                << stillRunning.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(stillRunning.size(), qsizetype(commands.size()));
     EXPECT_TRUE(script.done());
-    EXPECT_TRUE(dialogs->texts().join('\n').contains(QLatin1String("The query has no SQL text")))
+    EXPECT_TRUE(dialogs->texts().join('\n').contains(QLatin1String("enter the query on the Variables page")))
         << dialogs->texts().join('\n').toStdString();
 }
 
