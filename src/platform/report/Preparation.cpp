@@ -402,10 +402,7 @@ void Preparation::putItem(const Placed &p, double top, const QString &text, doub
     item.style = p.style;
     item.resource = p.object->resource;
     item.text = text;
-    PreparedPage &page = m_out.pages.back();
-    if (text.contains(kTotalPagesMark))
-        m_countMarks.emplace_back(int(m_out.pages.size() - 1), page.items.size());
-    page.items.push_back(std::move(item));
+    m_out.pages.back().items.push_back(std::move(item));
 }
 
 void Preparation::place(std::vector<Placed> &placed, double height)
@@ -549,12 +546,7 @@ bool Preparation::sectionStep(Section &s, int &budget)
 
 void Preparation::finish()
 {
-    const QString total = QString::number(m_out.pages.size());
-    for (const auto &[page, item] : m_countMarks) {
-        QString &text = m_out.pages[std::size_t(page)].items[item].text;
-        text.replace(kTotalPagesMark, total);
-    }
-    m_countMarks.clear();
+    m_out.pages.setTotalPages(int(m_out.pages.size()));
 }
 
 bool Preparation::step(int rows)

@@ -71,8 +71,6 @@ private:
     double m_bodyTop = 0;
     bool m_pageHasBody = false;
     bool m_inPageBand = false;
-    // Items whose text holds the page count's mark, to fill in at the end.
-    std::vector<std::pair<int, std::size_t>> m_countMarks;
 };
 
 } // namespace report

@@ -74,7 +74,7 @@ TEST_F(LayoutTest, BandsRunInOrderAndBreakPagesWithHeadersAndFooters)
               QStringList({"Name", "Row 14", "Row 15", "Row 16", "Row 17", "Row 18", "Row 19",
                            "Row 20", "3 of 4", "1 to go"}));
     EXPECT_EQ(pageTexts(p.pages[3]), QStringList({"Name", "Rows: 20", "4 of 4", "0 to go"}));
-    const PageItem &footer = p.pages[3].items.back();
+    const PageItem footer = p.pages[3].items.back();
     EXPECT_FLOAT_EQ(footer.y, 85);
 }
 
@@ -268,7 +268,7 @@ TEST_F(LayoutTest, HugeTextContinuesOverPages)
     QString joined;
     for (int i = 0; i + 1 < p.pageCount(); ++i) {
         ASSERT_EQ(p.pages[std::size_t(i)].items.size(), 1u);
-        const PageItem &item = p.pages[std::size_t(i)].items[0];
+        const PageItem item = p.pages[std::size_t(i)].items[0];
         EXPECT_LE(item.y + item.height, 410.01);
         joined += item.text;
     }
