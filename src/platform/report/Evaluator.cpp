@@ -39,7 +39,8 @@ QVariant AggregateState::result() const
 
 Evaluator::Evaluator(const Template &report, const DataSets &dataSets,
                      const std::vector<UserFunction> &functions, int timeLimitMsecs)
-    : m_template(report), m_functions(functions), m_engine(functions, timeLimitMsecs)
+    : m_template(report), m_functions(functions), m_engine(functions, timeLimitMsecs),
+      m_keepStore(m_engine.js().newObject())
 {
     for (const auto &[name, source] : dataSets) {
         SetState state;
@@ -153,7 +154,7 @@ CompiledExpression Evaluator::compile(const QString &source, const QString &owne
     m_lastAggregates = {firstAggregate, m_aggregates.size()};
     e.direct = !script && e.translation.params.size() == 1
         && e.translation.script.trimmed() == QLatin1String("p0");
-    if (e.direct)
+    if (e.direct || (script && compileCellScript(e)))
         return e;
     QStringList params = e.translation.parameterNames();
     QString body = e.translation.script;
@@ -173,6 +174,60 @@ CompiledExpression Evaluator::compile(const QString &source, const QString &owne
         fail(e, f.message);
     }
     return e;
+}
+
+// Grid templates colour and fill each cell from one field with the same script, run for every
+// cell of every row; in this form it needs no script engine.
+bool Evaluator::compileCellScript(CompiledExpression &e) const
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*var\s+([A-Za-z_]\w*)\s*=\s*p0\s*;\s*if\s*\(\s*\1\s*\)\s*\{)"
+                       R"(\s*self\.Color\s*=\s*(\w+)\s*\(\s*\1\s*\)\s*;)"
+                       R"(\s*self\.Text\s*=\s*(\w+)\s*\(\s*\1\s*\)\s*;?\s*\})"
+                       R"(\s*else\s*\{\s*self\.Text\s*=\s*(?:""|'')\s*;?\s*\}\s*;?\s*$)"));
+    if (e.translation.params.size() != 1 || e.translation.params.front().kind != Param::Field)
+        return false;
+    const QRegularExpressionMatch match = form.match(e.translation.script);
+    // A variable that hides `self` or a function would change what the script does.
+    const QString cell = match.captured(1);
+    if (!match.hasMatch() || cell == QLatin1String("self") || cell == match.captured(2)
+        || cell == match.captured(3))
+        return false;
+    const auto number = [this](const QString &name) {
+        for (std::size_t k = 0; k < m_functions.size(); ++k) {
+            if (m_functions[k].name == name)
+                return int(k);
+        }
+        return -1;
+    };
+    e.colorFunction = number(match.captured(2));
+    e.textFunction = number(match.captured(3));
+    return e.colorFunction >= 0 && e.textFunction >= 0;
+}
+
+// What the script would do, with the values and messages the script engine would give.
+void Evaluator::runCellScript(const CompiledExpression &e, QJSValue &self)
+{
+    QJSEngine &js = m_engine.js();
+    const QJSValue cell = js.toScriptValue(paramValue(e.translation.params.front()));
+    if (!cell.toBool()) {
+        self.setProperty(QStringLiteral("Text"), QStringLiteral(""));
+        return;
+    }
+    const QVariantList args {cell.toVariant()};
+    const auto call = [&](int index) {
+        const UserFunction &f = m_functions[std::size_t(index)];
+        try {
+            return js.toScriptValue(f.call(args));
+        } catch (const err::KesError &k) {
+            throw ScriptFailure {QStringLiteral("Error: %1: %2").arg(f.name, k.message())};
+        } catch (const std::exception &x) {
+            throw ScriptFailure {
+                QStringLiteral("Error: %1: %2").arg(f.name, QString::fromLocal8Bit(x.what()))};
+        }
+    };
+    self.setProperty(QStringLiteral("Color"), call(e.colorFunction));
+    self.setProperty(QStringLiteral("Text"), call(e.textFunction));
 }
 
 QVariant Evaluator::paramValue(const Param &p)
@@ -229,6 +284,10 @@ QVariant Evaluator::evaluate(CompiledExpression &e)
 void Evaluator::run(CompiledExpression &e, QJSValue &self)
 {
     try {
+        if (e.colorFunction >= 0) {
+            runCellScript(e, self);
+            return;
+        }
         QJSValueList args = arguments(e);
         args.prepend(self);
         m_engine.call(e.function, args);
