@@ -1,6 +1,7 @@
 #include "platform/report/PreparedReport.h"
 
 #include "platform/errors/Exceptions.h"
+#include "platform/os/Folders.h"
 
 #include <QTemporaryFile>
 
@@ -166,7 +167,8 @@ struct PageList::Store
         if (cannotWrite)
             return;
         if (!file) {
-            file = std::make_unique<QTemporaryFile>();
+            file = std::make_unique<QTemporaryFile>(os::tempDir()
+                                                    + QStringLiteral("ReportPages-XXXXXX"));
             if (!file->open()) {
                 cannotWrite = true;
                 return;
