@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace report {
 namespace {
@@ -196,10 +197,28 @@ struct PageList::Store
     }
 };
 
-PageList::PageList() : m_store(std::make_unique<Store>()) { }
+PageList::PageList() = default;
 PageList::~PageList() = default;
-PageList::PageList(PageList &&) noexcept = default;
-PageList &PageList::operator=(PageList &&) noexcept = default;
+
+PageList::PageList(PageList &&other) noexcept
+    : m_store(std::move(other.m_store)), m_finished(std::move(other.m_finished)),
+      m_last(std::move(other.m_last)), m_hasLast(std::exchange(other.m_hasLast, false)),
+      m_total(std::move(other.m_total))
+{
+    other.m_finished.clear();
+}
+
+PageList &PageList::operator=(PageList &&other) noexcept
+{
+    if (this != &other) {
+        m_store = std::move(other.m_store);
+        m_finished = std::exchange(other.m_finished, {});
+        m_last = std::move(other.m_last);
+        m_hasLast = std::exchange(other.m_hasLast, false);
+        m_total = std::move(other.m_total);
+    }
+    return *this;
+}
 
 PreparedPage PageList::operator[](std::size_t index) const
 {
@@ -219,6 +238,8 @@ PreparedPage PageList::at(std::size_t index) const
 PreparedPage &PageList::emplace_back()
 {
     if (m_hasLast) {
+        if (!m_store)
+            m_store = std::make_unique<Store>();
         m_finished.push_back(m_store->end());
         encodePage(m_last, m_store->held);
         m_last = {};
@@ -238,7 +259,8 @@ void PageList::setTotalPages(int total)
 
 std::size_t PageList::heldBytes() const
 {
-    return std::size_t(m_store->held.capacity()) + m_finished.capacity() * sizeof(std::uint64_t);
+    return (m_store ? std::size_t(m_store->held.capacity()) : 0)
+        + m_finished.capacity() * sizeof(std::uint64_t);
 }
 
 std::uint32_t PreparedReport::styleIndex(const TextStyle &style)

@@ -109,7 +109,7 @@ public:
 private:
     struct Store;
 
-    std::unique_ptr<Store> m_store;
+    std::unique_ptr<Store> m_store; // made when the first page is finished
     // Where each finished page's record starts in the store; its end is the next one's start.
     std::vector<std::uint64_t> m_finished;
     PreparedPage m_last;

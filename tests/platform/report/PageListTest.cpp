@@ -62,3 +62,20 @@ TEST(PageListTest, FinishedPagesReadBackAsTheyWereWritten)
     EXPECT_EQ(pages.back().items, withTotal(samplePage(kPages - 1), kPages).items);
     EXPECT_THROW(pages.at(kPages), std::out_of_range);
 }
+
+// A report handed over (the preview takes the finished one) leaves an empty list behind that
+// can be filled again.
+TEST(PageListTest, ListMovedFromIsEmptyAndUsable)
+{
+    PageList pages;
+    pages.emplace_back() = samplePage(0);
+    pages.emplace_back() = samplePage(1);
+    PageList taken = std::move(pages);
+    EXPECT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].items, samplePage(0).items);
+    EXPECT_TRUE(pages.empty());
+    pages.emplace_back() = samplePage(2);
+    pages.emplace_back() = samplePage(3);
+    EXPECT_EQ(pages[0].items, samplePage(2).items);
+    EXPECT_EQ(pages.back().items, samplePage(3).items);
+}
