@@ -3,6 +3,7 @@
 #include "foundation/Config.h"
 #include "foundation/Schedule.h"
 #include "foundation/Security.h"
+#include "platform/os/Allocator.h"
 
 namespace bench {
 
@@ -30,6 +31,12 @@ void setUpMainWindowSettings(const QString &root, const QString &data, const QSt
     ScheduleFilter = std::make_unique<TSchedule>(AppConfig->IniPath);
     ScheduleFilter->TermFilter = term;
     ScheduleFilter->DateFilterType = 0;
+}
+
+void tuneAllocator()
+{
+    if (qEnvironmentVariableIsEmpty("BENCH_PLAIN_MALLOC"))
+        os::tuneAllocator();
 }
 
 void printRatio(const char *label, double ours, double reference)

@@ -31,6 +31,10 @@ void isolateEnvironment(const QString &root);
 // administrator, the view filter on `term`.
 void setUpMainWindowSettings(const QString &root, const QString &data, const QString &term);
 
+// The program's allocator settings (os::tuneAllocator), unless the environment variable
+// BENCH_PLAIN_MALLOC is set, so their effect can be measured.
+void tuneAllocator();
+
 // Prints one line "label  ours  reference  ratio" of a side-by-side comparison.
 void printRatio(const char *label, double ours, double reference);
 

@@ -104,6 +104,7 @@ void readEnrolments()
 
 int main(int argc, char **argv)
 {
+    bench::tuneAllocator();
     QTemporaryDir root;
     bench::isolateEnvironment(root.path());
     QApplication app(argc, argv);

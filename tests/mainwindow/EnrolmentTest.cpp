@@ -281,7 +281,7 @@ TEST_F(EnrolmentTest, ThePreviewPrintsTheCandidatesWeek)
     const report::PreparedReport pages = sched.frxReport1.prepare();
     ASSERT_FALSE(pages.pages.empty());
     QStringList texts;
-    for (const report::PageItem &item : pages.pages.front().items)
+    for (const report::PageItem &item : pages.pages[0].items)
         texts << item.text;
     EXPECT_TRUE(texts.contains(QStringLiteral("Student: S2  Bo"))) << texts.join('|').toStdString();
     db::Query rows(DM->DB);

@@ -1,6 +1,7 @@
 #include "platform/report/Evaluator.h"
 
 #include "platform/errors/Exceptions.h"
+#include "platform/report/FunctionBridge.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -160,7 +161,7 @@ CompiledExpression Evaluator::compile(const QString &source, const QString &owne
     m_lastAggregates = {firstAggregate, m_aggregates.size()};
     e.direct = !script && e.translation.params.size() == 1
         && e.translation.script.trimmed() == QLatin1String("p0");
-    if (e.direct)
+    if (e.direct || (script && compileCellScript(e)))
         return e;
     QStringList params = e.translation.parameterNames();
     QString body = e.translation.script;
@@ -180,6 +181,69 @@ CompiledExpression Evaluator::compile(const QString &source, const QString &owne
         fail(e, f.message);
     }
     return e;
+}
+
+// Grid templates colour and fill each cell from one field with the same script, run for every
+// cell of every row; in this form it needs no script engine.
+bool Evaluator::compileCellScript(CompiledExpression &e) const
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*var\s+([A-Za-z_]\w*)\s*=\s*p0\s*;\s*if\s*\(\s*\1\s*\)\s*\{)"
+                       R"(\s*self\.Color\s*=\s*(\w+)\s*\(\s*\1\s*\)\s*;)"
+                       R"(\s*self\.Text\s*=\s*(\w+)\s*\(\s*\1\s*\)\s*;?\s*\})"
+                       R"(\s*else\s*\{\s*self\.Text\s*=\s*(?:""|'')\s*;?\s*\}\s*;?\s*$)"));
+    if (e.translation.params.size() != 1 || e.translation.params.front().kind != Param::Field)
+        return false;
+    const QRegularExpressionMatch match = form.match(e.translation.script);
+    // A variable that hides `self` or a function would change what the script does.
+    const QString cell = match.captured(1);
+    if (!match.hasMatch() || cell == QLatin1String("self") || cell == match.captured(2)
+        || cell == match.captured(3))
+        return false;
+    const auto number = [this](const QString &name) {
+        for (std::size_t k = 0; k < m_functions.size(); ++k) {
+            if (m_functions[k].name == name)
+                return int(k);
+        }
+        return -1;
+    };
+    e.colorFunction = number(match.captured(2));
+    e.textFunction = number(match.captured(3));
+    return e.colorFunction >= 0 && e.textFunction >= 0;
+}
+
+// What the script would do, with the values and messages the script engine would give.
+void Evaluator::runCellScript(const CompiledExpression &e, std::vector<SelfProperty> &self)
+{
+    const auto put = [](SelfProperty &p, const QJSValue &value) {
+        p.changed = !value.strictlyEquals(p.initial);
+        p.value = value.isNull() || value.isUndefined() ? QVariant() : value.toVariant();
+        p.truth = value.toBool();
+    };
+    for (SelfProperty &p : self)
+        put(p, p.initial);
+    const auto assign = [&](const QString &name, const QJSValue &value) {
+        for (SelfProperty &p : self) {
+            if (p.name == name)
+                put(p, value);
+        }
+    };
+    const QJSValue cell = m_engine.toScriptValue(paramValue(e.translation.params.front()));
+    if (!cell.toBool()) {
+        assign(QStringLiteral("Text"), QJSValue(QString()));
+        return;
+    }
+    const QVariantList args {cell.toVariant()};
+    const auto call = [&](int index) {
+        const UserFunction &f = m_functions[std::size_t(index)];
+        try {
+            return m_engine.toScriptValue(f.call(args));
+        } catch (...) {
+            throw ScriptFailure {QStringLiteral("Error: ") + userFunctionFailure(f.name)};
+        }
+    };
+    assign(QStringLiteral("Color"), call(e.colorFunction));
+    assign(QStringLiteral("Text"), call(e.textFunction));
 }
 
 QVariant Evaluator::paramValue(const Param &p)
@@ -233,7 +297,10 @@ QVariant Evaluator::evaluate(CompiledExpression &e)
 void Evaluator::run(CompiledExpression &e, std::vector<SelfProperty> &self)
 {
     try {
-        m_engine.run(e.function, arguments(e), self);
+        if (e.colorFunction >= 0)
+            runCellScript(e, self);
+        else
+            m_engine.run(e.function, arguments(e), self);
     } catch (const ScriptFailure &f) {
         fail(e, f.message);
     } catch (const err::KesError &k) {

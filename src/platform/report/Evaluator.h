@@ -29,6 +29,10 @@ struct CompiledExpression
     QJSValue function;
     bool direct = false; // the expression is one name: its value needs no script
     bool script = false; // statements run with the object as `self`, not an expression
+    // A cell script, run without the script engine: the user functions (by number) that give
+    // the colour and the text of a field's cell; -1 for any other script.
+    int colorFunction = -1;
+    int textFunction = -1;
 };
 
 struct AggregateState
@@ -105,6 +109,8 @@ private:
     QString function(const QString &name) override;
     QVariant paramValue(const Param &p);
     QJSValueList arguments(const CompiledExpression &e);
+    bool compileCellScript(CompiledExpression &e) const;
+    void runCellScript(const CompiledExpression &e, std::vector<SelfProperty> &self);
     CompiledExpression compile(const QString &source, const QString &owner, int scope, bool script,
                                const QString &selfName);
     [[noreturn]] void fail(const CompiledExpression &e, const QString &reason) const;

@@ -177,7 +177,8 @@ void exportText(const PreparedReport &report, const QString &path)
     for (int i = 0; i < report.pageCount(); ++i) {
         if (i > 0)
             out << '\f';
-        for (const auto &row : textRows(report.pages[std::size_t(i)])) {
+        const PreparedPage page = report.pages[std::size_t(i)];
+        for (const auto &row : textRows(page)) {
             QString line;
             for (const PageItem *item : row) {
                 const int column

@@ -6,6 +6,19 @@
 
 namespace report {
 
+QString userFunctionFailure(const QString &name)
+{
+    try {
+        throw;
+    } catch (const err::KesError &e) {
+        return QStringLiteral("%1: %2").arg(name, e.message());
+    } catch (const std::exception &e) {
+        return QStringLiteral("%1: %2").arg(name, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return QStringLiteral("%1 failed").arg(name);
+    }
+}
+
 QJSValue FunctionBridge::call(int index, const QVariantList &args)
 {
     // Whatever goes wrong here becomes a script exception, which ends the report with the usual
@@ -17,12 +30,8 @@ QJSValue FunctionBridge::call(int index, const QVariantList &args)
     const UserFunction &f = m_functions[std::size_t(index)];
     try {
         return m_js.toScriptValue(f.call(args));
-    } catch (const err::KesError &e) {
-        m_js.throwError(QStringLiteral("%1: %2").arg(f.name, e.message()));
-    } catch (const std::exception &e) {
-        m_js.throwError(QStringLiteral("%1: %2").arg(f.name, QString::fromLocal8Bit(e.what())));
     } catch (...) {
-        m_js.throwError(QStringLiteral("%1 failed").arg(f.name));
+        m_js.throwError(userFunctionFailure(f.name));
     }
     return {};
 }

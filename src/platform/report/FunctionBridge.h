@@ -10,6 +10,9 @@
 
 namespace report {
 
+// The failure of a user function as a script sees it; called while its exception is handled.
+QString userFunctionFailure(const QString &name);
+
 // Carries the scripts' calls of user functions to the host's callables.
 class FunctionBridge : public QObject
 {

@@ -13,6 +13,8 @@
 #include <QPieSeries>
 #include <QValueAxis>
 
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -29,27 +31,83 @@ QPen framePen(const Frame &frame, double scale)
     return pen;
 }
 
-// Draws the sides of a frame with the painter's pen.
-void paintFrame(QPainter &painter, const QRectF &r, const Frame &frame)
+// The sides of a frame, as lines.
+void addFrame(std::vector<QLineF> &lines, const QRectF &r, const Frame &frame)
 {
     if (frame.left)
-        painter.drawLine(r.topLeft(), r.bottomLeft());
+        lines.emplace_back(r.topLeft(), r.bottomLeft());
     if (frame.top)
-        painter.drawLine(r.topLeft(), r.topRight());
+        lines.emplace_back(r.topLeft(), r.topRight());
     if (frame.right)
-        painter.drawLine(r.topRight(), r.bottomRight());
+        lines.emplace_back(r.topRight(), r.bottomRight());
     if (frame.bottom)
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
+        lines.emplace_back(r.bottomLeft(), r.bottomRight());
 }
 
-// Most texts are one line that fits its box: they are drawn at their baseline, which is
-// much cheaper than laying them out, and looks the same.
-void paintText(QPainter &painter, const QRectF &box, const TextStyle &style,
-               const QFontMetricsF &metrics, const QString &text)
+// A style's font on the painter's device, with the sizes of the printable Latin-1 characters
+// measured as they are first met.
+struct PageFont
 {
-    const bool oneLine = !text.contains(QLatin1Char('\n')) && metrics.height() <= box.height()
-        && style.hAlign != HAlign::Justify;
-    const double width = oneLine ? metrics.horizontalAdvance(text) : 0;
+    PageFont(const QFont &f, QPaintDevice *device) : font(f), metrics(f, device) { }
+
+    struct Sizes
+    {
+        double above = 0; // how far the ink reaches above the baseline
+        double below = 0; // and below it
+        double advance = 0; // the sum of the characters' advances, before kerning
+    };
+
+    // The sizes of `text`; false when it has a character that is not printable Latin-1.
+    bool sizesOf(const QString &text, Sizes &sizes)
+    {
+        sizes = {};
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (code < 0x20 || (code >= 0x7f && code < 0xa0) || code == 0xad || code > 0xff)
+                return false;
+            CharSizes &known = chars[code];
+            if (!known.measured) {
+                const QRectF ink = metrics.boundingRect(c);
+                known = {float(-ink.top()), float(ink.bottom()),
+                         float(metrics.horizontalAdvance(c)), true};
+            }
+            sizes.above = std::max(sizes.above, double(known.above));
+            sizes.below = std::max(sizes.below, double(known.below));
+            sizes.advance += known.advance;
+        }
+        return true;
+    }
+
+    QFont font;
+    QFontMetricsF metrics;
+
+private:
+    struct CharSizes
+    {
+        float above = 0;
+        float below = 0;
+        float advance = 0;
+        bool measured = false;
+    };
+    std::array<CharSizes, 256> chars {};
+};
+
+// Most texts are one line that fits its box: they are drawn at their baseline, which is much
+// cheaper than laying them out and clipping them, and looks the same. That holds also for a
+// line taller than its box as long as the ink of its characters stays inside the box, which is
+// the common case of a font whose line height includes some space above and below the letters.
+void paintText(QPainter &painter, const QRectF &box, const TextStyle &style, PageFont &font,
+               const QString &text)
+{
+    const QFontMetricsF &metrics = font.metrics;
+    PageFont::Sizes sizes;
+    const bool oneLine = !text.contains(QLatin1Char('\n')) && style.hAlign != HAlign::Justify;
+    const bool measured = oneLine && font.sizesOf(text, sizes);
+    // Kerning changes a line's width by far less than a tenth, so a left-aligned text that
+    // narrow needs no exact width.
+    const bool narrow
+        = measured && style.hAlign == HAlign::Left && sizes.advance <= 0.9 * box.width();
+    const double width = oneLine && !narrow ? metrics.horizontalAdvance(text) : 0;
     if (oneLine && width <= box.width()) {
         double x = box.left();
         if (style.hAlign == HAlign::Center)
@@ -61,8 +119,11 @@ void paintText(QPainter &painter, const QRectF &box, const TextStyle &style,
             y = box.center().y() - metrics.height() / 2 + metrics.ascent();
         else if (style.vAlign == VAlign::Bottom)
             y = box.bottom() - metrics.descent();
-        painter.drawText(QPointF(x, y), text);
-        return;
+        if (metrics.height() <= box.height() || !style.clip
+            || (measured && y - sizes.above >= box.top() && y + sizes.below <= box.bottom())) {
+            painter.drawText(QPointF(x, y), text);
+            return;
+        }
     }
     int flags = int(qtAlignment(style.hAlign, style.vAlign));
     if (style.wordWrap)
@@ -154,7 +215,7 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
     const PreparedPage &page = report.pages.at(std::size_t(index));
     // Fonts are made once per style a page uses, not once per text; pens and fonts are set only
     // when they change, and frames come last, so a PDF holds few state changes.
-    std::vector<std::optional<std::pair<QFont, QFontMetricsF>>> fonts(report.styles.size());
+    std::vector<std::optional<PageFont>> fonts(report.styles.size());
     std::uint32_t fontStyle = std::uint32_t(-1);
     QColor textColor;
     painter.save();
@@ -169,19 +230,18 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
                 break;
             auto &font = fonts[item.style];
             if (!font) {
-                const QFont f = fontOf(style.font);
-                font.emplace(f, QFontMetricsF(f, painter.device()));
+                font.emplace(fontOf(style.font), painter.device());
             }
             if (fontStyle != item.style
                 && (fontStyle == std::uint32_t(-1) || report.styles[fontStyle].font != style.font))
-                painter.setFont(font->first);
+                painter.setFont(font->font);
             fontStyle = item.style;
             if (textColor != style.textColor || painter.pen().widthF() != 0) {
                 textColor = style.textColor;
                 painter.setPen(QPen(textColor, 0));
             }
             const double pad = kTextPadding * scale;
-            paintText(painter, r.adjusted(pad, pad, -pad, -pad), style, font->second, item.text);
+            paintText(painter, r.adjusted(pad, pad, -pad, -pad), style, *font, item.text);
             break;
         }
         case ItemKind::Line:
@@ -209,20 +269,28 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
             break;
         }
     }
-    QPen framePenNow;
+    // Frames of one pen are drawn together, as one path.
+    std::vector<QLineF> lines;
+    const Frame *penFrame = nullptr;
+    const auto drawLines = [&] {
+        if (!lines.empty()) {
+            painter.setPen(framePen(*penFrame, scale));
+            painter.drawLines(lines.data(), int(lines.size()));
+            lines.clear();
+        }
+    };
     for (const PageItem &item : page.items) {
         const Frame &frame = report.styles.at(item.style).frame;
         if (item.kind == ItemKind::Line || item.kind == ItemKind::Rectangle || !frame.any())
             continue;
-        const QPen pen = framePen(frame, scale);
-        if (pen != framePenNow) {
-            painter.setPen(pen);
-            framePenNow = pen;
-        }
-        paintFrame(painter,
-                   QRectF(item.x * scale, item.y * scale, item.width * scale, item.height * scale),
-                   frame);
+        if (penFrame && (penFrame->color != frame.color || penFrame->width != frame.width))
+            drawLines();
+        penFrame = &frame;
+        addFrame(lines,
+                 QRectF(item.x * scale, item.y * scale, item.width * scale, item.height * scale),
+                 frame);
     }
+    drawLines();
     painter.restore();
 }
 

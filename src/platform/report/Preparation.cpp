@@ -31,9 +31,6 @@ QColor colorFrom(const QVariant &value)
     return text.isEmpty() ? QColor() : QColor::fromString(text);
 }
 
-// Stands for the page count in the texts of pages laid out while the count is not known yet.
-const QString kCountPlaceholder = QStringLiteral("...");
-
 ItemKind itemKind(ObjectKind kind)
 {
     switch (kind) {
@@ -437,12 +434,11 @@ void Preparation::putItem(const Placed &p, double top, qsizetype from, const QSt
     item.style = p.style;
     item.resource = p.object->resource;
     item.text = text;
-    PreparedPage &page = m_out.pages.back();
     for (const qsizetype at : p.countAt) {
         if (at >= from && at + kCountPlaceholder.size() <= from + text.size())
-            m_countMarks.push_back({int(m_out.pages.size() - 1), page.items.size(), at - from});
+            item.countAt.push_back(std::int32_t(at - from));
     }
-    page.items.push_back(std::move(item));
+    m_out.pages.back().items.push_back(std::move(item));
 }
 
 void Preparation::place(std::vector<Placed> &placed, double height)
@@ -602,13 +598,7 @@ bool Preparation::sectionStep(Section &s, int &budget)
 
 void Preparation::finish()
 {
-    const QString total = QString::number(m_out.pages.size());
-    // Backwards, so that a second placeholder in the same text is still where it was recorded.
-    for (auto mark = m_countMarks.rbegin(); mark != m_countMarks.rend(); ++mark) {
-        QString &text = m_out.pages[std::size_t(mark->page)].items[mark->item].text;
-        text.replace(mark->at, kCountPlaceholder.size(), total);
-    }
-    m_countMarks.clear();
+    m_out.pages.setTotalPages(int(m_out.pages.size()));
 }
 
 bool Preparation::step(int rows)

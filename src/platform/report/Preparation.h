@@ -75,14 +75,6 @@ private:
     bool m_pageHasBody = false;
     bool m_inPageBand = false;
     bool m_reprinting = false;
-    // Where item texts hold the page count's placeholder, to fill in at the end.
-    struct CountMark
-    {
-        int page;
-        std::size_t item;
-        qsizetype at;
-    };
-    std::vector<CountMark> m_countMarks;
 };
 
 } // namespace report

@@ -7,7 +7,12 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <vector>
+
+// Stands for the page count in texts laid out before the count is known.
+inline const QString kCountPlaceholder = QStringLiteral("...");
 
 // A prepared report: pages of positioned items, ready to paint, print or export. Items keep
 // their text and a style number rather than pictures, so a long report stays small in memory.
@@ -40,11 +45,77 @@ struct PageItem
     std::uint32_t style = 0; // index into PreparedReport::styles
     std::int32_t resource = -1; // picture or chart index
     QString text;
+    // Where the text shows kCountPlaceholder for the page count, while the count is not known.
+    std::vector<std::int32_t> countAt {};
+    bool operator==(const PageItem &) const = default;
 };
 
 struct PreparedPage
 {
     std::vector<PageItem> items;
+};
+
+// The pages of a report. A page that is finished (a next one was started) is kept as a compact
+// record, and the records go to a temporary file once they add up to a few megabytes, so a
+// report of any length takes little memory; a page is read back whole when it is asked for.
+// The last page stays as it is, since it may still grow.
+class PageList
+{
+public:
+    PageList();
+    ~PageList();
+    PageList(PageList &&) noexcept;
+    PageList &operator=(PageList &&) noexcept;
+
+    std::size_t size() const { return m_finished.size() + (m_hasLast ? 1 : 0); }
+    bool empty() const { return size() == 0; }
+    // A copy of page `index`; at() raises std::out_of_range for a page that does not exist.
+    PreparedPage operator[](std::size_t index) const;
+    PreparedPage at(std::size_t index) const;
+    // The last page, the one that may still grow.
+    PreparedPage &back() { return m_last; }
+    const PreparedPage &back() const { return m_last; }
+    // Finishes the last page and starts a new, empty one.
+    PreparedPage &emplace_back();
+    // From now on the placeholders of the page count (PageItem::countAt) show `total` instead.
+    void setTotalPages(int total);
+    // The bytes the finished pages take in memory (those written out to the file excluded).
+    std::size_t heldBytes() const;
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = PreparedPage;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = PreparedPage;
+
+        const_iterator(const PageList *list, std::size_t index) : m_list(list), m_index(index) { }
+        PreparedPage operator*() const { return (*m_list)[m_index]; }
+        const_iterator &operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const const_iterator &) const = default;
+
+    private:
+        const PageList *m_list;
+        std::size_t m_index;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    struct Store;
+
+    std::unique_ptr<Store> m_store; // made when the first page is finished
+    // Where each finished page's record starts in the store; its end is the next one's start.
+    std::vector<std::uint64_t> m_finished;
+    PreparedPage m_last;
+    bool m_hasLast = false;
+    QString m_total;
 };
 
 struct ChartData
@@ -61,7 +132,7 @@ struct PreparedReport
     std::vector<TextStyle> styles;
     std::vector<QImage> pictures;
     std::vector<ChartData> charts;
-    std::vector<PreparedPage> pages;
+    PageList pages;
 
     // The number of `style`, added when new.
     std::uint32_t styleIndex(const TextStyle &style);

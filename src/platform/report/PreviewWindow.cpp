@@ -257,7 +257,8 @@ void PreviewWindow::showPage(int index)
         m_zoom = fittedZoom(m_zoomMode);
     QRectF mark;
     if (m_matchItem >= 0 && m_matchPage == m_page) {
-        const PageItem &item = report.pages[std::size_t(m_page)].items[std::size_t(m_matchItem)];
+        const PreparedPage page = report.pages[std::size_t(m_page)];
+        const PageItem &item = page.items[std::size_t(m_matchItem)];
         mark = QRectF(item.x, item.y, item.width, item.height);
     }
     m_view->setPixmap(QPixmap::fromImage(pageImage(report, m_page, kScreenDpi * m_zoom, mark)));

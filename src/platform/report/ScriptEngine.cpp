@@ -123,6 +123,7 @@ ScriptEngine::ScriptEngine(const std::vector<UserFunction> &functions, int timeL
               .call({reflect.property(QStringLiteral("apply")),
                      date.property(QStringLiteral("prototype")).property(QStringLiteral("getTime")),
                      date, global.property(QStringLiteral("String"))});
+    m_keepStore = m_js.newObject();
     QJSEngine::setObjectOwnership(m_bridge.get(), QJSEngine::CppOwnership);
     const QJSValue host = m_js.newQObject(m_bridge.get());
     const QJSValue make = m_js.evaluate(QString::fromLatin1(kUserFunction));

@@ -76,6 +76,10 @@ private:
     // Taken before any template code runs, so no script can put others in their place.
     QJSValue m_functionConstructor;
     QJSValue m_runner;
+    // Holds a place in the engine's store of script objects for the whole run. The objects made
+    // per run (`self`) come and go one at a time, and without a lasting one beside them the
+    // store maps and unmaps a page of memory for each.
+    QJSValue m_keepStore;
     const int m_timeLimit;
     // When the running call began (steady milliseconds), 0 between calls, -1 once interrupted.
     std::atomic<qint64> m_callStarted {0};

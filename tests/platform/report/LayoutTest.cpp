@@ -74,7 +74,7 @@ TEST_F(LayoutTest, BandsRunInOrderAndBreakPagesWithHeadersAndFooters)
               QStringList({"Name", "Row 14", "Row 15", "Row 16", "Row 17", "Row 18", "Row 19",
                            "Row 20", "3 of 4", "1 to go"}));
     EXPECT_EQ(pageTexts(p.pages[3]), QStringList({"Name", "Rows: 20", "4 of 4", "0 to go"}));
-    const PageItem &footer = p.pages[3].items.back();
+    const PageItem footer = p.pages[3].items.back();
     EXPECT_FLOAT_EQ(footer.y, 85);
 }
 
@@ -240,6 +240,52 @@ TEST_F(LayoutTest, ScriptsAndUserFunctionsSetTextAndColour)
         << message.toStdString();
 }
 
+// The grid templates' cell script runs without the script engine; written another way it runs
+// in the engine, with the same pages and the same failure.
+TEST_F(LayoutTest, CellScriptGivesWhatTheScriptEngineGives)
+{
+    r.addFunction({"CellColor", "Userfunctions", "function CellColor(sCell: string): integer",
+                   "returns color of passed cell", [](const QVariantList &args) {
+                       bool ok = false;
+                       const int color = args.value(0).toString().section('\t', 0, 0).toInt(&ok);
+                       if (!ok)
+                           throw err::ConversionError(QStringLiteral("not a valid integer"));
+                       return QVariant(color);
+                   }});
+    r.addFunction({"CellValue", "Userfunctions", "function CellValue(sCell: string): string",
+                   "returns value of passed cell", [](const QVariantList &args) {
+                       return QVariant(args.value(0).toString().section('\t', 1, 1).trimmed());
+                   }});
+    const char *const scripts[]
+        = {"var c = frxDBDataset1.\"Mo\"; if (c) { self.Color = CellColor(c); self.Text = "
+           "CellValue(c); } else { self.Text = \"\"; }",
+           "if (frxDBDataset1.\"Mo\") { self.Color = CellColor(frxDBDataset1.\"Mo\"); self.Text = "
+           "CellValue(frxDBDataset1.\"Mo\"); } else self.Text = '';"};
+    QStringList pages;
+    QStringList failures;
+    for (const char *script : scripts) {
+        Template t = smallPage();
+        ReportObject cell = text("Memo3", 0, 0, 40, 5, "unset");
+        cell.beforePrint = QString::fromUtf8(script);
+        t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 5, {cell}));
+        r.setTemplate(t);
+        useRows({{QStringLiteral("255\tMaths ")}, {QString()}, {QStringLiteral("16711680\tArt")}},
+                {QStringLiteral("Mo")});
+        const PreparedReport p = r.prepare();
+        QString styled = dump(p);
+        for (const TextStyle &style : p.styles)
+            styled += style.fill.name() + QLatin1Char(' ');
+        pages << styled;
+        useRows({{QStringLiteral("x\tMaths")}}, {QStringLiteral("Mo")});
+        const QString message = failure();
+        failures << message.mid(message.indexOf(QStringLiteral("\": ")));
+    }
+    EXPECT_EQ(pages[0].toStdString(), pages[1].toStdString());
+    EXPECT_EQ(failures[0].toStdString(), failures[1].toStdString());
+    EXPECT_TRUE(failures[0].endsWith(QStringLiteral("CellColor: not a valid integer")))
+        << failures[0].toStdString();
+}
+
 TEST_F(LayoutTest, FailingExpressionsNameTheObjectAndTheExpression)
 {
     r.addFunction({"DIV", "Userfunctions", "function DIV(iVall1, iVal2: integer): integer",
@@ -320,7 +366,7 @@ TEST_F(LayoutTest, HugeTextContinuesOverPages)
     QString joined;
     for (int i = 0; i + 1 < p.pageCount(); ++i) {
         ASSERT_EQ(p.pages[std::size_t(i)].items.size(), 1u);
-        const PageItem &item = p.pages[std::size_t(i)].items[0];
+        const PageItem item = p.pages[std::size_t(i)].items[0];
         EXPECT_LE(item.y + item.height, 410.01);
         joined += item.text;
     }

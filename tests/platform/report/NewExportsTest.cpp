@@ -45,12 +45,12 @@ PreparedReport handMade()
     rule.x = 10;
     rule.y = 16;
     rule.width = 80;
-    r.pages.push_back(
-        {{text(50, 10, QStringLiteral("Count"), 1), text(10, 10, QStringLiteral("Name"), 1), rule,
-          text(10, 20, QStringLiteral("Art")), text(50, 20.2f, QStringLiteral("12")),
-          text(10, 30, QStringLiteral("007")), text(50, 30, QStringLiteral("-3.5"))}});
-    r.pages.push_back(
-        {{text(10, 10, QStringLiteral("Zo\u00eb {x}\\y")), text(50, 10, QStringLiteral("20"))}});
+    r.pages.emplace_back() = PreparedPage {
+        {text(50, 10, QStringLiteral("Count"), 1), text(10, 10, QStringLiteral("Name"), 1), rule,
+         text(10, 20, QStringLiteral("Art")), text(50, 20.2f, QStringLiteral("12")),
+         text(10, 30, QStringLiteral("007")), text(50, 30, QStringLiteral("-3.5"))}};
+    r.pages.emplace_back() = PreparedPage {
+        {text(10, 10, QStringLiteral("Zo\u00eb {x}\\y")), text(50, 10, QStringLiteral("20"))}};
     return r;
 }
 
