@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/fMain.h"
+#include "platform/db/Query.h"
 #include "platform/report/DesignerDataTree.h"
 #include "platform/report/Report.h"
 #include "records/ReportRules.h"
@@ -56,6 +57,9 @@ public:
     // condition, there is no printer, or the user cancelled the fill). A query report that reads
     // frxDBDataset1 but has no SQL raises err::DataSetError saying where the SQL goes.
     bool PrepareReportData();
+    // The access under which a run's template reads the general query (frxDBDataset2): the one
+    // of template SQL, for as long as the scope lives.
+    static db::AccessScope TemplateReadsOfGeneralQuery();
     QString BuildReportConditions(const QString &SQL) const;
     // The answer to a template's call of a user function; no value for an unknown name.
     QVariant frxReport1UserFunction(const QString &MethodName, const QVariantList &Params) const;

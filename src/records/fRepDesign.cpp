@@ -102,8 +102,10 @@ void TfrmRep::PreviewDesign(const report::Template &Design, QWidget *Designer)
 {
     frxReport1.setTemplate(Design);
     try {
-        if (PrepareReportData())
+        if (PrepareReportData()) {
+            const db::AccessScope generalQuery = TemplateReadsOfGeneralQuery();
             frxReport1.showPreview(Designer);
+        }
     } catch (const err::KesError &e) {
         ui::dialogs().showMessage(e.message());
     }

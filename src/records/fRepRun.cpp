@@ -49,6 +49,7 @@ void TfrmRep::ExecuteReport(bool Preview)
     try {
         if (!PrepareReportData())
             return;
+        const db::AccessScope generalQuery = TemplateReadsOfGeneralQuery();
         if (Preview) {
             frxReport1.showPreview(this);
             return;
@@ -61,6 +62,13 @@ void TfrmRep::ExecuteReport(bool Preview)
     } catch (const std::exception &e) {
         StatusBar1->showMessage(QString::fromLocal8Bit(e.what()));
     }
+}
+
+db::AccessScope TfrmRep::TemplateReadsOfGeneralQuery()
+{
+    // The general query keeps the SQL it last ran, the memo's or the key query's among others; a
+    // template that reads it (frxDBDataset2) runs that SQL as it runs its own.
+    return db::AccessScope(DM->qry, db::SqlAccess::ReadOnly);
 }
 
 bool TfrmRep::PrepareReportData()

@@ -399,6 +399,23 @@ TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
         << rep->StatusBar1->currentMessage().toStdString();
 }
 
+// The general query (frxDBDataset2) keeps whatever SQL the program last ran in it; a template
+// that reads it runs that SQL as every template SQL runs: read-only, under the time limit and
+// kept from the security tables.
+TEST_F(ReportsWindow, TheGeneralQueryRunsAsTemplateSqlWhileATemplateReadsIt)
+{
+    report::Template reader = GridTemplate(QStringLiteral("SELECT Class FROM Classes"), false);
+    reader.bands.front().dataSet = QStringLiteral("frxDBDataset2");
+    save(QStringLiteral("Reader"), reader);
+    open();
+    DM->qry.close();
+    DM->qry.setSql(QStringLiteral("SELECT LoginID AS Class FROM Security"));
+    rep->Print1Click();
+    EXPECT_TRUE(rep->StatusBar1->currentMessage().contains(QLatin1String("Access denied")))
+        << rep->StatusBar1->currentMessage().toStdString();
+    EXPECT_EQ(DM->qry.access(), db::SqlAccess::Program);
+}
+
 // What the designer showed when it was closed.
 struct DesignerSeen
 {

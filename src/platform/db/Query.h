@@ -38,6 +38,7 @@ public:
     void setParam(const QString &name, const QVariant &value);
     void clearParams() { m_params.clear(); }
     void setAccess(SqlAccess access) { m_access = access; }
+    SqlAccess access() const { return m_access; }
 
     // The kind of every statement of the SQL text, in order. The statements are compiled with
     // the program's access and none of them runs; SQL the engine cannot compile raises its error.
@@ -81,21 +82,26 @@ private:
 };
 
 // Gives a shared query a narrower access for one use: on leaving the scope, also by an
-// exception, the query is closed and runs the program's own SQL again.
+// exception, the query is closed and gets the access it had before (the program's own, unless
+// an outer scope narrowed it).
 class AccessScope
 {
 public:
-    AccessScope(Query &query, SqlAccess access) : m_query(query) { m_query.setAccess(access); }
+    AccessScope(Query &query, SqlAccess access) : m_query(query), m_previous(query.access())
+    {
+        m_query.setAccess(access);
+    }
     ~AccessScope()
     {
         m_query.close();
-        m_query.setAccess(SqlAccess::Program);
+        m_query.setAccess(m_previous);
     }
     AccessScope(const AccessScope &) = delete;
     AccessScope &operator=(const AccessScope &) = delete;
 
 private:
     Query &m_query;
+    const SqlAccess m_previous;
 };
 
 } // namespace db
