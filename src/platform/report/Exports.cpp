@@ -23,10 +23,6 @@ constexpr float kRowTolerance = 0.5f;
 // The width of a character column of the plain text export.
 constexpr double kTextColumnMm = 2.0;
 
-// The largest picture of a page that a picture export draws: a sheet of A3 at 300 dpi needs a
-// quarter of it.
-constexpr double kMaxPictureBytes = 256.0 * 1024 * 1024;
-
 QString oneLine(const QString &text)
 {
     QString s = text;
@@ -257,9 +253,7 @@ void exportHtml(const PreparedReport &report, const QString &path)
 QStringList exportPng(const PreparedReport &report, const QString &path, double dpi)
 {
     const QFileInfo info(path);
-    const double scale = dpi / 25.4;
-    const double bytes = std::ceil(report.page.paperWidth() * scale)
-        * std::ceil(report.page.paperHeight() * scale) * 4;
+    const double bytes = pictureBytes(report.page, dpi);
     if (bytes > kMaxPictureBytes)
         throw err::FileCreateError(
             QStringLiteral("Cannot create file %1. A page's picture would need %2 MB, more than "

@@ -294,6 +294,19 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
     painter.restore();
 }
 
+double pictureBytes(const PageSetup &page, double dpi)
+{
+    const double scale = dpi / 25.4;
+    return std::ceil(page.paperWidth() * scale) * std::ceil(page.paperHeight() * scale) * 4;
+}
+
+double boundedPictureDpi(const PageSetup &page, double dpi)
+{
+    const double bytes = pictureBytes(page, dpi);
+    // The bytes grow with the square of the resolution; the margin covers the rounding up.
+    return bytes > kMaxPictureBytes ? dpi * std::sqrt(kMaxPictureBytes / bytes) * 0.99 : dpi;
+}
+
 QImage pageImage(const PreparedReport &report, int index, double dpi, const QRectF &mark)
 {
     const double scale = dpi / 25.4;

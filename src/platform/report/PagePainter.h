@@ -18,6 +18,14 @@ Qt::Alignment qtAlignment(HAlign h, VAlign v);
 // resolution (the painter's logical one).
 void paintPage(QPainter &painter, const PreparedReport &report, int index, double dpi);
 
+// The largest picture of a page that is ever drawn: a sheet of A3 at 300 dpi needs a quarter of
+// it.
+inline constexpr double kMaxPictureBytes = 256.0 * 1024 * 1024;
+// The bytes of a page's picture at `dpi`.
+double pictureBytes(const PageSetup &page, double dpi);
+// `dpi`, or less where the page's picture would need more than kMaxPictureBytes at `dpi`.
+double boundedPictureDpi(const PageSetup &page, double dpi);
+
 // Page `index` as a picture at `dpi` on white paper; `mark` (millimetres), when valid, is
 // highlighted.
 QImage pageImage(const PreparedReport &report, int index, double dpi, const QRectF &mark = {});

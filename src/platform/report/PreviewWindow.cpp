@@ -228,8 +228,10 @@ void PreviewWindow::pagesAdded()
         // The last page may still grow; its thumbnail is drawn once it is complete.
         if (i == report.pageCount() - 1 && preparing())
             break;
-        auto *item = new QListWidgetItem(
-            QIcon(QPixmap::fromImage(pageImage(report, i, kThumbnailDpi))), QString::number(i + 1));
+        auto *item
+            = new QListWidgetItem(QIcon(QPixmap::fromImage(pageImage(
+                                      report, i, boundedPictureDpi(report.page, kThumbnailDpi)))),
+                                  QString::number(i + 1));
         m_thumbnails->addItem(item);
     }
     if (!preparing())
@@ -261,7 +263,9 @@ void PreviewWindow::showPage(int index)
         const PageItem &item = page.items[std::size_t(m_matchItem)];
         mark = QRectF(item.x, item.y, item.width, item.height);
     }
-    m_view->setPixmap(QPixmap::fromImage(pageImage(report, m_page, kScreenDpi * m_zoom, mark)));
+    // A page too large to draw at this zoom is drawn smaller rather than taking the memory.
+    const double dpi = boundedPictureDpi(report.page, kScreenDpi * m_zoom);
+    m_view->setPixmap(QPixmap::fromImage(pageImage(report, m_page, dpi, mark)));
     m_pageBox->setValue(m_page + 1);
     if (m_page < m_thumbnails->count())
         m_thumbnails->setCurrentRow(m_page);

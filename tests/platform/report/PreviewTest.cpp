@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/report/DbDataSource.h"
+#include "platform/report/PagePainter.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
 
@@ -181,6 +182,26 @@ TEST_F(PreviewTest, OpensFittedToTheWidthAndExportsUnderTheReportsName)
     EXPECT_EQ(window.statusText(),
               QStringLiteral("Exported \"Class list\" to %1.")
                   .arg(dir.filePath(QStringLiteral("out.xlsx"))));
+}
+
+// A page of 10 m by 10 m at 400 % would need gigabytes of picture: it is shown smaller instead.
+TEST_F(PreviewTest, AHugePageIsShownWithinTheLimitOfAPicture)
+{
+    m_rows = std::make_unique<MemoryDataSource>(
+        QStringList {QStringLiteral("Name"), QStringLiteral("Number")},
+        std::vector<QVariantList>(40, QVariantList {QStringLiteral("Same"), 4}));
+    r.registerDataSet(QStringLiteral("frxDBDataset1"), m_rows.get());
+    Template t = r.reportTemplate();
+    t.page.width = 10000;
+    t.page.height = 10000;
+    r.setTemplate(t);
+    PreviewWindow window(r);
+    window.finishPreparing();
+    window.setZoom(4.0);
+    const auto *page = qobject_cast<QLabel *>(window.findChild<QScrollArea *>()->widget());
+    const QImage shown = page->pixmap().toImage();
+    EXPECT_GT(shown.width(), 0);
+    EXPECT_LE(double(shown.sizeInBytes()), kMaxPictureBytes);
 }
 
 TEST_F(PreviewTest, FailureWhilePreparingClosesThePreviewAndIsRaised)
