@@ -12,6 +12,7 @@
 #include "foundation/VelPrint.h"
 #include "foundation/VelSQL.h"
 #include "foundation/VelStrings.h"
+#include "mainwindow/ScheduleFillContext.h"
 #include "platform/db/Schema.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
@@ -118,18 +119,24 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
     } else {
         keys << KeyField;
     }
-    const QString extra = GridExtraCondition();
+    TScheduleFillContext context(dm, *m_grid, GridExtraCondition());
+    if (KeyField == QLatin1String("StudentID"))
+        context.readStudentClasses(dm, keys);
     std::vector<int> dayColumns;
     for (int c = 2; c <= Days + 1; ++c)
         dayColumns.push_back(c);
     TStatusDialogRun progress(TranslateText(QStringLiteral("Preparing report")));
+    int shown = -1;
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (!progress.dialog().ShowProgress(int(i * 100 / keys.size())))
+        // The window is painted, and asked for Cancel, each time the percentage moves on.
+        const int percent = int(i * 100 / keys.size());
+        if (percent != shown && !progress.dialog().ShowProgress(percent))
             return false;
+        shown = percent;
         const QString &key = keys.at(i);
         // One read of the classes fills every day column of this key's week.
-        Form1->FillScheduleColumns(*m_grid, dayColumns, KeyPrefix + engine::QuotedSql(key), extra,
-                                   QString());
+        Form1->FillScheduleColumns(*m_grid, dayColumns, KeyPrefix + engine::QuotedSql(key),
+                                   QString(), context);
         dm.CopyGridToScheduleTable(*m_grid, key);
     }
     return true;
