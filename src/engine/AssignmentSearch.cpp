@@ -17,6 +17,39 @@ std::uint64_t offerTermKey(std::uint32_t offer, std::uint32_t term)
     return (std::uint64_t(offer) << 32) | term;
 }
 
+// Per line, its candidates as a set of offers.
+class OfferSets
+{
+public:
+    OfferSets(const std::vector<std::vector<std::uint32_t>> &domains, std::uint32_t offerCount)
+        : m_words((offerCount + 63) / 64), m_bits(domains.size() * m_words, 0)
+    {
+        for (std::size_t line = 0; line < domains.size(); ++line)
+            for (const std::uint32_t offer : domains[line])
+                m_bits[line * m_words + offer / 64] |= std::uint64_t(1) << (offer % 64);
+    }
+
+    bool intersect(std::uint32_t a, std::uint32_t b) const
+    {
+        for (std::size_t w = 0; w < m_words; ++w)
+            if (m_bits[a * m_words + w] & m_bits[b * m_words + w])
+                return true;
+        return false;
+    }
+
+    bool within(std::uint32_t inner, std::uint32_t outer) const
+    {
+        for (std::size_t w = 0; w < m_words; ++w)
+            if (m_bits[inner * m_words + w] & ~m_bits[outer * m_words + w])
+                return false;
+        return true;
+    }
+
+private:
+    std::size_t m_words;
+    std::vector<std::uint64_t> m_bits;
+};
+
 // Forward checking with conflict-directed backjumping over the plan's lines in their order.
 // Every line keeps, per candidate, how many decided lines rule it out and the first of them (the
 // reason); a line whose candidates are all ruled out makes the decision that emptied it fail, and
@@ -46,7 +79,9 @@ private:
     std::size_t m_words = 0; // 64-bit words of one set of lines
 
     std::vector<std::vector<std::uint32_t>> m_domain; // per line, distinct offers in order
-    std::vector<std::int32_t> m_posOf; // line * offers + offer -> position in the domain, or -1
+    // offer * lines + line -> position in the line's domain, or -1. Offer by offer, so that the
+    // later lines a choice rules out (in ascending order) are looked up within one stretch.
+    std::vector<std::int32_t> m_posOf;
     std::vector<std::vector<std::uint32_t>>
         m_later; // per line, later clashing lines sharing an offer
     std::vector<std::uint32_t> m_term;
@@ -56,8 +91,16 @@ private:
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_linesWith; // limited offers
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_holders;
 
-    std::vector<std::vector<std::uint32_t>> m_ruledOut; // count per line and position
-    std::vector<std::vector<std::uint32_t>> m_reason; // first reason per line and position
+    // Per line and position in its domain: how many decided lines rule the candidate out, and the
+    // first of them. One array for all lines, each line's stretch from m_slotStart.
+    struct Slot
+    {
+        std::uint32_t ruledOut = 0;
+        std::uint32_t reason = kNoLine;
+    };
+    Slot &slot(std::uint32_t line, std::uint32_t pos) { return m_slots[m_slotStart[line] + pos]; }
+    std::vector<Slot> m_slots;
+    std::vector<std::size_t> m_slotStart;
     std::vector<std::uint32_t> m_open; // candidates not ruled out, per line
     // A reason below m_lineCount is that line; above it, the set m_reasonSets[reason - lineCount].
     std::vector<std::vector<std::uint32_t>> m_reasonSets;
@@ -86,7 +129,7 @@ Backjumper::Backjumper(const std::vector<AssignmentClass> &classes, const Assign
     m_domain.resize(m_lineCount);
     for (std::uint32_t i = 0; i < m_lineCount; ++i) {
         for (const std::uint32_t offer : plan.lines[i].candidates) {
-            std::int32_t &pos = m_posOf[std::size_t(i) * m_offerCount + offer];
+            std::int32_t &pos = m_posOf[std::size_t(offer) * m_lineCount + i];
             if (pos < 0) {
                 pos = static_cast<std::int32_t>(m_domain[i].size());
                 m_domain[i].push_back(offer);
@@ -106,14 +149,15 @@ Backjumper::Backjumper(const std::vector<AssignmentClass> &classes, const Assign
             if (m_limit[offer] > 0)
                 m_linesWith[offerTermKey(offer, m_term[i])].push_back(i);
 
-    m_ruledOut.resize(m_lineCount);
-    m_reason.resize(m_lineCount);
+    m_slotStart.resize(m_lineCount);
     m_open.resize(m_lineCount);
+    std::size_t slotCount = 0;
     for (std::uint32_t i = 0; i < m_lineCount; ++i) {
-        m_ruledOut[i].assign(m_domain[i].size(), 0);
-        m_reason[i].assign(m_domain[i].size(), kNoLine);
+        m_slotStart[i] = slotCount;
+        slotCount += m_domain[i].size();
         m_open[i] = static_cast<std::uint32_t>(m_domain[i].size());
     }
+    m_slots.resize(slotCount);
     m_trailStart.assign(m_lineCount, 0);
     m_reasonSetStart.assign(m_lineCount, 0);
     m_offerOf.assign(m_lineCount, 0);
@@ -143,6 +187,7 @@ void Backjumper::findClashes(const std::vector<AssignmentClass> &classes,
     }
     m_dayCodeCount = coder.dayCodeCount();
 
+    const OfferSets offers(m_domain, m_offerCount);
     m_later.resize(m_lineCount);
     for (const auto &group : linesOfTerm) {
         for (std::size_t a = 0; a < group.size(); ++a) {
@@ -156,11 +201,7 @@ void Backjumper::findClashes(const std::vector<AssignmentClass> &classes,
                     || (rules.oneClassOfTypePerDay && type[i] == type[j]);
                 if (!clash)
                     continue;
-                const bool shareOffer
-                    = std::any_of(m_domain[i].begin(), m_domain[i].end(), [&](std::uint32_t o) {
-                          return m_posOf[std::size_t(j) * m_offerCount + o] >= 0;
-                      });
-                if (shareOffer)
+                if (offers.intersect(i, j))
                     m_later[i].push_back(j);
             }
         }
@@ -179,20 +220,10 @@ bool Backjumper::slotOverbooked() const
             linesOfTerm.resize(m_term[i] + 1);
         linesOfTerm[m_term[i]].push_back(i);
     }
-    const std::size_t words = (m_offerCount + 63) / 64;
-    std::vector<std::uint64_t> offers(std::size_t(m_lineCount) * words, 0);
+    const OfferSets offers(m_domain, m_offerCount);
     std::vector<std::uint32_t> offerCount(m_lineCount);
-    for (std::uint32_t i = 0; i < m_lineCount; ++i) {
-        for (const std::uint32_t offer : m_domain[i])
-            offers[i * words + offer / 64] |= std::uint64_t(1) << (offer % 64);
+    for (std::uint32_t i = 0; i < m_lineCount; ++i)
         offerCount[i] = static_cast<std::uint32_t>(m_domain[i].size());
-    }
-    const auto within = [&](std::uint32_t inner, std::uint32_t outer) {
-        for (std::size_t w = 0; w < words; ++w)
-            if (offers[inner * words + w] & ~offers[outer * words + w])
-                return false;
-        return true;
-    };
 
     std::vector<std::uint32_t> clique;
     for (const auto &group : linesOfTerm) {
@@ -214,7 +245,7 @@ bool Backjumper::slotOverbooked() const
                         continue;
                     const auto inside
                         = std::count_if(clique.begin(), clique.end(),
-                                        [&](std::uint32_t i) { return within(i, bound); });
+                                        [&](std::uint32_t i) { return offers.within(i, bound); });
                     if (std::size_t(inside) > offerCount[bound])
                         return true;
                 }
@@ -246,8 +277,9 @@ std::uint32_t Backjumper::latestReason(std::uint32_t line) const
 
 bool Backjumper::ruleOut(std::uint32_t line, std::uint32_t pos, std::uint32_t reason)
 {
-    if (m_ruledOut[line][pos]++ == 0) {
-        m_reason[line][pos] = reason;
+    Slot &ruled = slot(line, pos);
+    if (ruled.ruledOut++ == 0) {
+        ruled.reason = reason;
         --m_open[line];
     }
     m_trail.emplace_back(line, pos);
@@ -257,8 +289,8 @@ bool Backjumper::ruleOut(std::uint32_t line, std::uint32_t pos, std::uint32_t re
 // `line`'s choice left `emptied` without candidates: whatever ruled those out shares the blame.
 void Backjumper::blameEmptied(std::uint32_t line, std::uint32_t emptied)
 {
-    for (const std::uint32_t reason : m_reason[emptied])
-        addReason(line, reason);
+    for (std::uint32_t pos = 0; pos < m_domain[emptied].size(); ++pos)
+        addReason(line, slot(emptied, pos).reason);
     std::uint64_t *set = &m_conflicts[std::size_t(line) * m_words];
     set[line / 64] &= ~(std::uint64_t(1) << (line % 64));
 }
@@ -270,7 +302,7 @@ bool Backjumper::assign(std::uint32_t line, std::uint32_t pos)
     m_trailStart[line] = m_trail.size();
     m_reasonSetStart[line] = m_reasonSets.size();
     for (const std::uint32_t later : m_later[line]) {
-        const std::int32_t at = m_posOf[std::size_t(later) * m_offerCount + offer];
+        const std::int32_t at = m_posOf[std::size_t(offer) * m_lineCount + later];
         if (at >= 0 && !ruleOut(later, static_cast<std::uint32_t>(at), line)) {
             blameEmptied(line, later);
             unassign(line);
@@ -289,7 +321,7 @@ bool Backjumper::assign(std::uint32_t line, std::uint32_t pos)
             for (auto it = std::upper_bound(lines.begin(), lines.end(), line); it != lines.end();
                  ++it) {
                 const auto at
-                    = static_cast<std::uint32_t>(m_posOf[std::size_t(*it) * m_offerCount + offer]);
+                    = static_cast<std::uint32_t>(m_posOf[std::size_t(offer) * m_lineCount + *it]);
                 if (!ruleOut(*it, at, reason)) {
                     blameEmptied(line, *it);
                     unassign(line);
@@ -306,7 +338,7 @@ void Backjumper::unassign(std::uint32_t line)
     while (m_trail.size() > m_trailStart[line]) {
         const auto [later, pos] = m_trail.back();
         m_trail.pop_back();
-        if (--m_ruledOut[later][pos] == 0)
+        if (--slot(later, pos).ruledOut == 0)
             ++m_open[later];
     }
     m_reasonSets.resize(m_reasonSetStart[line]);
@@ -336,8 +368,8 @@ AssignmentResult Backjumper::run()
         bool placed = false;
         while (m_cursor[line] < m_domain[line].size()) {
             const std::uint32_t pos = m_cursor[line]++;
-            if (m_ruledOut[line][pos] > 0) {
-                addReason(line, m_reason[line][pos]);
+            if (slot(line, pos).ruledOut > 0) {
+                addReason(line, slot(line, pos).reason);
                 continue;
             }
             if (++result.steps > m_control.stepBudget) {

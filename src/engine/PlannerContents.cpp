@@ -322,6 +322,29 @@ QSet<QString> ClassesPassing(TDM &dm, const QString &extraCondition, const QStri
     return passing;
 }
 
+PassingClasses::PassingClasses(TDM &dm, const QString &extraCondition)
+    : m_dm(dm), m_extraCondition(extraCondition)
+{
+}
+
+QSet<QString> PassingClasses::of(const QStringList &classes)
+{
+    QStringList unknown;
+    for (const QString &cls : classes)
+        if (!m_passes.contains(cls.left(kKeyWidth)))
+            unknown << cls;
+    if (!unknown.isEmpty()) {
+        const QSet<QString> passing = ClassesPassing(m_dm, m_extraCondition, unknown);
+        for (const QString &cls : unknown)
+            m_passes.insert(cls.left(kKeyWidth), passing.contains(cls.left(kKeyWidth)));
+    }
+    QSet<QString> passing;
+    for (const QString &cls : classes)
+        if (m_passes.value(cls.left(kKeyWidth)))
+            passing.insert(cls.left(kKeyWidth));
+    return passing;
+}
+
 std::optional<widgets::ColorNumber> ClassColor(TDM &dm)
 {
     db::Table &tbl = dm.tblClasses;

@@ -70,6 +70,22 @@ bool StudentClassesBy(TDM &dm, const QString &condition, TSchedule &filter, QStr
 // all of them. The condition is built by the program (" AND ..."); it may only read.
 QSet<QString> ClassesPassing(TDM &dm, const QString &extraCondition, const QStringList &classes);
 
+// ClassesPassing for fills that ask about the same classes many times under one extra condition:
+// each class is looked up once, the first time it is asked about.
+class PassingClasses
+{
+public:
+    PassingClasses(TDM &dm, const QString &extraCondition);
+    const QString &extraCondition() const { return m_extraCondition; }
+    // ClassesPassing(dm, extraCondition, classes).
+    QSet<QString> of(const QStringList &classes);
+
+private:
+    TDM &m_dm;
+    const QString m_extraCondition;
+    QHash<QString, bool> m_passes; // by the key as the table engine seeks it
+};
+
 // The colour of the current row of the data module's Classes table: its class type's colour,
 // else its own Color, else none.
 std::optional<widgets::ColorNumber> ClassColor(TDM &dm);

@@ -19,6 +19,7 @@ class QToolBar;
 class QToolButton;
 class TLanguage;
 class TRealCoolBar;
+class TScheduleFillContext;
 class TTipOfTheDayDlg;
 
 namespace engine {
@@ -115,6 +116,11 @@ public:
     void FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::vector<int> &Columns,
                              const QString &Condition, const QString &ExtraCondition,
                              const QString &ClassList);
+    // The same with what the fills of one layout share (its extra condition among it) read once
+    // into `Context`, for a run of fills such as a report's weeks.
+    void FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::vector<int> &Columns,
+                             const QString &Condition, const QString &ClassList,
+                             TScheduleFillContext &Context);
     int TimeToGridRow(bool IsEnd, int Time);
     void RefreshScheduleGrid();
     // Planner editing (fMainPlannerEdit.cpp).

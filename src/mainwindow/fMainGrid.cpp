@@ -6,10 +6,12 @@
 #include "engine/PlannerContents.h"
 #include "engine/ScheduleGrid.h"
 #include "engine/SqlValues.h"
+#include "engine/Tables.h"
 #include "foundation/Config.h"
 #include "foundation/Schedule.h"
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelStrings.h"
+#include "mainwindow/ScheduleFillContext.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/widgets/ScheduleGridModel.h"
 #include "platform/widgets/StringGridWidget.h"
@@ -50,14 +52,15 @@ private:
 };
 
 // Writes Classes rows into the day columns of a grid laid out for them: each row into every
-// column of a day it meets on. The layout's row starts and the class types' colours are read once
-// for all rows.
+// column of a day it meets on, with the layout's row starts and the class types' colours of the
+// fill's context.
 class ClassPlacer
 {
 public:
-    ClassPlacer(widgets::ScheduleGridModel &grid, const std::vector<int> &columns)
-        : m_grid(grid), m_columns(columns), m_rowStarts(engine::GridRowStarts(grid)), m_colors(*DM),
-          m_daysField(DM->tblClasses.fieldByName(QStringLiteral("Days"))),
+    ClassPlacer(widgets::ScheduleGridModel &grid, const std::vector<int> &columns,
+                const TScheduleFillContext &context)
+        : m_grid(grid), m_columns(columns), m_rowStarts(context.rowStarts),
+          m_colors(context.colors), m_daysField(DM->tblClasses.fieldByName(QStringLiteral("Days"))),
           m_startField(DM->tblClasses.fieldByName(QStringLiteral("StartTime"))),
           m_endField(DM->tblClasses.fieldByName(QStringLiteral("EndTime"))),
           m_typeField(DM->tblClasses.fieldByName(QStringLiteral("ClassType"))),
@@ -71,25 +74,41 @@ public:
     void placeCurrentClass()
     {
         const QString days = m_daysField.asString();
-        if (std::none_of(m_days.begin(), m_days.end(),
-                         [&days](const QString &day) { return days.contains(day); }))
-            return;
-        const int start
-            = engine::TimeToGridRow(m_rowStarts, false, engine::FieldTimeMs(m_startField));
-        const int end = engine::TimeToGridRow(m_rowStarts, true, engine::FieldTimeMs(m_endField));
+        if (meetsAnyDay(days))
+            place(days, drawingOfCurrentRow());
+    }
+
+    // True when a class of `days` (its Days field) meets a day of the grid's columns.
+    bool meetsAnyDay(const QString &days) const
+    {
+        return std::any_of(m_days.begin(), m_days.end(),
+                           [&days](const QString &day) { return days.contains(day); });
+    }
+
+    QString daysOfCurrentRow() const { return m_daysField.asString(); }
+
+    TScheduledClass::Drawing drawingOfCurrentRow() const
+    {
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-        const auto color = m_colors.of(m_typeField.asString(), m_colorField);
-        const QStringList lines = DM->ExpandScheduleScript().split(lineBreak);
+        return {engine::TimeToGridRow(m_rowStarts, false, engine::FieldTimeMs(m_startField)),
+                engine::TimeToGridRow(m_rowStarts, true, engine::FieldTimeMs(m_endField)),
+                m_colors.of(m_typeField.asString(), m_colorField),
+                DM->ExpandScheduleScript().split(lineBreak)};
+    }
+
+    void place(const QString &days, const TScheduledClass::Drawing &drawing)
+    {
         for (std::size_t i = 0; i < m_columns.size(); ++i)
             if (days.contains(m_days.at(qsizetype(i))))
-                engine::PlaceClassInColumn(m_grid, m_columns[i], start, end, color, lines);
+                engine::PlaceClassInColumn(m_grid, m_columns[i], drawing.startRow, drawing.endRow,
+                                           drawing.color, drawing.lines);
     }
 
 private:
     widgets::ScheduleGridModel &m_grid;
     const std::vector<int> &m_columns;
-    const std::vector<int> m_rowStarts;
-    const engine::ClassColors m_colors;
+    const std::vector<int> &m_rowStarts;
+    const engine::ClassColors &m_colors;
     const db::Field m_daysField;
     const db::Field m_startField;
     const db::Field m_endField;
@@ -111,14 +130,23 @@ void TForm1::FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::ve
                                  const QString &Condition, const QString &ExtraCondition,
                                  const QString &ClassList)
 {
+    OpenTable(DM->tblClasses);
+    TScheduleFillContext context(*DM, Grid, ExtraCondition);
+    FillScheduleColumns(Grid, Columns, Condition, ClassList, context);
+}
+
+void TForm1::FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::vector<int> &Columns,
+                                 const QString &Condition, const QString &ClassList,
+                                 TScheduleFillContext &Context)
+{
     db::Table &tbl = DM->tblClasses;
     OpenTable(tbl);
     const BatchedCellChanges batch(Grid);
-    const std::vector<engine::ClassPeriod> periods = engine::ReadEveryDayPeriods(DM->tblClassTimes);
+    const std::vector<engine::ClassPeriod> &periods = Context.periods;
     for (const int column : Columns)
         engine::ClearDayColumn(Grid, column, periods);
     ui::WaitCursor wait;
-    ClassPlacer placer(Grid, Columns);
+    ClassPlacer placer(Grid, Columns, Context);
     if (namesStudent(Condition)) {
         QString condition = Condition;
         const qsizetype name = condition.toLower().indexOf(QLatin1String("name="));
@@ -128,20 +156,41 @@ void TForm1::FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::ve
                 + engine::QuotedSql(DM->GetStudentIDByName(studentName));
         }
         QStringList classes;
+        const auto known = Context.studentClasses.constFind(condition);
         if (!ClassList.isEmpty())
             classes = ClassList.split(QLatin1Char(','));
+        else if (known != Context.studentClasses.constEnd())
+            classes = *known;
         else if (!engine::StudentClassesBy(*DM, condition, *ScheduleFilter, classes))
             ReportRefusedCondition(condition);
-        const QSet<QString> passing = engine::ClassesPassing(*DM, ExtraCondition, classes);
+        const QSet<QString> passing = Context.passing.of(classes);
         tbl.setIndexName(QString());
         const db::Field key = tbl.fieldByName(QStringLiteral("Class"));
-        for (const QString &cls : classes)
-            if (tbl.findKey({cls}) && passing.contains(key.asString()))
-                placer.placeCurrentClass();
+        for (const QString &cls : classes) {
+            // Each class is sought once per context, as the table engine seeks it.
+            const QString sought = cls.left(engine::kKeyWidth);
+            auto known = Context.classes.find(sought);
+            const bool current = known == Context.classes.end();
+            if (current) {
+                std::optional<TScheduledClass> row;
+                if (tbl.findKey({cls}))
+                    row = TScheduledClass {key.asString(), placer.daysOfCurrentRow(), {}};
+                known = Context.classes.insert(sought, row);
+            }
+            std::optional<TScheduledClass> &row = *known;
+            if (!row || !passing.contains(row->key) || !placer.meetsAnyDay(row->days))
+                continue;
+            if (!row->drawing) {
+                if (!current)
+                    tbl.findKey({cls});
+                row->drawing = placer.drawingOfCurrentRow();
+            }
+            placer.place(row->days, *row->drawing);
+        }
         return;
     }
     if (!engine::ForEachClassPassing(
-            tbl, Condition, ExtraCondition, *ScheduleFilter, true,
+            tbl, Condition, Context.passing.extraCondition(), *ScheduleFilter, true,
             [&] { placer.placeCurrentClass(); },
             [&] {
                 for (const int column : Columns)

@@ -12,6 +12,7 @@
 #include "foundation/VelPrint.h"
 #include "foundation/VelSQL.h"
 #include "foundation/VelStrings.h"
+#include "mainwindow/ScheduleFillContext.h"
 #include "platform/db/Schema.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/report/DesignerFieldCheck.h"
@@ -150,21 +151,29 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
         keys << KeyField;
         names << QString();
     }
-    const QString extra = GridExtraCondition();
+    TScheduleFillContext context(dm, *m_grid, GridExtraCondition());
+    if (KeyField == QLatin1String("StudentID"))
+        context.readStudentClasses(dm, keys);
     std::vector<int> dayColumns;
     for (int c = 2; c <= Days + 1; ++c)
         dayColumns.push_back(c);
     TStatusDialogRun progress(TranslateText(QStringLiteral("Preparing report")));
+    int shown = -1;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const QString &key = keys.at(i);
-        progress.dialog().setWindowTitle(
-            TranslateText(QStringLiteral("Preparing report"))
-            + QStringLiteral(": %1 (%2 of %3)").arg(key).arg(i + 1).arg(keys.size()));
-        if (!progress.dialog().ShowProgress(int(i * 100 / keys.size())))
-            return false;
+        // The window is painted, and asked for Cancel, each time the percentage moves on.
+        const int percent = int(i * 100 / keys.size());
+        if (percent != shown) {
+            progress.dialog().setWindowTitle(
+                TranslateText(QStringLiteral("Preparing report"))
+                + QStringLiteral(": %1 (%2 of %3)").arg(key).arg(i + 1).arg(keys.size()));
+            if (!progress.dialog().ShowProgress(percent))
+                return false;
+            shown = percent;
+        }
         // One read of the classes fills every day column of this key's week.
-        Form1->FillScheduleColumns(*m_grid, dayColumns, KeyPrefix + engine::QuotedSql(key), extra,
-                                   QString());
+        Form1->FillScheduleColumns(*m_grid, dayColumns, KeyPrefix + engine::QuotedSql(key),
+                                   QString(), context);
         m_grid->setCell(0, 0, names.at(i));
         dm.CopyGridToScheduleTable(*m_grid, key);
     }

@@ -10,6 +10,7 @@
 #include "platform/report/DesignerWindow.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/widgets/CompletingComboBox.h"
+#include "platform/widgets/ScheduleGridModel.h"
 #include "records/fRep.h"
 
 #include <QAbstractButton>
@@ -202,6 +203,63 @@ TEST_F(ReportsWindow, GridReportConditionsAndTermNarrowTheKeys)
     const QStringList rows = scheduleRows();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows.at(1), "S2|16777215~08:00 -|16777215~08:50|16777215~C1");
+}
+
+// Every row of the Schedule table as its fields joined by "|".
+QStringList allScheduleRows()
+{
+    QStringList rows;
+    db::Table &t = DM->tblScheduleTmp;
+    for (t.first(); !t.eof(); t.next()) {
+        QStringList fields;
+        for (int f = 0; f < t.fieldCount(); ++f)
+            fields << t.field(f).asString();
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// A report fills its weeks through what it reads once for all keys; each week must be the one a
+// fill of that key alone gives: keys that share classes, a key without enrolments, one that is
+// no student, an enrolment whose class is gone, classes of another term.
+TEST_F(ReportsWindow, SharedFillGivesEveryKeyTheWeekOfItsOwnFill)
+{
+    DM->DB.execute(QStringLiteral(
+        "INSERT INTO Students (StudentID) VALUES ('S4'), ('S5'); INSERT INTO StudentClasses "
+        "(StudentID, Class) VALUES ('S2', 'Gone'), ('S2', 'Art \"B\"'), ('S4', 'O''Hara'), "
+        "('S4', 'C9'), ('S9', 'C1')"));
+    save(QStringLiteral("Week"),
+         GridTemplate(QStringLiteral("SELECT StudentID FROM StudentClasses UNION SELECT "
+                                     "StudentID FROM Students ORDER BY 1"),
+                      true));
+    open();
+    rep->cboTerm->setEditText(QStringLiteral("Fall"));
+    ASSERT_TRUE(rep->PrepareReportData());
+    const QStringList shared = allScheduleRows();
+
+    widgets::ScheduleGridModel grid;
+    grid.setFixedCols(2);
+    grid.setColumnCount(9);
+    grid.setRowCount(48);
+    form->SetupDayColumns(grid);
+    form->FillTimeGrid(grid);
+    QStringList alone;
+    for (const char *key : {"S1", "S2", "S3", "S4", "S5", "S9"}) {
+        form->FillScheduleColumns(grid, {2, 3, 4, 5, 6}, QStringLiteral("StudentID='%1'").arg(key),
+                                  QStringLiteral(" AND UPPER([Term]) = 'FALL'"), QString());
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            QStringList fields {QLatin1String(key)};
+            for (int c = 0; c < grid.columnCount(); ++c)
+                fields << QString::number(grid.effectiveColor(c, r)) + QLatin1Char('\t')
+                        + grid.cell(c, r);
+            // The table's fields beyond the grid's columns stay empty.
+            while (fields.size() < DM->tblScheduleTmp.fieldCount())
+                fields << QString();
+            alone << fields.join(QLatin1Char('|'));
+        }
+    }
+    EXPECT_EQ(shared, alone);
+    EXPECT_EQ(shared.filter(QStringLiteral("O'Hara")).size(), 1);
 }
 
 TEST_F(ReportsWindow, CancelledFillShowsNothing)

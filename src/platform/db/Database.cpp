@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/TimeLimit.h"
+#include "platform/db/detail/CheckedFiles.h"
 #include "platform/db/detail/Connection.h"
 #include "platform/db/detail/Meta.h"
 #include "platform/errors/Exceptions.h"
@@ -24,6 +25,32 @@ const QString kSavepoint = QStringLiteral("kes_nested");
 [[noreturn]] void notConnected()
 {
     throw err::EngineError(EngineCode::CannotOpen, QStringLiteral("The database is not connected"));
+}
+
+qint64 dataVersionOf(detail::Connection &conn)
+{
+    detail::Stmt version = conn.prepare(QStringLiteral("PRAGMA main.data_version"));
+    version.step();
+    return version.columnInt(0);
+}
+
+// True when the file at `path` passes SQLite's check of every page, or passed it before and has
+// not been written since; records on `conn` the data version the check stands for.
+bool passesWholeFileCheck(detail::Connection &conn, const QString &path)
+{
+    const std::optional<detail::FileStamp> stamp = detail::stampOf(path);
+    const qint64 version = dataVersionOf(conn);
+    if (!stamp || !detail::passedCheck(path, *stamp)) {
+        detail::Stmt check = conn.prepare(QStringLiteral("PRAGMA main.quick_check"));
+        if (!check.step() || check.columnText(0) != QLatin1String("ok")) {
+            detail::forgetPassed(path);
+            return false;
+        }
+        if (stamp)
+            detail::rememberPassed(path, *stamp);
+    }
+    conn.checkedDataVersion = version;
+    return true;
 }
 
 } // namespace
@@ -94,14 +121,14 @@ void Database::readFormat()
         if (m_formatVersion == kFormatVersion)
             detail::ensureMetaTables(conn, QString());
         detail::refreshSecretTables(conn);
-        // Once per connection: damage anywhere in the file shows when the first table opens,
-        // where the opening routine can repair it, rather than in the middle of later work.
-        detail::Stmt check = conn.prepare(QStringLiteral("PRAGMA main.quick_check"));
-        if (!check.step() || check.columnText(0) != QLatin1String("ok"))
+        // Damage anywhere in the file shows when the first table opens, where the opening
+        // routine can repair it, rather than in the middle of later work.
+        if (!passesWholeFileCheck(conn, filePath()))
             m_damageCode = EngineCode::FileCorrupt;
     } catch (const err::EngineError &e) {
         if (e.code() == EngineCode::Locked || e.code() == EngineCode::CannotOpen)
             throw;
+        detail::forgetPassed(filePath());
         m_damageCode = e.code() == EngineCode::SqlError ? int(EngineCode::FileCorrupt) : e.code();
     }
 }
@@ -113,7 +140,22 @@ void Database::disconnect()
     closeDataSets();
     if (inTransaction())
         m_conn->exec(QStringLiteral("ROLLBACK"));
+    const bool onlyOwnWrites = onlyOwnWritesSinceCheck();
     m_conn.reset();
+    if (onlyOwnWrites)
+        detail::rememberOwnWrites(filePath());
+    else
+        detail::forgetPassed(filePath());
+}
+
+bool Database::onlyOwnWritesSinceCheck() const
+{
+    try {
+        return m_conn->checkedDataVersion && damageCode() == 0
+            && dataVersionOf(*m_conn) == *m_conn->checkedDataVersion;
+    } catch (const err::EngineError &) {
+        return false;
+    }
 }
 
 void Database::closeDataSets()
@@ -188,9 +230,7 @@ void Database::execute(const QString &sql)
 
 qint64 Database::dataVersion() const
 {
-    detail::Stmt version = connection().prepare(QStringLiteral("PRAGMA main.data_version"));
-    version.step();
-    return version.columnInt(0);
+    return dataVersionOf(connection());
 }
 
 int Database::damageCode() const

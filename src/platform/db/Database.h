@@ -86,6 +86,9 @@ private:
     friend void repairDatabase(Database &db);
     void openConnection(FolderLock &lock);
     void readFormat();
+    // True when the file passed the whole-file check and no other connection has written it
+    // since, nor has this one met damage.
+    bool onlyOwnWritesSinceCheck() const;
     void closeDataSets();
     // Makes every open table and query read its rows again after a rollback.
     void resyncDataSets();

@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -104,6 +105,9 @@ public:
     FolderLock lock;
     std::vector<DataSet *> openDataSets;
     int damage = 0; // the engine code of damage met while reading, 0 while none
+    // The data version at which the file was known to pass the whole-file check; nullopt while
+    // it is not known to.
+    std::optional<qint64> checkedDataVersion;
     QString tablesPassword;
     QByteArray columnKey; // derived from tablesPassword on first use
 
