@@ -3,6 +3,7 @@
 #include "engine/DataMod.h"
 #include "engine/ReportHost.h"
 #include "engine/SqlValues.h"
+#include "engine/WeekGridFit.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
 #include "foundation/Lang.h"
@@ -159,9 +160,13 @@ void TfrmSelectSched::PrepareCandidateReport(const QString &Line)
         frxReport1.load(path);
     DM->frxDBDataset1.setDataSet(&DM->tblScheduleTmp);
     ui::WaitCursor wait;
+    const int days = CountFields(AppConfig->DaysOfWeek, QLatin1Char(','));
     if (!AppConfig->NoLines)
-        FrameScheduleCells(frxReport1, CountFields(AppConfig->DaysOfWeek, QLatin1Char(',')));
+        FrameScheduleCells(frxReport1, days);
     FillPreviewGrid(Line);
+    TWeekGridTexts texts;
+    texts.add(*m_grid);
+    FitWeekGrid(frxReport1.reportTemplate(), days, texts);
 }
 
 void TfrmSelectSched::FillPreviewGrid(const QString &Line)

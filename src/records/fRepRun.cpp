@@ -5,6 +5,7 @@
 #include "engine/DataMod.h"
 #include "engine/ReportHost.h"
 #include "engine/SqlValues.h"
+#include "engine/WeekGridFit.h"
 #include "engine/fStatusDialog.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
@@ -157,6 +158,7 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
     std::vector<int> dayColumns;
     for (int c = 2; c <= Days + 1; ++c)
         dayColumns.push_back(c);
+    TWeekGridTexts texts;
     TStatusDialogRun progress(TranslateText(QStringLiteral("Preparing report")));
     int shown = -1;
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -176,6 +178,9 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
                                    QString(), context);
         m_grid->setCell(0, 0, names.at(i));
         dm.CopyGridToScheduleTable(*m_grid, key);
+        texts.add(*m_grid);
     }
+    // Every configured day across the page, and each key's week on one page where it fits.
+    FitWeekGrid(frxReport1.reportTemplate(), Days, texts);
     return true;
 }

@@ -8,8 +8,11 @@
 #include "engine/Tables.h"
 #include "foundation/Config.h"
 #include "mainwindow/fMain.h"
+#include "platform/db/Query.h"
+#include "platform/db/Value.h"
 #include "platform/os/Printers.h"
 #include "platform/report/TextMeasure.h"
+#include "platform/widgets/ColorNumber.h"
 #include "platform/widgets/ScheduleGridModel.h"
 #include "records/fGradeBook.h"
 #include "records/fRep.h"
@@ -185,5 +188,131 @@ TEST_F(ShippedLayout, RoomScheduleCellsAreTheWeekGridsCells)
     }
     EXPECT_GT(longCells, 0) << "the sample school has cells longer than the table's old fields";
 }
+
+// A school's week: its days and its periods.
+struct WeekCase
+{
+    const char *name;
+    const char *days;
+    bool halfHours; // 16 half-hour periods from 08:00 to 16:00, a break at 10:00
+};
+
+void PrintTo(const WeekCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ShippedWeekGrid : public ShippedLayout, public testing::WithParamInterface<WeekCase>
+{
+protected:
+    void SetUp() override
+    {
+        ShippedLayout::SetUp();
+        AppConfig->DaysOfWeek = QString::fromLatin1(GetParam().days);
+        if (!GetParam().halfHours)
+            return;
+        DM->DB.execute(QStringLiteral("DELETE FROM ClassTimes"));
+        db::Query insert(DM->DB);
+        insert.setSql(QStringLiteral("INSERT INTO ClassTimes (StartTime, EndTime, Day, "
+                                     "Description, Break) VALUES (:S, :E, '', :D, :B)"));
+        for (int start = 8 * 60; start < 16 * 60; start += 30) {
+            insert.setParam(QStringLiteral("S"), db::timeToStorage(start * 60000));
+            insert.setParam(QStringLiteral("E"), db::timeToStorage((start + 30) * 60000));
+            insert.setParam(QStringLiteral("D"),
+                            start == 10 * 60 ? QStringLiteral("Break") : QString());
+            insert.setParam(QStringLiteral("B"), start == 10 * 60);
+            insert.execSql();
+        }
+    }
+};
+
+// Each key's whole week on one page: every configured day across the page's width, every class
+// cell whole, and each break row one grey bar across the week that nothing shows through.
+TEST_P(ShippedWeekGrid, EveryKeysWeekFitsOnePageWithEveryDay)
+{
+    const QStringList days = QString::fromLatin1(GetParam().days).split(QLatin1Char(','));
+    const QColor breakColor = widgets::toQColor(engine::kBreakRowColor);
+    // An item's box less a hair, so that rows that only touch do not count as drawn over.
+    const auto box = [](const report::PageItem &item) {
+        return QRectF(item.x, item.y, item.width, item.height).adjusted(0.01, 0.01, -0.01, -0.01);
+    };
+    TfrmRep rep;
+    rep.FormShow();
+    for (const char *name : {"Student schedule", "Room schedule", "Instructor schedule"}) {
+        SCOPED_TRACE(name);
+        for (QAbstractButton *button : rep.rgReportItems->buttons())
+            if (button->text() == QLatin1String(name))
+                button->setChecked(true);
+        rep.rgReportClick();
+        ASSERT_TRUE(rep.PrepareReportData());
+        const report::PreparedReport prepared = rep.frxReport1.prepare();
+        EXPECT_EQ(cutTexts(prepared), QStringList());
+
+        db::Table &schedule = DM->tblScheduleTmp;
+        QStringList keys;
+        int breakRows = 0;
+        QStringList cells;
+        for (schedule.first(); !schedule.eof(); schedule.next()) {
+            const QString key = schedule.field(0).asString();
+            if (!keys.contains(key))
+                keys << key;
+            if (schedule.field(1).asString().startsWith(QString::number(engine::kBreakRowColor)
+                                                        + QLatin1Char('\t'))) {
+                ++breakRows;
+                continue;
+            }
+            for (int k = 0; k < days.size(); ++k)
+                cells << schedule.field(k + 3).asString().section(QLatin1Char('\t'), 1).trimmed();
+        }
+        cells.removeAll(QString());
+        ASSERT_EQ(prepared.pageCount(), keys.size());
+
+        const report::PageSetup &page = rep.frxReport1.reportTemplate().page;
+        const double right = page.paperWidth() - page.marginRight;
+        QStringList printed;
+        int bars = 0;
+        for (const report::PreparedPage &p : prepared.pages) {
+            QStringList onPage;
+            for (std::size_t i = 0; i < p.items.size(); ++i) {
+                const report::PageItem &item = p.items[i];
+                onPage << item.text;
+                EXPECT_LE(item.x + item.width, right + 0.01) << item.text.toStdString();
+                // The last day's heading closes the week at the page's right margin.
+                if (item.text == days.last()) {
+                    EXPECT_NEAR(item.x + item.width, right, 0.01);
+                }
+                if (prepared.styles[item.style].fill != breakColor || item.width < 200)
+                    continue;
+                ++bars;
+                // The bar covers the row's cells; their frames, drawn after every fill, vanish
+                // in it only in its own colour.
+                for (std::size_t j = 0; j < p.items.size(); ++j) {
+                    const report::PageItem &other = p.items[j];
+                    if (j == i || !box(item).intersects(box(other)))
+                        continue;
+                    EXPECT_LT(j, i) << "drawn over the break bar: " << other.text.toStdString();
+                    const report::Frame &frame = prepared.styles[other.style].frame;
+                    if (frame.any()) {
+                        EXPECT_EQ(frame.color, breakColor) << other.text.toStdString();
+                    }
+                }
+            }
+            for (const QString &day : days)
+                EXPECT_TRUE(onPage.contains(day)) << day.toStdString();
+            printed << onPage;
+        }
+        EXPECT_EQ(bars, breakRows);
+        for (const QString &cell : cells)
+            EXPECT_TRUE(printed.contains(cell)) << cell.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schools, ShippedWeekGrid,
+    testing::Values(WeekCase {"SampleFiveDays", "Mo,Tu,We,Th,Fr", false},
+                    WeekCase {"SampleSevenDays", "Su,Mo,Tu,We,Th,Fr,Sa", false},
+                    WeekCase {"HalfHoursFiveDays", "Mo,Tu,We,Th,Fr", true},
+                    WeekCase {"HalfHoursSevenDays", "Su,Mo,Tu,We,Th,Fr,Sa", true}),
+    [](const testing::TestParamInfo<WeekCase> &info) { return std::string(info.param.name); });
 
 } // namespace
