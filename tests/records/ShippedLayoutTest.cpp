@@ -227,7 +227,8 @@ protected:
 };
 
 // Each key's whole week on one page: every configured day across the page's width, every class
-// cell whole, and each break row one grey bar across the week that nothing shows through.
+// cell whole (a class that meets in a break too), and each break row one grey bar across the
+// week that nothing shows through and no text hides under.
 TEST_P(ShippedWeekGrid, EveryKeysWeekFitsOnePageWithEveryDay)
 {
     const QStringList days = QString::fromLatin1(GetParam().days).split(QLatin1Char(','));
@@ -256,13 +257,23 @@ TEST_P(ShippedWeekGrid, EveryKeysWeekFitsOnePageWithEveryDay)
             const QString key = schedule.field(0).asString();
             if (!keys.contains(key))
                 keys << key;
-            if (schedule.field(1).asString().startsWith(QString::number(engine::kBreakRowColor)
-                                                        + QLatin1Char('\t'))) {
-                ++breakRows;
-                continue;
+            const QString grey = QString::number(engine::kBreakRowColor) + QLatin1Char('\t');
+            QStringList row;
+            bool onlyGrey = true;
+            for (int k = 0; k < days.size(); ++k) {
+                const QString cell = schedule.field(k + 3).asString();
+                onlyGrey = onlyGrey && (cell.isEmpty() || cell.startsWith(grey));
+                row << cell.section(QLatin1Char('\t'), 1).trimmed();
             }
-            for (int k = 0; k < days.size(); ++k)
-                cells << schedule.field(k + 3).asString().section(QLatin1Char('\t'), 1).trimmed();
+            // A break row is one bar, unless a class meets then: its cells are printed instead.
+            if (schedule.field(1).asString().startsWith(grey)) {
+                if (onlyGrey) {
+                    ++breakRows;
+                    continue;
+                }
+                row.removeFirst();
+            }
+            cells << row;
         }
         cells.removeAll(QString());
         ASSERT_EQ(prepared.pageCount(), keys.size());
@@ -291,6 +302,8 @@ TEST_P(ShippedWeekGrid, EveryKeysWeekFitsOnePageWithEveryDay)
                     if (j == i || !box(item).intersects(box(other)))
                         continue;
                     EXPECT_LT(j, i) << "drawn over the break bar: " << other.text.toStdString();
+                    // Nothing hides under it either: a PDF's text would still hold it.
+                    EXPECT_EQ(other.text, QString()) << "hidden under the break bar";
                     const report::Frame &frame = prepared.styles[other.style].frame;
                     if (frame.any()) {
                         EXPECT_EQ(frame.color, breakColor) << other.text.toStdString();
