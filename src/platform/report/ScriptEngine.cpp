@@ -72,7 +72,7 @@ const char *const kRunner = R"((function (apply, getTime, Date, String) {
         },
         // (args..., name, initial, ..., count): `self` is made of the count named properties
         // with their initial values and comes first; the answer gives for each property its
-        // kind, value, whether it changed and its truth.
+        // kind plus 4 when it changed and 8 when it is true, and its value.
         run: function () {
             try {
                 var count = arguments[arguments.length - 1];
@@ -85,10 +85,9 @@ const char *const kRunner = R"((function (apply, getTime, Date, String) {
                 for (i = names; i < arguments.length - 1; i += 2) {
                     var v = self[arguments[i]];
                     put(answer, v);
-                    answer[answer.length] = v !== arguments[i + 1];
-                    answer[answer.length] = !!v;
+                    answer[answer.length - 2] += (v !== arguments[i + 1] ? 4 : 0) + (v ? 8 : 0);
                 }
-                return whole(answer, 1 + 4 * count);
+                return whole(answer, 1 + 2 * count);
             } catch (e) {
                 return failed(e);
             }
@@ -203,9 +202,9 @@ void ScriptEngine::check(const QJSValue &answer)
         throw ScriptFailure {answer.property(1).toString()};
 }
 
-QVariant ScriptEngine::plainOf(const QJSValue &answer, quint32 at)
+QVariant ScriptEngine::plainOf(const QJSValue &answer, quint32 at, int kind)
 {
-    switch (answer.property(at).toInt()) {
+    switch (kind & 3) {
     case 1:
         return answer.property(at + 1).toVariant();
     case 2:
@@ -221,7 +220,7 @@ QVariant ScriptEngine::call(const QJSValue &function, const QJSValueList &args)
     timed([&] {
         const QJSValue answer = m_call.callWithInstance(function, args);
         check(answer);
-        result = plainOf(answer, 1);
+        result = plainOf(answer, 1, answer.property(1).toInt());
     });
     return result;
 }
@@ -236,10 +235,11 @@ void ScriptEngine::run(const QJSValue &function, QJSValueList args, std::vector<
         check(answer);
         quint32 at = 1;
         for (SelfProperty &p : self) {
-            p.value = plainOf(answer, at);
-            p.changed = answer.property(at + 2).toBool();
-            p.truth = answer.property(at + 3).toBool();
-            at += 4;
+            const int kind = answer.property(at).toInt();
+            p.value = plainOf(answer, at, kind);
+            p.changed = kind & 4;
+            p.truth = kind & 8;
+            at += 2;
         }
     });
 }

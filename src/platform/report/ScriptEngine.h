@@ -70,9 +70,10 @@ private:
     void timed(const std::function<void()> &work);
     // Throws ScriptFailure for the runner's answer [false, message].
     static void check(const QJSValue &answer);
-    // The plain value of the kind and value at `at` in the runner's answer [true, ...]. Read
-    // entry by entry: converting the whole answer at once costs several times as much.
-    static QVariant plainOf(const QJSValue &answer, quint32 at);
+    // The plain value of the `kind` (its lowest two bits) and value at `at` in the runner's
+    // answer [true, ...]. Read entry by entry: converting the whole answer at once costs several
+    // times as much.
+    static QVariant plainOf(const QJSValue &answer, quint32 at, int kind);
 
     QJSEngine m_js;
     std::unique_ptr<FunctionBridge> m_bridge;
