@@ -70,22 +70,23 @@ const char *const kRunner = R"((function (apply, getTime, Date, String) {
                 return failed(e);
             }
         },
-        // (args..., name, initial, ..., count): `self` is made of the count named properties
-        // with their initial values and comes first; the answer gives for each property its
-        // kind plus 4 when it changed and 8 when it is true, and its value.
+        // (args..., initial, ..., names): `self` is made of the named properties with their
+        // initial values and comes first; the answer gives for each property its kind plus 4
+        // when it changed and 8 when it is true, and its value.
         run: function () {
             try {
-                var count = arguments[arguments.length - 1];
-                var names = arguments.length - 1 - 2 * count;
+                var names = arguments[arguments.length - 1];
+                var count = names.length;
+                var first = arguments.length - 1 - count;
                 var self = {};
-                for (var i = names; i < arguments.length - 1; i += 2)
-                    self[arguments[i]] = arguments[i + 1];
-                apply(this, undefined, list(arguments, 0, names, self));
+                for (var i = 0; i < count; ++i)
+                    self[names[i]] = arguments[first + i];
+                apply(this, undefined, list(arguments, 0, first, self));
                 var answer = [true];
-                for (i = names; i < arguments.length - 1; i += 2) {
-                    var v = self[arguments[i]];
+                for (i = 0; i < count; ++i) {
+                    var v = self[names[i]];
                     put(answer, v);
-                    answer[answer.length - 2] += (v !== arguments[i + 1] ? 4 : 0) + (v ? 8 : 0);
+                    answer[answer.length - 2] += (v !== arguments[first + i] ? 4 : 0) + (v ? 8 : 0);
                 }
                 return whole(answer, 1 + 2 * count);
             } catch (e) {
@@ -227,9 +228,20 @@ QVariant ScriptEngine::call(const QJSValue &function, const QJSValueList &args)
 
 void ScriptEngine::run(const QJSValue &function, QJSValueList args, std::vector<SelfProperty> &self)
 {
+    bool sameNames = m_names.size() == qsizetype(self.size());
+    for (std::size_t k = 0; sameNames && k < self.size(); ++k)
+        sameNames = m_names[qsizetype(k)] == self[k].name;
+    if (!sameNames) {
+        m_names.clear();
+        m_nameList = m_js.newArray(uint(self.size()));
+        for (const SelfProperty &p : self) {
+            m_nameList.setProperty(quint32(m_names.size()), p.name);
+            m_names << p.name;
+        }
+    }
     for (const SelfProperty &p : self)
-        args << QJSValue(p.name) << p.initial;
-    args << QJSValue(int(self.size()));
+        args << p.initial;
+    args << m_nameList;
     timed([&] {
         const QJSValue answer = m_run.callWithInstance(function, args);
         check(answer);

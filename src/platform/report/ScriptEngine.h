@@ -82,6 +82,10 @@ private:
     // The runner's entries for expressions and for scripts on `self`.
     QJSValue m_call;
     QJSValue m_run;
+    // The names of `self`'s properties in the last run, and the same as a script array the
+    // runner reads them from: made once, not as new script texts for every run.
+    QStringList m_names;
+    QJSValue m_nameList;
     const int m_timeLimit;
     // When the running call began (steady milliseconds), 0 between calls, -1 once interrupted.
     std::atomic<qint64> m_callStarted {0};
