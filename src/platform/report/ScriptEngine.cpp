@@ -17,23 +17,26 @@ qint64 steadyMsecs()
 }
 
 // Calls template code and reads back what it left as plain values, catching whatever it throws,
-// with the language's own functions taken before any template could replace them. Answers are
-// [true, kind, value] (kind 0: undefined or null, 1: a text, number or Boolean, 2: a date as
-// milliseconds since the epoch) or [false, message].
+// with the language's own functions taken before any template could replace them. The template
+// function comes as `this`, its arguments first, so the host passes everything in one call.
+// Answers are [true, kind, value, ...] (kind 0: undefined or null, 1: a text, number or Boolean,
+// 2: a date as milliseconds since the epoch) or [false, message].
 const char *const kRunner = R"((function (apply, getTime, Date, String) {
     "use strict";
-    function plain(v) {
-        if (v === null || v === undefined)
-            return [0, null];
+    // Appends the kind and the plain value of `v`.
+    function put(out, v) {
         var type = typeof v;
-        if (type === "string" || type === "number" || type === "boolean")
-            return [1, v];
-        if (v instanceof Date) {
-            var time = apply(getTime, v, []);
-            if (time === time)
-                return [2, time];
+        if (v === null || v === undefined) {
+            out[out.length] = 0;
+            out[out.length] = null;
+        } else if (type === "string" || type === "number" || type === "boolean") {
+            out[out.length] = 1;
+            out[out.length] = v;
+        } else {
+            var time = v instanceof Date ? apply(getTime, v, []) : NaN;
+            out[out.length] = time === time ? 2 : 1;
+            out[out.length] = time === time ? time : String(v);
         }
-        return [1, String(v)];
     }
     function failed(e) {
         try {
@@ -42,28 +45,50 @@ const char *const kRunner = R"((function (apply, getTime, Date, String) {
             return [false, "an exception was thrown"];
         }
     }
+    // Filling a list runs the setters a script may have put on Array.prototype's indexes; one
+    // that swallows a value would shift everything after it.
+    function whole(out, length) {
+        if (out.length !== length)
+            throw "a script changed Array.prototype";
+        return out;
+    }
+    // The arguments from `first` to `end`, after `head` when one is given.
+    function list(all, first, end, head) {
+        var out = head === undefined ? [] : [head];
+        for (var i = first; i < end; ++i)
+            out[out.length] = all[i];
+        return whole(out, end - first + (head === undefined ? 0 : 1));
+    }
     return {
-        call: function (f, args) {
+        // (args...): [true, kind, value]
+        call: function () {
             try {
-                var p = plain(apply(f, undefined, args));
-                return [true, p[0], p[1]];
+                var answer = [true];
+                put(answer, apply(this, undefined, list(arguments, 0, arguments.length)));
+                return whole(answer, 3);
             } catch (e) {
                 return failed(e);
             }
         },
-        run: function (f, args) {
+        // (args..., initial, ..., names): `self` is made of the named properties with their
+        // initial values and comes first; the answer gives for each property its kind plus 4
+        // when it changed and 8 when it is true, and its value.
+        run: function () {
             try {
-                apply(f, undefined, args);
-                return [true, 0, null];
-            } catch (e) {
-                return failed(e);
-            }
-        },
-        read: function (self, name, initial) {
-            try {
-                var v = self[name];
-                var p = plain(v);
-                return [true, p[0], p[1], v !== initial, !!v];
+                var names = arguments[arguments.length - 1];
+                var count = names.length;
+                var first = arguments.length - 1 - count;
+                var self = {};
+                for (var i = 0; i < count; ++i)
+                    self[names[i]] = arguments[first + i];
+                apply(this, undefined, list(arguments, 0, first, self));
+                var answer = [true];
+                for (i = 0; i < count; ++i) {
+                    var v = self[names[i]];
+                    put(answer, v);
+                    answer[answer.length - 2] += (v !== arguments[first + i] ? 4 : 0) + (v ? 8 : 0);
+                }
+                return whole(answer, 1 + 2 * count);
             } catch (e) {
                 return failed(e);
             }
@@ -118,12 +143,13 @@ ScriptEngine::ScriptEngine(const std::vector<UserFunction> &functions, int timeL
     m_functionConstructor = global.property(QStringLiteral("Function"));
     const QJSValue reflect = global.property(QStringLiteral("Reflect"));
     const QJSValue date = global.property(QStringLiteral("Date"));
-    m_runner
+    const QJSValue runner
         = m_js.evaluate(QString::fromLatin1(kRunner))
               .call({reflect.property(QStringLiteral("apply")),
                      date.property(QStringLiteral("prototype")).property(QStringLiteral("getTime")),
                      date, global.property(QStringLiteral("String"))});
-    m_keepStore = m_js.newObject();
+    m_call = runner.property(QStringLiteral("call"));
+    m_run = runner.property(QStringLiteral("run"));
     QJSEngine::setObjectOwnership(m_bridge.get(), QJSEngine::CppOwnership);
     const QJSValue host = m_js.newQObject(m_bridge.get());
     const QJSValue make = m_js.evaluate(QString::fromLatin1(kUserFunction));
@@ -171,16 +197,19 @@ QJSValue ScriptEngine::compile(const QStringList &params, const QString &body)
     return f;
 }
 
-QVariant ScriptEngine::plainOf(const QJSValue &answer)
+void ScriptEngine::check(const QJSValue &answer)
 {
     if (!answer.property(0).toBool())
         throw ScriptFailure {answer.property(1).toString()};
-    const QJSValue value = answer.property(2);
-    switch (answer.property(1).toInt()) {
+}
+
+QVariant ScriptEngine::plainOf(const QJSValue &answer, quint32 at, int kind)
+{
+    switch (kind & 3) {
     case 1:
-        return value.toVariant();
+        return answer.property(at + 1).toVariant();
     case 2:
-        return QDateTime::fromMSecsSinceEpoch(qint64(value.toNumber()));
+        return QDateTime::fromMSecsSinceEpoch(qint64(answer.property(at + 1).toNumber()));
     default:
         return {};
     }
@@ -190,33 +219,39 @@ QVariant ScriptEngine::call(const QJSValue &function, const QJSValueList &args)
 {
     QVariant result;
     timed([&] {
-        QJSValue list = m_js.newArray(uint(args.size()));
-        for (qsizetype i = 0; i < args.size(); ++i)
-            list.setProperty(quint32(i), args[i]);
-        result = plainOf(m_runner.property(QStringLiteral("call")).call({function, list}));
+        const QJSValue answer = m_call.callWithInstance(function, args);
+        check(answer);
+        result = plainOf(answer, 1, answer.property(1).toInt());
     });
     return result;
 }
 
-void ScriptEngine::run(const QJSValue &function, const QJSValueList &args,
-                       std::vector<SelfProperty> &self)
+void ScriptEngine::run(const QJSValue &function, QJSValueList args, std::vector<SelfProperty> &self)
 {
+    bool sameNames = m_names.size() == qsizetype(self.size());
+    for (std::size_t k = 0; sameNames && k < self.size(); ++k)
+        sameNames = m_names[qsizetype(k)] == self[k].name;
+    if (!sameNames) {
+        m_names.clear();
+        m_nameList = m_js.newArray(uint(self.size()));
+        for (const SelfProperty &p : self) {
+            m_nameList.setProperty(quint32(m_names.size()), p.name);
+            m_names << p.name;
+        }
+    }
+    for (const SelfProperty &p : self)
+        args << p.initial;
+    args << m_nameList;
     timed([&] {
-        // Made inside the timed span: setting a property may run a setter a template defined.
-        QJSValue object = m_js.newObject();
-        for (const SelfProperty &p : self)
-            object.setProperty(p.name, p.initial);
-        QJSValue list = m_js.newArray(uint(args.size() + 1));
-        list.setProperty(0, object);
-        for (qsizetype i = 0; i < args.size(); ++i)
-            list.setProperty(quint32(i + 1), args[i]);
-        plainOf(m_runner.property(QStringLiteral("run")).call({function, list}));
-        const QJSValue read = m_runner.property(QStringLiteral("read"));
+        const QJSValue answer = m_run.callWithInstance(function, args);
+        check(answer);
+        quint32 at = 1;
         for (SelfProperty &p : self) {
-            const QJSValue answer = read.call({object, QJSValue(p.name), p.initial});
-            p.value = plainOf(answer);
-            p.changed = answer.property(3).toBool();
-            p.truth = answer.property(4).toBool();
+            const int kind = answer.property(at).toInt();
+            p.value = plainOf(answer, at, kind);
+            p.changed = kind & 4;
+            p.truth = kind & 8;
+            at += 2;
         }
     });
 }

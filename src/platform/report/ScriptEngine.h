@@ -57,8 +57,9 @@ public:
     // ScriptFailure when the function throws or runs too long.
     QVariant call(const QJSValue &function, const QJSValueList &args);
     // Calls a compiled script whose first parameter is an object made of `self`'s properties,
-    // followed by `args`, and reads the properties back.
-    void run(const QJSValue &function, const QJSValueList &args, std::vector<SelfProperty> &self);
+    // followed by `args`, and reads the properties back; a new object each time, so nothing a
+    // script did to one run's `self` reaches the next.
+    void run(const QJSValue &function, QJSValueList args, std::vector<SelfProperty> &self);
     // Turns a host value into a script value.
     QJSValue toScriptValue(const QVariant &value) { return m_js.toScriptValue(value); }
 
@@ -67,19 +68,24 @@ private:
     // Runs `work`, which runs template code, under the time limit; throws ScriptFailure when
     // the work fails or is stopped.
     void timed(const std::function<void()> &work);
-    // The plain value of the runner's answer [true, kind, value], or ScriptFailure for
-    // [false, message].
-    static QVariant plainOf(const QJSValue &answer);
+    // Throws ScriptFailure for the runner's answer [false, message].
+    static void check(const QJSValue &answer);
+    // The plain value of the `kind` (its lowest two bits) and value at `at` in the runner's
+    // answer [true, ...]. Read entry by entry: converting the whole answer at once costs several
+    // times as much.
+    static QVariant plainOf(const QJSValue &answer, quint32 at, int kind);
 
     QJSEngine m_js;
     std::unique_ptr<FunctionBridge> m_bridge;
     // Taken before any template code runs, so no script can put others in their place.
     QJSValue m_functionConstructor;
-    QJSValue m_runner;
-    // Holds a place in the engine's store of script objects for the whole run. The objects made
-    // per run (`self`) come and go one at a time, and without a lasting one beside them the
-    // store maps and unmaps a page of memory for each.
-    QJSValue m_keepStore;
+    // The runner's entries for expressions and for scripts on `self`.
+    QJSValue m_call;
+    QJSValue m_run;
+    // The names of `self`'s properties in the last run, and the same as a script array the
+    // runner reads them from: made once, not as new script texts for every run.
+    QStringList m_names;
+    QJSValue m_nameList;
     const int m_timeLimit;
     // When the running call began (steady milliseconds), 0 between calls, -1 once interrupted.
     std::atomic<qint64> m_callStarted {0};

@@ -87,6 +87,8 @@ const char *const kLoopingGetter = "Object.defineProperty(self, 'Visible', "
                                    "{ get: function () { for (;;) {} } });";
 const char *const kPrototypeSetter = "Object.defineProperty(Object.prototype, 'Text', "
                                      "{ set: function (v) { for (;;) {} }, configurable: true });";
+const char *const kListSetter = "Object.defineProperty(Array.prototype, '1', "
+                                "{ set: function (v) {}, configurable: true });";
 
 } // namespace
 
@@ -148,5 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "ReferenceError: __host is not defined"},
         HostileCase {"UserFunctionFailsInside", "", "[Raw()]",
                      "Error: Raw: vector::_M_range_check"},
-        HostileCase {"ThrowsAValueThatIsNoError", "throw 5;", "x", "5"}),
+        HostileCase {"ThrowsAValueThatIsNoError", "throw 5;", "x", "5"},
+        HostileCase {"ListSetterThatSwallowsTheAnswer", kListSetter, "x",
+                     "a script changed Array.prototype"}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 using namespace report;
 using namespace reporttest;
 
@@ -326,6 +328,35 @@ TEST_F(LayoutTest, FailingExpressionsNameTheObjectAndTheExpression)
             EXPECT_EQ(pageTexts(r.prepare().pages[0]).first(), QString::fromUtf8(c.result));
         else
             EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.result))) << message.toStdString();
+    }
+}
+
+TEST_F(LayoutTest, ScriptGivesBackWhatItLeftOnSelf)
+{
+    useRows(numberedRows(1));
+    struct Case
+    {
+        const char *script;
+        QStringList texts; // on the page
+    };
+    const std::vector<Case> cases {
+        {"self.Text = self.Text;", {"Row 1"}},
+        {"self.Text = 'set';", {"set"}},
+        {"self.Text = 2.5;", {"2.5"}},
+        {"self.Text = null;", {""}},
+        {"self.Text = new Date(0);", {QVariant(QDateTime::fromMSecsSinceEpoch(0)).toString()}},
+        {"self.Text = { toString: function () { return 'object'; } };", {"object"}},
+        {"self.Visible = 0;", {}},
+        {"self.Visible = 'yes'; self.Text = true;", {"true"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        Template t = smallPage();
+        ReportObject cell = text("Memo1", 0, 0, 40, 5, "[Name]");
+        cell.beforePrint = QString::fromUtf8(c.script);
+        t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 5, {cell}));
+        r.setTemplate(t);
+        EXPECT_EQ(pageTexts(r.prepare().pages[0]), c.texts);
     }
 }
 
