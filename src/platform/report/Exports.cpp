@@ -117,10 +117,11 @@ void exportPdf(const PreparedReport &report, const QString &path)
         QPainter painter;
         if (!painter.begin(&writer))
             file.fail(QStringLiteral("The PDF could not be started."));
+        PageFonts fonts;
         for (int i = 0; i < report.pageCount(); ++i) {
             if (i > 0)
                 writer.newPage();
-            paintPage(painter, report, i, writer.resolution());
+            paintPage(painter, report, i, writer.resolution(), fonts);
         }
         painter.end();
     }

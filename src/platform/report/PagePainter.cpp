@@ -181,6 +181,15 @@ void paintChart(QPainter &painter, const QRectF &r, const ChartData &data)
 
 } // namespace
 
+struct PageFonts::Fonts
+{
+    std::vector<std::optional<PageFont>> byStyle;
+};
+
+PageFonts::PageFonts() : m_fonts(std::make_unique<Fonts>()) { }
+
+PageFonts::~PageFonts() = default;
+
 Qt::Alignment qtAlignment(HAlign h, VAlign v)
 {
     Qt::Alignment a;
@@ -209,13 +218,15 @@ Qt::Alignment qtAlignment(HAlign h, VAlign v)
     return a;
 }
 
-void paintPage(QPainter &painter, const PreparedReport &report, int index, double dpi)
+void paintPage(QPainter &painter, const PreparedReport &report, int index, double dpi,
+               PageFonts &pageFonts)
 {
     const double scale = dpi / 25.4;
     const PreparedPage &page = report.pages.at(std::size_t(index));
-    // Fonts are made once per style a page uses, not once per text; pens and fonts are set only
-    // when they change, and frames come last, so a PDF holds few state changes.
-    std::vector<std::optional<PageFont>> fonts(report.styles.size());
+    // Fonts are made once per style, not once per text; pens and fonts are set only when they
+    // change, and frames come last, so a PDF holds few state changes.
+    std::vector<std::optional<PageFont>> &fonts = pageFonts.m_fonts->byStyle;
+    fonts.resize(report.styles.size());
     std::uint32_t fontStyle = std::uint32_t(-1);
     QColor textColor;
     painter.save();
@@ -319,7 +330,8 @@ QImage pageImage(const PreparedReport &report, int index, double dpi, const QRec
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    paintPage(painter, report, index, dpi);
+    PageFonts fonts;
+    paintPage(painter, report, index, dpi, fonts);
     if (mark.isValid())
         painter.fillRect(
             QRectF(mark.x() * scale, mark.y() * scale, mark.width() * scale, mark.height() * scale),

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QRectF>
 
+#include <memory>
+
 class QPainter;
 
 // Paints a prepared page on any device: screen, printer, PDF or image. Millimetres become
@@ -14,9 +16,28 @@ namespace report {
 // The text alignment of a template's horizontal and vertical alignment.
 Qt::Alignment qtAlignment(HAlign h, VAlign v);
 
+// The fonts of a report's styles on one device, made as the pages first use them. Painting the
+// pages of a report on one device with the same fonts measures each character once, not once
+// per page.
+class PageFonts
+{
+public:
+    PageFonts();
+    ~PageFonts();
+    PageFonts(const PageFonts &) = delete;
+    PageFonts &operator=(const PageFonts &) = delete;
+
+private:
+    struct Fonts;
+    friend void paintPage(QPainter &painter, const PreparedReport &report, int index, double dpi,
+                          PageFonts &fonts);
+    std::unique_ptr<Fonts> m_fonts;
+};
+
 // Paints page `index` with its top left corner at the painter's origin; `dpi` is the device's
-// resolution (the painter's logical one).
-void paintPage(QPainter &painter, const PreparedReport &report, int index, double dpi);
+// resolution (the painter's logical one). `fonts` must have been used on this device only.
+void paintPage(QPainter &painter, const PreparedReport &report, int index, double dpi,
+               PageFonts &fonts);
 
 // The largest picture of a page that is ever drawn: a sheet of A3 at 300 dpi needs a quarter of
 // it.

@@ -183,10 +183,11 @@ int printReport(const PreparedReport &prepared, QPrinter &printer)
     QPainter painter;
     if (!painter.begin(&printer))
         throw err::PrinterError(QStringLiteral("Printing could not be started."));
+    PageFonts fonts;
     for (int i = first; i <= last; ++i) {
         if (i > first && !printer.newPage())
             throw err::PrinterError(QStringLiteral("Printing could not be continued."));
-        paintPage(painter, prepared, i, printer.resolution());
+        paintPage(painter, prepared, i, printer.resolution(), fonts);
     }
     painter.end();
     return last - first + 1;

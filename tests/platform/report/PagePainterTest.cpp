@@ -156,7 +156,8 @@ TEST_P(PagePainterTest, TextLooksAsLaidOutInItsBox)
     EXPECT_LE(differingPixels(painted, expected), 2);
     TextSpy spy;
     QPainter painter(&spy);
-    paintPage(painter, report, 0, kDpi);
+    PageFonts fonts;
+    paintPage(painter, report, 0, kDpi, fonts);
     painter.end();
     ASSERT_GT(spy.texts(), 0);
     EXPECT_EQ(spy.clippedTexts() == 0, c.atBaseline);
