@@ -53,6 +53,15 @@ report::Template GridTemplate(const QString &sql, bool schedule)
     return t;
 }
 
+// The rows of Classes, to show that a refused report changed nothing.
+qint64 classCount()
+{
+    db::Query count(DM->DB);
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM Classes"));
+    count.open();
+    return count.field(0).asInteger();
+}
+
 // The week fixture with a default printer, a reports folder and the reports window over it.
 class ReportsWindow : public WeekFixture
 {
@@ -431,12 +440,6 @@ TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
     // A second statement after the query is refused, naming the report; nothing runs.
     save(QStringLiteral("TwoStatements"),
          GridTemplate(QStringLiteral("SELECT Class FROM Classes; DELETE FROM Classes"), false));
-    const auto classCount = [] {
-        db::Query count(DM->DB);
-        count.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM Classes"));
-        count.open();
-        return count.field(0).asInteger();
-    };
     const qint64 classes = classCount();
     ASSERT_GT(classes, 0);
     open();
@@ -574,13 +577,7 @@ TEST_F(ReportsWindow, DesignerDataSetsFollowTheTemplatesSqlAndGridChoice)
          false,
          {"report query||0|The SQL cannot run: ", "general query||0|Fields depend"}},
     };
-    const auto countClasses = [] {
-        db::Query count(DM->DB);
-        count.setSql(QStringLiteral("SELECT COUNT(*) FROM Classes"));
-        count.open();
-        return count.field(0).asInteger();
-    };
-    const qint64 classes = countClasses();
+    const qint64 classes = classCount();
     ASSERT_GT(classes, 0);
     for (const OfferedCase &c : cases) {
         report::Template t = GridTemplate(c.sql, c.schedule);
@@ -594,7 +591,7 @@ TEST_F(ReportsWindow, DesignerDataSetsFollowTheTemplatesSqlAndGridChoice)
             EXPECT_TRUE(seen[i].startsWith(c.expected[i]))
                 << c.name << ": " << seen[i].toStdString();
     }
-    EXPECT_EQ(countClasses(), classes);
+    EXPECT_EQ(classCount(), classes);
 }
 
 TEST_F(ReportsWindow, AQueryReportWithoutSqlNamesTheVariablesPage)
