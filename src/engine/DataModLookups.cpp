@@ -246,14 +246,24 @@ void TDM::GetClassInfoText(const QString &Class)
 
 void TDM::CopyGridToScheduleTable(const widgets::ScheduleGridModel &Grid, const QString &Key)
 {
+    // A grid has few colours: each one's number and TAB is made once, and an empty cell's text
+    // is that lead alone.
+    QHash<widgets::ColorNumber, QString> leads;
+    std::vector<QStringList> rows(size_t(Grid.rowCount()));
     for (int r = 0; r < Grid.rowCount(); ++r) {
-        tblScheduleTmp.append();
-        tblScheduleTmp.field(0).setAsString(Key);
-        for (int c = 0; c < Grid.columnCount(); ++c)
-            tblScheduleTmp.field(c + 1).setAsString(QString::number(Grid.effectiveColor(c, r))
-                                                    + QLatin1Char('\t') + Grid.cell(c, r));
-        tblScheduleTmp.post();
+        QStringList &row = rows[size_t(r)];
+        row.reserve(Grid.columnCount() + 1);
+        row << Key;
+        for (int c = 0; c < Grid.columnCount(); ++c) {
+            const widgets::ColorNumber color = Grid.effectiveColor(c, r);
+            auto lead = leads.constFind(color);
+            if (lead == leads.cend())
+                lead = leads.insert(color, QString::number(color) + QLatin1Char('\t'));
+            const QString cell = Grid.cell(c, r);
+            row << (cell.isEmpty() ? *lead : *lead + cell);
+        }
     }
+    tblScheduleTmp.appendTextRows(rows);
 }
 
 void TDM::FillRoomList(QStringList &List)

@@ -164,7 +164,10 @@ void TForm1::FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::ve
         else if (!engine::StudentClassesBy(*DM, condition, *ScheduleFilter, classes))
             ReportRefusedCondition(condition);
         const QSet<QString> passing = Context.passing.of(classes);
-        tbl.setIndexName(QString());
+        // Selecting the primary index again would read the current row again and tell the
+        // table's observers, once for every week a report fills.
+        if (!tbl.indexName().isEmpty() || !tbl.indexFieldNames().isEmpty() || tbl.hasRange())
+            tbl.setIndexName(QString());
         const db::Field key = tbl.fieldByName(QStringLiteral("Class"));
         for (const QString &cls : classes) {
             // Each class is sought once per context, as the table engine seeks it.
