@@ -1,6 +1,7 @@
 #include "engine/PlannerContents.h"
 
 #include "engine/DataMod.h"
+#include "engine/ScheduleScript.h"
 #include "engine/SqlValues.h"
 #include "engine/Tables.h"
 #include "foundation/Schedule.h"
@@ -126,6 +127,7 @@ public:
         m_termCondition = termCondition;
         OpenTable(m_dm.tblClasses);
         m_fields.emplace(m_dm.tblClasses);
+        m_script.emplace(m_dm);
         OpenTable(m_dm.tblStudents);
         if (m_condition.contains(QLatin1String("[StudentID] = ")))
             addStudentClasses();
@@ -215,7 +217,7 @@ private:
                                       FieldTimeMs(m_fields->start),
                                       FieldTimeMs(m_fields->end),
                                       colorOfCurrentRow(),
-                                      {m_dm.ExpandScheduleScript()},
+                                      {m_script->expandCurrentRow()},
                                       false};
             }
             entry->position = p;
@@ -231,6 +233,7 @@ private:
     const ClassColors m_colors;
     QString m_termCondition;
     std::optional<RowFields> m_fields;
+    std::optional<ScheduleScriptExpander> m_script;
     std::optional<QSet<QString>> m_studentClasses;
     PlannerClasses m_result;
 };
