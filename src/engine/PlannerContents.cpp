@@ -191,7 +191,7 @@ private:
     {
         db::Table &tbl = m_dm.tblClasses;
         if (!m_showAll)
-            return m_colors.of(m_fields->type.asString(), m_fields->color);
+            return m_colors.of(m_fields->type, m_fields->color);
         const auto text = [&tbl](const char *field) {
             return tbl.fieldByName(QLatin1String(field)).asString();
         };
@@ -368,8 +368,10 @@ ClassColors::ClassColors(TDM &dm)
     query.open();
     for (query.first(); !query.eof(); query.next()) {
         const db::Field color = query.field(1);
-        m_typeColors.insert(query.field(0).asString(),
-                            color.isNull() ? -1 : int(color.asInteger()));
+        const QString type = query.field(0).asString();
+        const int typeColor = color.isNull() ? -1 : int(color.asInteger());
+        m_typeColors.insert(type, typeColor);
+        m_storedTypeColors.insert(type.toUtf8(), typeColor);
     }
 }
 
@@ -377,7 +379,21 @@ std::optional<widgets::ColorNumber> ClassColors::of(const QString &classType,
                                                     const db::Field &ownColor) const
 {
     // Looked up as the table engine seeks a key: cut to the key field's size.
-    const int typeColor = m_typeColors.value(classType.left(kClassTypeWidth), -1);
+    return colorOf(m_typeColors.value(classType.left(kClassTypeWidth), -1), ownColor);
+}
+
+std::optional<widgets::ColorNumber> ClassColors::of(const db::Field &classType,
+                                                    const db::Field &ownColor) const
+{
+    // A text of no more bytes than the key's size has no more characters either: no cut.
+    const db::SqlValue *stored = classType.stored();
+    if (!stored || stored->kind != db::SqlValue::Text || stored->bytes.size() > kClassTypeWidth)
+        return of(classType.asString(), ownColor);
+    return colorOf(m_storedTypeColors.value(stored->bytes, -1), ownColor);
+}
+
+std::optional<widgets::ColorNumber> ClassColors::colorOf(int typeColor, const db::Field &ownColor)
+{
     if (typeColor != -1)
         return typeColor;
     if (!ownColor.isNull())

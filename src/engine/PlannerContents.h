@@ -98,9 +98,16 @@ public:
     // The colour of a class of `classType` whose own Color field is `ownColor`.
     std::optional<widgets::ColorNumber> of(const QString &classType,
                                            const db::Field &ownColor) const;
+    // The same for a class whose ClassType field is `classType`, sought by its stored text where
+    // the key needs no cut.
+    std::optional<widgets::ColorNumber> of(const db::Field &classType,
+                                           const db::Field &ownColor) const;
 
 private:
+    static std::optional<widgets::ColorNumber> colorOf(int typeColor, const db::Field &ownColor);
+
     QHash<QString, int> m_typeColors; // -1: the type has no colour
+    QHash<QByteArray, int> m_storedTypeColors; // the same by the stored text
 };
 
 // One background bar per break period (of any day) in each of `positions` positions; the bar in

@@ -92,7 +92,7 @@ public:
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
         return {engine::TimeToGridRow(m_rowStarts, false, engine::FieldTimeMs(m_startField)),
                 engine::TimeToGridRow(m_rowStarts, true, engine::FieldTimeMs(m_endField)),
-                m_colors.of(m_typeField.asString(), m_colorField),
+                m_colors.of(m_typeField, m_colorField),
                 DM->ExpandScheduleScript().split(lineBreak)};
     }
 
