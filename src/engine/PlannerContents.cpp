@@ -367,11 +367,12 @@ ClassColors::ClassColors(TDM &dm)
     query.setSql(QStringLiteral("SELECT ClassType, Color FROM ClassTypes"));
     query.open();
     for (query.first(); !query.eof(); query.next()) {
+        const db::Field type = query.field(0);
         const db::Field color = query.field(1);
-        const QString type = query.field(0).asString();
-        const int typeColor = color.isNull() ? -1 : int(color.asInteger());
-        m_typeColors.insert(type, typeColor);
-        m_storedTypeColors.insert(type.toUtf8(), typeColor);
+        const db::SqlValue *stored = type.stored();
+        m_typeColors.insert(stored && stored->kind == db::SqlValue::Text ? stored->bytes
+                                                                         : type.asString().toUtf8(),
+                            color.isNull() ? -1 : int(color.asInteger()));
     }
 }
 
@@ -379,7 +380,7 @@ std::optional<widgets::ColorNumber> ClassColors::of(const QString &classType,
                                                     const db::Field &ownColor) const
 {
     // Looked up as the table engine seeks a key: cut to the key field's size.
-    return colorOf(m_typeColors.value(classType.left(kClassTypeWidth), -1), ownColor);
+    return of(classType.left(kClassTypeWidth).toUtf8(), ownColor);
 }
 
 std::optional<widgets::ColorNumber> ClassColors::of(const db::Field &classType,
@@ -389,11 +390,13 @@ std::optional<widgets::ColorNumber> ClassColors::of(const db::Field &classType,
     const db::SqlValue *stored = classType.stored();
     if (!stored || stored->kind != db::SqlValue::Text || stored->bytes.size() > kClassTypeWidth)
         return of(classType.asString(), ownColor);
-    return colorOf(m_storedTypeColors.value(stored->bytes, -1), ownColor);
+    return of(stored->bytes, ownColor);
 }
 
-std::optional<widgets::ColorNumber> ClassColors::colorOf(int typeColor, const db::Field &ownColor)
+std::optional<widgets::ColorNumber> ClassColors::of(const QByteArray &classType,
+                                                    const db::Field &ownColor) const
 {
+    const int typeColor = m_typeColors.value(classType, -1);
     if (typeColor != -1)
         return typeColor;
     if (!ownColor.isNull())

@@ -104,10 +104,10 @@ public:
                                            const db::Field &ownColor) const;
 
 private:
-    static std::optional<widgets::ColorNumber> colorOf(int typeColor, const db::Field &ownColor);
+    std::optional<widgets::ColorNumber> of(const QByteArray &classType,
+                                           const db::Field &ownColor) const;
 
-    QHash<QString, int> m_typeColors; // -1: the type has no colour
-    QHash<QByteArray, int> m_storedTypeColors; // the same by the stored text
+    QHash<QByteArray, int> m_typeColors; // by the type's stored text; -1: the type has no colour
 };
 
 // One background bar per break period (of any day) in each of `positions` positions; the bar in

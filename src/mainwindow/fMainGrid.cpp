@@ -5,6 +5,7 @@
 #include "engine/DataMod.h"
 #include "engine/PlannerContents.h"
 #include "engine/ScheduleGrid.h"
+#include "engine/ScheduleScript.h"
 #include "engine/SqlValues.h"
 #include "engine/Tables.h"
 #include "foundation/Config.h"
@@ -87,13 +88,13 @@ public:
 
     QString daysOfCurrentRow() const { return m_daysField.asString(); }
 
-    TScheduledClass::Drawing drawingOfCurrentRow() const
+    TScheduledClass::Drawing drawingOfCurrentRow()
     {
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
         return {engine::TimeToGridRow(m_rowStarts, false, engine::FieldTimeMs(m_startField)),
                 engine::TimeToGridRow(m_rowStarts, true, engine::FieldTimeMs(m_endField)),
                 m_colors.of(m_typeField, m_colorField),
-                DM->ExpandScheduleScript().split(lineBreak)};
+                m_script.expandCurrentRow().split(lineBreak)};
     }
 
     void place(const QString &days, const TScheduledClass::Drawing &drawing)
@@ -114,6 +115,7 @@ private:
     const db::Field m_endField;
     const db::Field m_typeField;
     const db::Field m_colorField;
+    engine::ScheduleScriptExpander m_script {*DM};
     QStringList m_days;
 };
 
