@@ -1,6 +1,7 @@
 #include "engine/DataMod.h"
 
 #include "engine/DataModRows.h"
+#include "engine/ScheduleScript.h"
 #include "engine/Tables.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
@@ -55,36 +56,6 @@ QString lookUpOnPrimary(db::Table &table, const QString &key, const QString &fie
     OpenTable(table);
     table.setIndexName(kPrimary);
     return fieldOfKey(table, key, fieldName);
-}
-
-// Number of '%' or '{' in `text`: each pass of the script expansion consumes at least one of
-// those that the script itself holds, so this bounds the passes even when a field's value brings
-// its own tokens or blocks along.
-int countOf(QChar c, const QString &text)
-{
-    return int(text.count(c));
-}
-
-// Where ExtractBetween finds its text: the first `start` that is not the last character and the
-// first `end` after it.
-struct Marks
-{
-    qsizetype open = -1;
-    qsizetype close = -1;
-
-    bool found() const { return open >= 0; }
-    QStringView inside(QStringView text) const { return text.mid(open + 1, close - open - 1); }
-};
-
-Marks marksAround(QChar start, QChar end, QStringView text)
-{
-    const qsizetype open = text.left(text.size() - 1).indexOf(start);
-    if (open < 0)
-        return {};
-    const qsizetype close = text.indexOf(end, open + 1);
-    if (close < 0)
-        return {};
-    return {open, close};
 }
 
 } // namespace
@@ -173,52 +144,14 @@ bool TDM::ClassExists(const QString &Class, const QString &ExtraCondition)
 
 QString TDM::GetClassField(const QString &Token)
 {
-    static const std::pair<const char *, const char *> kTokens[] = {
-        {"Class", "Description"},
-        {"Room", "Room"},
-        {"Instructor", "Instructor"},
-        {"Notes", "Notes"},
-    };
-    for (const auto &[token, field] : kTokens)
-        if (Token == QLatin1String(token))
-            return tblClasses.fieldByName(QLatin1String(field)).asString();
-    return {};
+    const char *field = engine::ScheduleScriptField(Token);
+    return field ? tblClasses.fieldByName(QLatin1String(field)).asString() : QString();
 }
 
 QString TDM::ExpandScheduleScript()
 {
-    // Works on positions in the script rather than on copies of its pieces: the text between the
-    // first opening mark and the next closing one is where a search for its first occurrence,
-    // marks included, would find it.
-    QString S = AppConfig->ScheduleScript;
-    for (int passes = countOf(QLatin1Char('{'), S) + 1; passes > 0; --passes) {
-        const Marks block = marksAround(QLatin1Char('{'), QLatin1Char('}'), S);
-        if (!block.found())
-            break;
-        const QStringView Block = block.inside(S);
-        QString NewBlock;
-        const Marks token = marksAround(QLatin1Char('%'), QLatin1Char('%'), Block);
-        if (token.found()) {
-            const QString Value = GetClassField(token.inside(Block).toString());
-            if (!Value.isEmpty()) {
-                NewBlock.append(Block.left(token.open));
-                NewBlock.append(Value);
-                NewBlock.append(Block.mid(token.close + 1));
-            }
-        }
-        const bool emptyBlock = Block.isEmpty();
-        S.replace(block.open, block.close - block.open + 1, NewBlock);
-        if (emptyBlock)
-            break;
-    }
-    for (int passes = countOf(QLatin1Char('%'), S); passes > 0; --passes) {
-        const Marks token = marksAround(QLatin1Char('%'), QLatin1Char('%'), S);
-        if (!token.found() || token.inside(S).isEmpty())
-            break;
-        S.replace(token.open, token.close - token.open + 1,
-                  GetClassField(token.inside(S).toString()));
-    }
-    return S;
+    return engine::ExpandScript(AppConfig->ScheduleScript,
+                                [this](const QString &token) { return GetClassField(token); });
 }
 
 void TDM::GetClassInfoText(const QString &Class)
@@ -246,14 +179,24 @@ void TDM::GetClassInfoText(const QString &Class)
 
 void TDM::CopyGridToScheduleTable(const widgets::ScheduleGridModel &Grid, const QString &Key)
 {
+    // A grid has few colours: each one's number and TAB is made once, and an empty cell's text
+    // is that lead alone.
+    QHash<widgets::ColorNumber, QString> leads;
+    std::vector<QStringList> rows(size_t(Grid.rowCount()));
     for (int r = 0; r < Grid.rowCount(); ++r) {
-        tblScheduleTmp.append();
-        tblScheduleTmp.field(0).setAsString(Key);
-        for (int c = 0; c < Grid.columnCount(); ++c)
-            tblScheduleTmp.field(c + 1).setAsString(QString::number(Grid.effectiveColor(c, r))
-                                                    + QLatin1Char('\t') + Grid.cell(c, r));
-        tblScheduleTmp.post();
+        QStringList &row = rows[size_t(r)];
+        row.reserve(Grid.columnCount() + 1);
+        row << Key;
+        for (int c = 0; c < Grid.columnCount(); ++c) {
+            const widgets::ColorNumber color = Grid.effectiveColor(c, r);
+            auto lead = leads.constFind(color);
+            if (lead == leads.cend())
+                lead = leads.insert(color, QString::number(color) + QLatin1Char('\t'));
+            const QString cell = Grid.cell(c, r);
+            row << (cell.isEmpty() ? *lead : *lead + cell);
+        }
     }
+    tblScheduleTmp.appendTextRows(rows);
 }
 
 void TDM::FillRoomList(QStringList &List)

@@ -1,6 +1,7 @@
 #include "engine/PlannerContents.h"
 
 #include "engine/DataMod.h"
+#include "engine/ScheduleScript.h"
 #include "engine/SqlValues.h"
 #include "engine/Tables.h"
 #include "foundation/Schedule.h"
@@ -126,6 +127,7 @@ public:
         m_termCondition = termCondition;
         OpenTable(m_dm.tblClasses);
         m_fields.emplace(m_dm.tblClasses);
+        m_script.emplace(m_dm);
         OpenTable(m_dm.tblStudents);
         if (m_condition.contains(QLatin1String("[StudentID] = ")))
             addStudentClasses();
@@ -189,7 +191,7 @@ private:
     {
         db::Table &tbl = m_dm.tblClasses;
         if (!m_showAll)
-            return m_colors.of(m_fields->type.asString(), m_fields->color);
+            return m_colors.of(m_fields->type, m_fields->color);
         const auto text = [&tbl](const char *field) {
             return tbl.fieldByName(QLatin1String(field)).asString();
         };
@@ -215,7 +217,7 @@ private:
                                       FieldTimeMs(m_fields->start),
                                       FieldTimeMs(m_fields->end),
                                       colorOfCurrentRow(),
-                                      {m_dm.ExpandScheduleScript()},
+                                      {m_script->expandCurrentRow()},
                                       false};
             }
             entry->position = p;
@@ -231,6 +233,7 @@ private:
     const ClassColors m_colors;
     QString m_termCondition;
     std::optional<RowFields> m_fields;
+    std::optional<ScheduleScriptExpander> m_script;
     std::optional<QSet<QString>> m_studentClasses;
     PlannerClasses m_result;
 };
@@ -364,8 +367,11 @@ ClassColors::ClassColors(TDM &dm)
     query.setSql(QStringLiteral("SELECT ClassType, Color FROM ClassTypes"));
     query.open();
     for (query.first(); !query.eof(); query.next()) {
+        const db::Field type = query.field(0);
         const db::Field color = query.field(1);
-        m_typeColors.insert(query.field(0).asString(),
+        const db::SqlValue *stored = type.stored();
+        m_typeColors.insert(stored && stored->kind == db::SqlValue::Text ? stored->bytes
+                                                                         : type.asString().toUtf8(),
                             color.isNull() ? -1 : int(color.asInteger()));
     }
 }
@@ -374,7 +380,23 @@ std::optional<widgets::ColorNumber> ClassColors::of(const QString &classType,
                                                     const db::Field &ownColor) const
 {
     // Looked up as the table engine seeks a key: cut to the key field's size.
-    const int typeColor = m_typeColors.value(classType.left(kClassTypeWidth), -1);
+    return of(classType.left(kClassTypeWidth).toUtf8(), ownColor);
+}
+
+std::optional<widgets::ColorNumber> ClassColors::of(const db::Field &classType,
+                                                    const db::Field &ownColor) const
+{
+    // A text of no more bytes than the key's size has no more characters either: no cut.
+    const db::SqlValue *stored = classType.stored();
+    if (!stored || stored->kind != db::SqlValue::Text || stored->bytes.size() > kClassTypeWidth)
+        return of(classType.asString(), ownColor);
+    return of(stored->bytes, ownColor);
+}
+
+std::optional<widgets::ColorNumber> ClassColors::of(const QByteArray &classType,
+                                                    const db::Field &ownColor) const
+{
+    const int typeColor = m_typeColors.value(classType, -1);
     if (typeColor != -1)
         return typeColor;
     if (!ownColor.isNull())

@@ -98,9 +98,16 @@ public:
     // The colour of a class of `classType` whose own Color field is `ownColor`.
     std::optional<widgets::ColorNumber> of(const QString &classType,
                                            const db::Field &ownColor) const;
+    // The same for a class whose ClassType field is `classType`, sought by its stored text where
+    // the key needs no cut.
+    std::optional<widgets::ColorNumber> of(const db::Field &classType,
+                                           const db::Field &ownColor) const;
 
 private:
-    QHash<QString, int> m_typeColors; // -1: the type has no colour
+    std::optional<widgets::ColorNumber> of(const QByteArray &classType,
+                                           const db::Field &ownColor) const;
+
+    QHash<QByteArray, int> m_typeColors; // by the type's stored text; -1: the type has no colour
 };
 
 // One background bar per break period (of any day) in each of `positions` positions; the bar in

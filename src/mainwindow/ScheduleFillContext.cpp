@@ -21,7 +21,13 @@ void TScheduleFillContext::readStudentClasses(TDM &dm, const QStringList &studen
     QHash<QString, QStringList> byStudent;
     for (query.first(); !query.eof(); query.next())
         byStudent[query.field(0).asString()] << query.field(1).asString();
-    for (const QString &student : students)
-        studentClasses.insert(QStringLiteral("StudentID=") + engine::QuotedSql(student),
-                              byStudent.value(student));
+    QStringList enrolled;
+    for (const QString &student : students) {
+        const QStringList classes = byStudent.value(student);
+        enrolled << classes;
+        studentClasses.insert(QStringLiteral("StudentID=") + engine::QuotedSql(student), classes);
+    }
+    // Whether each of them passes the extra condition, asked once for all the weeks.
+    enrolled.removeDuplicates();
+    passing.of(enrolled);
 }

@@ -45,7 +45,8 @@ public:
                          const QString &extraCondition);
 
     // Reads the enrolled classes of every one of `students` with one statement, for the fills
-    // whose condition names the student as "StudentID=" followed by the quoted key.
+    // whose condition names the student as "StudentID=" followed by the quoted key, and which of
+    // those classes pass the extra condition.
     void readStudentClasses(TDM &dm, const QStringList &students);
 
     const std::vector<engine::ClassPeriod> periods;

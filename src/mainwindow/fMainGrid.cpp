@@ -5,6 +5,7 @@
 #include "engine/DataMod.h"
 #include "engine/PlannerContents.h"
 #include "engine/ScheduleGrid.h"
+#include "engine/ScheduleScript.h"
 #include "engine/SqlValues.h"
 #include "engine/Tables.h"
 #include "foundation/Config.h"
@@ -87,13 +88,13 @@ public:
 
     QString daysOfCurrentRow() const { return m_daysField.asString(); }
 
-    TScheduledClass::Drawing drawingOfCurrentRow() const
+    TScheduledClass::Drawing drawingOfCurrentRow()
     {
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
         return {engine::TimeToGridRow(m_rowStarts, false, engine::FieldTimeMs(m_startField)),
                 engine::TimeToGridRow(m_rowStarts, true, engine::FieldTimeMs(m_endField)),
-                m_colors.of(m_typeField.asString(), m_colorField),
-                DM->ExpandScheduleScript().split(lineBreak)};
+                m_colors.of(m_typeField, m_colorField),
+                m_script.expandCurrentRow().split(lineBreak)};
     }
 
     void place(const QString &days, const TScheduledClass::Drawing &drawing)
@@ -114,6 +115,7 @@ private:
     const db::Field m_endField;
     const db::Field m_typeField;
     const db::Field m_colorField;
+    engine::ScheduleScriptExpander m_script {*DM};
     QStringList m_days;
 };
 
@@ -164,7 +166,10 @@ void TForm1::FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::ve
         else if (!engine::StudentClassesBy(*DM, condition, *ScheduleFilter, classes))
             ReportRefusedCondition(condition);
         const QSet<QString> passing = Context.passing.of(classes);
-        tbl.setIndexName(QString());
+        // Selecting the primary index again would read the current row again and tell the
+        // table's observers, once for every week a report fills.
+        if (!tbl.indexName().isEmpty() || !tbl.indexFieldNames().isEmpty() || tbl.hasRange())
+            tbl.setIndexName(QString());
         const db::Field key = tbl.fieldByName(QStringLiteral("Class"));
         for (const QString &cls : classes) {
             // Each class is sought once per context, as the table engine seeks it.

@@ -1,5 +1,6 @@
 #include "DataFolderFixture.h"
 
+#include "engine/ScheduleScript.h"
 #include "foundation/Config.h"
 #include "foundation/Security.h"
 #include "platform/db/Schema.h"
@@ -141,6 +142,8 @@ TEST_P(ExpandScheduleScript, ExpandsTheCurrentClass)
     dm->tblClasses.open();
     ASSERT_TRUE(dm->tblClasses.findKey({QString::fromUtf8(c.classKey)}));
     EXPECT_EQ(dm->ExpandScheduleScript(), QString::fromUtf8(c.expected));
+    engine::ScheduleScriptExpander expander(*dm);
+    EXPECT_EQ(expander.expandCurrentRow(), QString::fromUtf8(c.expected));
 }
 
 const char *const kDefaultScript = "%Class%\r\n{Rm: %Room%\r\n}{Notes: %Notes%}";
@@ -160,6 +163,8 @@ const ScriptCase kScripts[] = {
     {"OnlyTheFirstTokenOfABlockDecides", "{%Notes% %Room%}|{%Room% %Notes%}", "M1", "|101 "},
     {"UnknownTokenVanishes", "a%Unknown%b", "M1", "ab"},
     {"LetterCaseCounts", "%class%", "M1", ""},
+    {"ValueBetweenMarksIsNoToken", "%{%Room%}%", "M1", ""},
+    {"MarkBeforeABlock", "50% {%Room%} %Class%", "M1", "50Class%"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExpandScheduleScript, ::testing::ValuesIn(kScripts),
@@ -176,6 +181,7 @@ TEST_F(Lookups, ExpansionEndsOnValuesThatReproduceTheirToken)
     AppConfig->ScheduleScript = QStringLiteral("%Notes%{R %Room%}");
     const QString text = dm->ExpandScheduleScript();
     EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(engine::ScheduleScriptExpander(*dm).expandCurrentRow(), text);
 }
 
 TEST_F(Lookups, GridRowsGoToTheScheduleTableWithColourAndWholeText)

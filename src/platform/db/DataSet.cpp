@@ -352,17 +352,34 @@ void DataSet::setFiltered(bool on)
     changed();
 }
 
-void DataSet::startNew(bool)
+void DataSet::checkCanAppend()
 {
     checkBrowseMode();
     if (!m_canModify)
         dataSetError(QStringLiteral("Cannot modify a read-only dataset"));
-    m_buffer.rowid = 0;
-    m_buffer.values.clear();
+}
+
+void DataSet::fillDefaults(Row &row) const
+{
+    row.rowid = 0;
+    row.values.clear();
     for (const FieldDef &f : m_fields)
-        m_buffer.values.push_back(f.defaultValue.isEmpty()
-                                      ? toStorage(f.type, f.size, QVariant(), f.name)
-                                      : toStorage(f.type, f.size, f.defaultValue, f.name));
+        row.values.push_back(f.defaultValue.isEmpty()
+                                 ? toStorage(f.type, f.size, QVariant(), f.name)
+                                 : toStorage(f.type, f.size, f.defaultValue, f.name));
+}
+
+void DataSet::checkRequired(const Row &row) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].required && isEmptyValue(row.values[i]))
+            dataSetError(QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name));
+}
+
+void DataSet::startNew(bool)
+{
+    checkCanAppend();
+    fillDefaults(m_buffer);
     m_changed.assign(m_fields.size(), true);
     m_modified = false;
     m_state = DataSetState::Insert;
@@ -408,9 +425,7 @@ void DataSet::post()
     checkActive();
     if (m_state == DataSetState::Browse)
         return;
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].required && isEmptyValue(m_buffer.values[i]))
-            dataSetError(QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name));
+    checkRequired(m_buffer);
     const bool inserting = m_state == DataSetState::Insert;
     Row written;
     if (inserting)
@@ -459,6 +474,41 @@ void DataSet::remove()
         showPage(int(m_spare.size()) - 1);
         m_eof = true;
     }
+    changed();
+}
+
+void DataSet::appendTextRows(const std::vector<QStringList> &rows)
+{
+    checkCanAppend();
+    if (rows.empty())
+        return;
+    detail::Connection &conn = m_db.connection();
+    // Deferred, so that inserts into an in-memory table lock nothing of the database file.
+    const bool own = !m_db.inTransaction();
+    if (own)
+        conn.exec(QStringLiteral("BEGIN"));
+    Row row;
+    try {
+        for (const QStringList &texts : rows) {
+            fillDefaults(row);
+            for (int i = 0; i < texts.size() && i < fieldCount(); ++i) {
+                const FieldDef &f = m_fields[size_t(i)];
+                row.values[size_t(i)] = toStorage(f.type, f.size, texts.at(i), f.name);
+            }
+            checkRequired(row);
+            row = writeInsert(row);
+        }
+        if (own)
+            conn.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (own)
+            conn.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    if (narrowed())
+        positionOn(row.rowid);
+    else
+        showRow(row);
     changed();
 }
 

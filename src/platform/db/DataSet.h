@@ -113,6 +113,11 @@ public:
     // A new row whose fields, by position, take `values` (a null QVariant leaves a field
     // empty), posted at once.
     void appendRecord(const QVariantList &values);
+    // Rows whose fields, by position, take the texts of one entry of `rows` (the fields past its
+    // end keep their defaults), stored as append(), setValue() and post() per row would store
+    // them, in one transaction (a part of the caller's when one is open; outside one, a failing row
+    // leaves none of them). The last row becomes the current one and the observers are told once.
+    void appendTextRows(const std::vector<QStringList> &rows);
     void insertRecord(const QVariantList &values);
     // Every posted change is on disk when post() returns outside a transaction; kept for the
     // callers that flush after writing.
@@ -215,6 +220,10 @@ protected:
 
 private:
     void startNew(bool atEnd);
+    void checkCanAppend();
+    // A new row's values: each field's default, else empty.
+    void fillDefaults(Row &row) const;
+    void checkRequired(const Row &row) const;
     // The length of the page after the window, in either direction.
     int nextPageRows() const;
     // Makes the rows read into m_spare the window, the current row at `position`; the former

@@ -47,6 +47,11 @@ void Field::setValue(const QVariant &value)
     m_set->setValue(m_index, value);
 }
 
+const SqlValue *Field::stored() const
+{
+    return m_set->storedValue(m_index);
+}
+
 QString Field::asString() const
 {
     QString stored = m_set->text(m_index);

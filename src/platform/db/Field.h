@@ -31,6 +31,8 @@ public:
     void setValue(const QVariant &value);
 
     QString asString() const;
+    // The stored form (DataSet::storedValue).
+    const SqlValue *stored() const;
     void setAsString(const QString &value) { setValue(value); }
     qint64 asInteger() const;
     void setAsInteger(qint64 value) { setValue(value); }

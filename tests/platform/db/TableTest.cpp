@@ -305,6 +305,25 @@ TEST_F(TableTest, EditsWithDefaultsTruncationRequiredFieldsAndKeyViolation)
     EXPECT_EQ(table.recordCount(), 2);
 }
 
+TEST_F(TableTest, AppendedTextRowsAreStoredAsPostedRows)
+{
+    table.appendTextRows({{"A-much-too-long-key", "R1"}, {"B"}});
+    EXPECT_EQ(table.fieldByName("Class").asString(), "B"); // the last row is current
+    EXPECT_EQ(walk(), QStringList({"A-much-too-long", "B"}));
+    table.last();
+    EXPECT_FALSE(table.fieldByName("Paid").isNull());
+    EXPECT_TRUE(table.fieldByName("Capacity").isNull());
+    db::Query q(db);
+    q.setSql("SELECT count(*) FROM Classes WHERE Room = '' AND Room IS NOT NULL");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+
+    // Class is required: a row without it leaves none of the rows given with it.
+    EXPECT_THROW(table.appendTextRows({{"C"}, {""}}), err::DataSetError);
+    table.refresh();
+    EXPECT_EQ(walk(), QStringList({"A-much-too-long", "B"}));
+}
+
 TEST_F(TableTest, ErrorsOfClosedDataSetsAndBrowseMode)
 {
     addClasses(table, {{"A"}});
@@ -350,6 +369,17 @@ TEST_F(TableTest, UpperAndLowerKnowNonAsciiLetters)
     q.open();
     EXPECT_EQ(q.field(0).asString(), QStringLiteral("ÄRZTE"));
     EXPECT_EQ(q.field(1).asString(), QStringLiteral("öl"));
+}
+
+TEST_F(TableTest, UpperAndLowerOfPlainAsciiTexts)
+{
+    db::Query q(db);
+    q.setSql("SELECT upper('Fall 2025-b_z'), lower('Fall 2025-B_Z'), upper(''), lower(NULL)");
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), "FALL 2025-B_Z");
+    EXPECT_EQ(q.field(1).asString(), "fall 2025-b_z");
+    EXPECT_EQ(q.field(2).asString(), "");
+    EXPECT_TRUE(q.field(3).isNull());
 }
 
 // The table keeps its prepared statements while open; none of them may keep a read lock, or

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace db::detail {
@@ -23,7 +24,24 @@ void caseFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool upp
         return;
     }
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    // Plain ASCII, what filters on codes and names mostly meet, maps byte by byte (as the Unicode
+    // mapping maps it); other text goes through the Unicode mapping.
+    if (std::all_of(text, text + size, [](char c) { return uchar(c) < 0x80; })) {
+        char *out = static_cast<char *>(sqlite3_malloc(size + 1));
+        if (!out) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+        for (int i = 0; i < size; ++i) {
+            const char c = text[i];
+            out[i] = upper ? (c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c)
+                           : (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+        }
+        sqlite3_result_text(ctx, out, size, sqlite3_free);
+        return;
+    }
+    const QString s = QString::fromUtf8(text, size);
     const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
