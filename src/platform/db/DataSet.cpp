@@ -482,29 +482,19 @@ void DataSet::appendTextRows(const std::vector<QStringList> &rows)
     checkCanAppend();
     if (rows.empty())
         return;
-    detail::Connection &conn = m_db.connection();
     // Deferred, so that inserts into an in-memory table lock nothing of the database file.
-    const bool own = !m_db.inTransaction();
-    if (own)
-        conn.exec(QStringLiteral("BEGIN"));
+    Transaction transaction(m_db, TransactionStart::Deferred);
     Row row;
-    try {
-        for (const QStringList &texts : rows) {
-            fillDefaults(row);
-            for (int i = 0; i < texts.size() && i < fieldCount(); ++i) {
-                const FieldDef &f = m_fields[size_t(i)];
-                row.values[size_t(i)] = toStorage(f.type, f.size, texts.at(i), f.name);
-            }
-            checkRequired(row);
-            row = writeInsert(row);
+    for (const QStringList &texts : rows) {
+        fillDefaults(row);
+        for (int i = 0; i < texts.size() && i < fieldCount(); ++i) {
+            const FieldDef &f = m_fields[size_t(i)];
+            row.values[size_t(i)] = toStorage(f.type, f.size, texts.at(i), f.name);
         }
-        if (own)
-            conn.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        if (own)
-            conn.exec(QStringLiteral("ROLLBACK"));
-        throw;
+        checkRequired(row);
+        row = writeInsert(row);
     }
+    transaction.commit();
     if (narrowed())
         positionOn(row.rowid);
     else

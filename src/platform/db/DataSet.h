@@ -115,8 +115,8 @@ public:
     void appendRecord(const QVariantList &values);
     // Rows whose fields, by position, take the texts of one entry of `rows` (the fields past its
     // end keep their defaults), stored as append(), setValue() and post() per row would store
-    // them, in one transaction (a part of the caller's when one is open; outside one, a failing row
-    // leaves none of them). The last row becomes the current one and the observers are told once.
+    // them, in one transaction (a savepoint of the caller's when one is open): a failing row
+    // leaves none of them. The last row becomes the current one and the observers are told once.
     void appendTextRows(const std::vector<QStringList> &rows);
     void insertRecord(const QVariantList &values);
     // Every posted change is on disk when post() returns outside a transaction; kept for the

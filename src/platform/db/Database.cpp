@@ -349,10 +349,13 @@ void setUserSqlBudget(Database &db, qint64 rows, qint64 megabytes)
     db.connection().userSqlMegabyteLimit = megabytes;
 }
 
-Transaction::Transaction(Database &db) : m_db(db), m_nested(db.inTransaction())
+Transaction::Transaction(Database &db, TransactionStart start)
+    : m_db(db), m_nested(db.inTransaction())
 {
     if (m_nested)
         m_db.execute(QStringLiteral("SAVEPOINT ") + kSavepoint);
+    else if (start == TransactionStart::Deferred)
+        m_db.execute(QStringLiteral("BEGIN"));
     else
         m_db.startTransaction();
 }

@@ -103,13 +103,18 @@ private:
     int m_damageCode = 0;
 };
 
+// When a transaction takes the database file: at once, so that its writes cannot later fail on
+// another copy's lock, or at its first write to the file, for work that may touch only the
+// in-memory schema and so need not lock the file at all.
+enum class TransactionStart { Immediate, Deferred };
+
 // Rolls the transaction back on destruction unless commit() was called. Inside another
 // transaction it is a savepoint of it: commit() keeps its work as part of the outer one, and a
 // rollback undoes only its own work.
 class Transaction
 {
 public:
-    explicit Transaction(Database &db);
+    explicit Transaction(Database &db, TransactionStart start = TransactionStart::Immediate);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
