@@ -10,9 +10,9 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Table.h"
 #include "platform/report/DbDataSource.h"
-#include "platform/report/Exports.h"
-#include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
+#include "platform/report/export/Exports.h"
+#include "platform/report/preview/PreviewWindow.h"
 
 #include "platform/report/TextMeasure.h"
 

@@ -2,8 +2,8 @@
 
 #include "mainwindow/fMain.h"
 #include "platform/db/Query.h"
-#include "platform/report/DesignerDataTree.h"
 #include "platform/report/Report.h"
+#include "platform/report/designer/DesignerDataTree.h"
 #include "records/ReportRules.h"
 
 #include <QDialog>

@@ -6,7 +6,7 @@
 #include "foundation/Include.h"
 #include "platform/db/Query.h"
 #include "platform/errors/Exceptions.h"
-#include "platform/report/DesignerWindow.h"
+#include "platform/report/designer/DesignerWindow.h"
 #include "platform/ui/DialogService.h"
 
 #include <QEventLoop>

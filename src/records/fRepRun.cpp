@@ -16,7 +16,7 @@
 #include "mainwindow/ScheduleFillContext.h"
 #include "platform/db/Schema.h"
 #include "platform/errors/Exceptions.h"
-#include "platform/report/DesignerFieldCheck.h"
+#include "platform/report/designer/DesignerFieldCheck.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/widgets/ScheduleGridModel.h"

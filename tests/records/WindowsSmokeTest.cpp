@@ -9,7 +9,7 @@
 #include "mainwindow/fPwd.h"
 #include "mainwindow/fSelClass.h"
 #include "platform/os/Printers.h"
-#include "platform/report/DesignerWindow.h"
+#include "platform/report/designer/DesignerWindow.h"
 #include "records/RecordsCommands.h"
 #include "records/fRep.h"
 
@@ -153,7 +153,8 @@ TEST_F(WindowsSmoke, ClosingAnyWindowLeavesTheProgramRunningUntilItsOwnShutDown)
                                << stillRunning.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(stillRunning.size(), qsizetype(commands.size()));
     EXPECT_TRUE(script.done());
-    EXPECT_TRUE(dialogs->texts().join('\n').contains(QLatin1String("enter the query on the Variables page")))
+    EXPECT_TRUE(dialogs->texts().join('\n').contains(
+        QLatin1String("enter the query on the Variables page")))
         << dialogs->texts().join('\n').toStdString();
 }
 

@@ -1,11 +1,11 @@
 #include "platform/report/Report.h"
 
 #include "platform/errors/Exceptions.h"
-#include "platform/report/Exports.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/Preparation.h"
-#include "platform/report/PreviewWindow.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/report/export/Exports.h"
+#include "platform/report/preview/PreviewWindow.h"
 #include "platform/ui/DialogService.h"
 
 #include <QFileInfo>

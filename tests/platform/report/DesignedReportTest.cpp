@@ -1,7 +1,7 @@
 #include "ReportFixture.h"
 
-#include "platform/report/DesignerDocument.h"
 #include "platform/report/Report.h"
+#include "platform/report/designer/DesignerDocument.h"
 
 #include <QFile>
 #include <QProcess>

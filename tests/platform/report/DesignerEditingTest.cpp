@@ -1,8 +1,8 @@
-#include "platform/report/DesignerCanvas.h"
-#include "platform/report/DesignerPropertyForm.h"
-#include "platform/report/DesignerPropertyPanel.h"
-#include "platform/report/DesignerView.h"
-#include "platform/report/DesignerWindow.h"
+#include "platform/report/designer/DesignerCanvas.h"
+#include "platform/report/designer/DesignerPropertyForm.h"
+#include "platform/report/designer/DesignerPropertyPanel.h"
+#include "platform/report/designer/DesignerView.h"
+#include "platform/report/designer/DesignerWindow.h"
 
 #include "ScriptedDialogs.h"
 

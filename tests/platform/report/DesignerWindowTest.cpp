@@ -1,8 +1,8 @@
-#include "platform/report/DesignerWindow.h"
-#include "platform/report/DesignerCanvas.h"
-#include "platform/report/DesignerPropertyPanel.h"
-#include "platform/report/DesignerVariablesEditor.h"
+#include "platform/report/designer/DesignerWindow.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/report/designer/DesignerCanvas.h"
+#include "platform/report/designer/DesignerPropertyPanel.h"
+#include "platform/report/designer/DesignerVariablesEditor.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"

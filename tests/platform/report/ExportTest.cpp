@@ -1,10 +1,10 @@
 #include "ReportFixture.h"
 
 #include "platform/errors/Exceptions.h"
-#include "platform/report/ExportFile.h"
-#include "platform/report/Exports.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/Report.h"
+#include "platform/report/export/ExportFile.h"
+#include "platform/report/export/Exports.h"
 
 #include <QBuffer>
 #include <QFile>

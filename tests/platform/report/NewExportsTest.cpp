@@ -1,9 +1,9 @@
 #include "ReportFixture.h"
 
 #include "platform/errors/Exceptions.h"
-#include "platform/report/ExportFormats.h"
-#include "platform/report/Exports.h"
 #include "platform/report/Report.h"
+#include "platform/report/export/ExportFormats.h"
+#include "platform/report/export/Exports.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -7,8 +7,8 @@
 #include "platform/errors/Exceptions.h"
 #include "platform/report/DbDataSource.h"
 #include "platform/report/PagePainter.h"
-#include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
+#include "platform/report/preview/PreviewWindow.h"
 
 #include <QAction>
 #include <QApplication>

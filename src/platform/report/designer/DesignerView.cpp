@@ -1,6 +1,6 @@
-#include "platform/report/DesignerView.h"
+#include "platform/report/designer/DesignerView.h"
 
-#include "platform/report/DesignerCanvas.h"
+#include "platform/report/designer/DesignerCanvas.h"
 
 #include <QPainter>
 #include <QScrollBar>

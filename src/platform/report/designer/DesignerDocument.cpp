@@ -1,4 +1,4 @@
-#include "platform/report/DesignerDocument.h"
+#include "platform/report/designer/DesignerDocument.h"
 
 #include "platform/report/TemplateFile.h"
 

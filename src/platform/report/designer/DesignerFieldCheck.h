@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/report/DesignerDataTree.h"
-#include "platform/report/DesignerDocument.h"
+#include "platform/report/designer/DesignerDataTree.h"
+#include "platform/report/designer/DesignerDocument.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "platform/report/DesignerCanvas.h"
+#include "platform/report/designer/DesignerCanvas.h"
 
-#include "platform/report/DesignerDataTree.h"
+#include "platform/report/designer/DesignerDataTree.h"
 
 #include <QDragEnterEvent>
 #include <QHelpEvent>

@@ -1,11 +1,11 @@
-#include "platform/report/PreviewWindow.h"
+#include "platform/report/preview/PreviewWindow.h"
 
 #include "platform/errors/Exceptions.h"
-#include "platform/report/ExportFormats.h"
-#include "platform/report/Exports.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/Preparation.h"
 #include "platform/report/Report.h"
+#include "platform/report/export/ExportFormats.h"
+#include "platform/report/export/Exports.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/report/DesignerDocument.h"
-#include "platform/report/DesignerFieldCheck.h"
+#include "platform/report/designer/DesignerDocument.h"
+#include "platform/report/designer/DesignerFieldCheck.h"
 
 #include <QWidget>
 

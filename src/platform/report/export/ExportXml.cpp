@@ -19,8 +19,8 @@
 //   </report>
 //
 // Readers must ignore attributes and elements they do not know: a later version only adds.
-#include "platform/report/ExportFile.h"
-#include "platform/report/Exports.h"
+#include "platform/report/export/ExportFile.h"
+#include "platform/report/export/Exports.h"
 
 #include <QBuffer>
 #include <QXmlStreamWriter>

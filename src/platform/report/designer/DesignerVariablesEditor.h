@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/DesignerDocument.h"
+#include "platform/report/designer/DesignerDocument.h"
 
 #include <QWidget>
 

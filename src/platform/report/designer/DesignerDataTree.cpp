@@ -1,4 +1,4 @@
-#include "platform/report/DesignerDataTree.h"
+#include "platform/report/designer/DesignerDataTree.h"
 
 #include <QMimeData>
 

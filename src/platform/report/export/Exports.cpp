@@ -1,8 +1,8 @@
-#include "platform/report/Exports.h"
+#include "platform/report/export/Exports.h"
 
 #include "platform/errors/Exceptions.h"
-#include "platform/report/ExportFile.h"
 #include "platform/report/PagePainter.h"
+#include "platform/report/export/ExportFile.h"
 
 #include <QBuffer>
 #include <QDir>

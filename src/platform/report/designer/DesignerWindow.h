@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/report/DesignerDataTree.h"
-#include "platform/report/DesignerDocument.h"
-#include "platform/report/DesignerView.h"
+#include "platform/report/designer/DesignerDataTree.h"
+#include "platform/report/designer/DesignerDocument.h"
+#include "platform/report/designer/DesignerView.h"
 
 #include <QMainWindow>
 

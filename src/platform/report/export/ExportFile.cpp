@@ -1,4 +1,4 @@
-#include "platform/report/ExportFile.h"
+#include "platform/report/export/ExportFile.h"
 
 #include "platform/errors/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "platform/report/DesignerClipboard.h"
+#include "platform/report/designer/DesignerClipboard.h"
 
 #include "platform/errors/Exceptions.h"
 #include "platform/report/TemplateFile.h"

@@ -1,4 +1,4 @@
-#include "platform/report/DesignerVariablesEditor.h"
+#include "platform/report/designer/DesignerVariablesEditor.h"
 
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"

@@ -1,5 +1,5 @@
 // The drawing of the designer's page: bands, grid, objects, marks and the selection.
-#include "platform/report/DesignerCanvas.h"
+#include "platform/report/designer/DesignerCanvas.h"
 
 #include "platform/report/PagePainter.h"
 

@@ -1,4 +1,4 @@
-#include "platform/report/ExportFormats.h"
+#include "platform/report/export/ExportFormats.h"
 
 #include <QFileInfo>
 

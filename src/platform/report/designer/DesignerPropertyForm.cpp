@@ -1,4 +1,4 @@
-#include "platform/report/DesignerPropertyForm.h"
+#include "platform/report/designer/DesignerPropertyForm.h"
 
 #include "platform/ui/DialogService.h"
 

@@ -1,12 +1,12 @@
-#include "platform/report/DesignerWindow.h"
+#include "platform/report/designer/DesignerWindow.h"
 
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
-#include "platform/report/DesignerCanvas.h"
-#include "platform/report/DesignerClipboard.h"
-#include "platform/report/DesignerFieldCheck.h"
-#include "platform/report/DesignerPropertyPanel.h"
-#include "platform/report/DesignerVariablesEditor.h"
+#include "platform/report/designer/DesignerCanvas.h"
+#include "platform/report/designer/DesignerClipboard.h"
+#include "platform/report/designer/DesignerFieldCheck.h"
+#include "platform/report/designer/DesignerPropertyPanel.h"
+#include "platform/report/designer/DesignerVariablesEditor.h"
 #include "platform/ui/DialogService.h"
 
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "platform/report/DesignerFieldCheck.h"
+#include "platform/report/designer/DesignerFieldCheck.h"
 
 #include "platform/report/DataSource.h"
 #include "platform/report/Translation.h"

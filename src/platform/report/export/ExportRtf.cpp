@@ -1,8 +1,8 @@
 // The RTF export: a document for word processors with every text of the prepared report in a
 // frame at its place on its page, in its font, size, colour and alignment. Lines, rectangles,
 // pictures and charts are not carried over.
-#include "platform/report/ExportFile.h"
-#include "platform/report/Exports.h"
+#include "platform/report/export/ExportFile.h"
+#include "platform/report/export/Exports.h"
 
 #include <cmath>
 #include <map>

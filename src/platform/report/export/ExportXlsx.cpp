@@ -1,8 +1,8 @@
 // The spreadsheet export: one worksheet holding the prepared report's texts in cells by their
 // position. Each line of texts (texts whose tops are level) becomes a row, page after page; each
 // distinct left edge becomes a column. Texts that read as plain decimal numbers become numbers.
-#include "platform/report/ExportFile.h"
-#include "platform/report/Exports.h"
+#include "platform/report/export/ExportFile.h"
+#include "platform/report/export/Exports.h"
 
 #include <QFile>
 #include <QRegularExpression>
