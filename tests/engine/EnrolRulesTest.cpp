@@ -107,6 +107,24 @@ INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'Two'), ('S2', 'Two'
     EXPECT_EQ(dm->tblStudentClasses.indexName(), QString());
 }
 
+TEST_F(EnrolRules, OnlyStudentsOrGroupsMayBeEnrolled)
+{
+    open(R"(
+INSERT INTO Students (StudentID, Name) VALUES ('S1', 'Ann');
+INSERT INTO Groups ("Group", Grade) VALUES ('G1', 5);
+)");
+    const auto enrollees = [&] {
+        QStringList ids;
+        for (const char *id : {"S1", "s1", "G1", "", "ZZZ"})
+            if (dm->EnrolleeExists(QLatin1String(id)))
+                ids << QLatin1String(id);
+        return ids;
+    };
+    EXPECT_EQ(enrollees(), QStringList {"S1"});
+    AppConfig->SchedulingType = 1;
+    EXPECT_EQ(enrollees(), QStringList {"G1"});
+}
+
 // Student S1 of grade 5, enrolled in E1 (Monday 09:00 to 10:00), has met prerequisite Y.
 class AvailableClasses : public SchoolFolder
 {
