@@ -241,26 +241,43 @@ void rawSaveEnrolment(sqlite3 *db, const QString &student, const QStringList &cl
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-// The three checks of a planner move: room, instructor, enrolled students.
+// The three checks of a planner move: the classes of its room, of its instructor and of its
+// students that clash with it at the new times.
 bool rawMoveConflict(sqlite3 *db, const QString &cls, int startMs, int endMs)
 {
-    RawStatement row(db, "SELECT Room, Instructor FROM Classes WHERE Class = ?");
-    row.bind(1, cls).step();
-    const QString start = db::timeToStorage(startMs);
-    const QString end = db::timeToStorage(endMs);
-    const char *overlap = " AND Class <> ? AND StartTime < ? AND EndTime > ? LIMIT 1";
-    RawStatement room(db,
-                      (QByteArray("SELECT 1 FROM Classes WHERE Room = ?") + overlap).constData());
-    room.bind(1, row.text(0)).bind(2, cls).bind(3, end).bind(4, start);
-    RawStatement teacher(
-        db, (QByteArray("SELECT 1 FROM Classes WHERE Instructor = ?") + overlap).constData());
-    teacher.bind(1, row.text(1)).bind(2, cls).bind(3, end).bind(4, start);
-    RawStatement students(db,
-                          "SELECT 1 FROM Classes C WHERE C.Class <> ? AND C.StartTime < ? "
-                          "AND C.EndTime > ? AND EXISTS (SELECT 1 FROM StudentClasses S "
-                          "WHERE S.Class = C.Class) LIMIT 1");
-    students.bind(1, cls).bind(2, end).bind(3, start);
-    return room.step() || teacher.step() || students.step();
+    const char *columns = "SELECT C.Class, C.ClassType, C.Term, C.Days, C.StartTime, C.EndTime "
+                          "FROM Classes C WHERE ";
+    RawStatement row(db, (QByteArray(columns) + "C.Class = ?").constData());
+    if (!row.bind(1, cls).step())
+        return false;
+    engine::SectionFields moved = rawSection(row);
+    moved.startMs = startMs;
+    moved.endMs = endMs;
+    RawStatement people(db, "SELECT Room, Instructor FROM Classes WHERE Class = ?");
+    people.bind(1, cls).step();
+    const QByteArray mayOverlap
+        = " AND C.Class <> ? AND C.Term = ? AND C.StartTime <= ? AND C.EndTime >= ?";
+    const auto clashes = [&](const QByteArray &condition, const QString *value) {
+        RawStatement rows(db, (QByteArray(columns) + condition + mayOverlap).constData());
+        int next = 1;
+        if (value)
+            rows.bind(next++, *value);
+        rows.bind(next, cls)
+            .bind(next + 1, moved.term)
+            .bind(next + 2, db::timeToStorage(endMs))
+            .bind(next + 3, db::timeToStorage(startMs));
+        while (rows.step())
+            if (engine::sectionsClash(moved, rawSection(rows)))
+                return true;
+        return false;
+    };
+    const QString room = people.text(0);
+    const QString instructor = people.text(1);
+    return (!room.isEmpty() && clashes("C.Room = ?", &room))
+        || (!instructor.isEmpty() && clashes("C.Instructor = ?", &instructor))
+        || clashes("C.Class IN (SELECT T.Class FROM StudentClasses M JOIN StudentClasses T ON "
+                   "T.StudentID = M.StudentID WHERE M.Class = ?)",
+                   &cls);
 }
 
 // The group run's reads and writes: the groups and students of each grade read once, the
@@ -583,7 +600,7 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
         QStringList rawCombinations;
         lines.push_back(
             {"candidate list, 6 wanted types",
-             bench::secondsOf([&] { dm.BuildClassCombinations(wanted, combinations); }),
+             bench::secondsOf([&] { dm.BuildClassCombinations(wanted, combinations, QString()); }),
              bench::secondsOf([&] { rawCombinations = rawCandidateList(raw, wanted); })});
         if (combinations != rawCombinations)
             std::printf("  candidate list differs from the raw search: %lld against %lld lines\n",

@@ -46,7 +46,7 @@ void combinationSearch(const bench::ReferenceSchool &school)
     const QStringList grade = school.classTypesOfGrade(7);
     for (int count = 3; count <= 8; ++count) {
         const QStringList wanted = grade.mid(0, count);
-        const engine::CombinationRequest request {sectionsOf(all, wanted), wanted, false};
+        const engine::CombinationRequest request {sectionsOf(all, wanted), wanted, false, {}};
 
         QStringList ours;
         const auto oursRun
@@ -116,8 +116,8 @@ void bulkEnrolment(const bench::ReferenceSchool &school)
         QStringList result;
         ours += bench::secondsOf(
             [&] {
-                result
-                    = engine::buildClassCombinationLines({sectionsOf(all, wanted), wanted, false});
+                result = engine::buildClassCombinationLines(
+                    {sectionsOf(all, wanted), wanted, false, {}});
             },
             1);
         if (Clock::now() < theirDeadline) {

@@ -53,15 +53,33 @@ CombinationSearch::CombinationSearch(const CombinationRequest &request)
     if (m_combinationCount == 0)
         return;
 
-    // A full or protected section fails every line that holds it, so it is left out up front;
-    // the remaining sections keep their relative order and so do the lines built from them.
+    // A full or protected section, or one that clashes with a kept class, fails every line that
+    // holds it, so it is left out up front; the remaining sections keep their relative order and
+    // so do the lines built from them.
+    ClashCoder coder;
+    std::vector<ClashTimes> kept;
+    kept.reserve(request.keptClasses.size());
+    for (const SectionFields &cls : request.keptClasses)
+        kept.push_back(coder.timesOf(cls));
+    const auto usableSection = [&](const CombinationSection &section) {
+        if (section.full || (section.adminOnly && !request.userIsAdmin))
+            return false;
+        const ClashTimes times = coder.timesOf(section);
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            if (request.keptClasses[k].key != section.key && sectionsClash(times, kept[k]))
+                return false;
+        return true;
+    };
+    std::vector<bool> isUsable(sections.size(), false);
+    for (std::uint32_t i = 0; i < sections.size(); ++i)
+        isUsable[i] = usableSection(sections[i]);
+
     m_bitOf.assign(sections.size(), kUnusable);
     std::vector<std::uint32_t> usable;
     for (const QString &type : request.wantedTypes) {
         auto &candidates = m_candidates.emplace_back();
         for (const std::uint32_t i : sectionsOfType.value(type)) {
-            const CombinationSection &section = sections[i];
-            if (section.full || (section.adminOnly && !request.userIsAdmin))
+            if (!isUsable[i])
                 continue;
             candidates.push_back(i);
             if (m_bitOf[i] == kUnusable) {
@@ -72,7 +90,6 @@ CombinationSearch::CombinationSearch(const CombinationRequest &request)
     }
 
     m_words = (usable.size() + 63) / 64;
-    ClashCoder coder;
     std::vector<ClashTimes> times;
     times.reserve(usable.size());
     for (const std::uint32_t i : usable)

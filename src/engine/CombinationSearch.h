@@ -12,7 +12,8 @@
 #include <vector>
 
 // The search behind automatic enrolment: every way to take one section of each wanted class type
-// such that no two sections clash, none is full and none is protected from the current user.
+// such that no two sections clash, none clashes with a class the student keeps, none is full and
+// none is protected from the current user.
 // It works on plain values; the data module reads the tables into a CombinationRequest.
 namespace engine {
 
@@ -31,6 +32,9 @@ struct CombinationRequest
     // Class types in the order the user gave them; a type may be wanted more than once.
     QStringList wantedTypes;
     bool userIsAdmin = false;
+    // The classes the student has and keeps: a section that clashes with one of them is left
+    // out. A section that is one of them is not (enrolling in it again fails by itself).
+    std::vector<SectionFields> keptClasses;
 };
 
 // Lines come in the order of the full product with the first wanted type varying fastest, so the

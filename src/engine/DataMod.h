@@ -157,8 +157,13 @@ public:
     // Stores every class of the TAB-separated list for the student, or none; false when nothing
     // was stored because a row failed (nothing is shown).
     bool EnrolStudentInClasses(const QString &ClassList, const QString &StudentID);
-    // ClassTypes and Combinations may be the same list.
-    bool BuildClassCombinations(const QStringList &ClassTypes, QStringList &Combinations);
+    // ClassTypes and Combinations may be the same list. The combinations are for StudentID, whose
+    // present classes all stay: no section of a combination clashes with one of them.
+    bool BuildClassCombinations(const QStringList &ClassTypes, QStringList &Combinations,
+                                const QString &StudentID);
+    // True when ID names a row of Students, or of Groups under scheduling by groups: the only
+    // IDs that may be enrolled.
+    bool EnrolleeExists(const QString &ID);
     bool SectionConflicts(const QString &Section, const QString &Line);
 
     // Instructor and room assignment (DataModAssign.cpp).

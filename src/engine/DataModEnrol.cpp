@@ -63,11 +63,31 @@ bool TDM::EnrolStudentInClasses(const QString &ClassList, const QString &Student
     }
 }
 
-bool TDM::BuildClassCombinations(const QStringList &ClassTypes, QStringList &Combinations)
+bool TDM::EnrolleeExists(const QString &ID)
+{
+    const bool byGroups = AppConfig->SchedulingType != 0;
+    return engine::queryHasRow(
+        qry,
+        byGroups ? QStringLiteral("SELECT 1 FROM \"Groups\" WHERE \"Group\" = :ID")
+                 : QStringLiteral("SELECT 1 FROM Students WHERE StudentID = :ID"),
+        {{QStringLiteral("ID"), ID}});
+}
+
+bool TDM::BuildClassCombinations(const QStringList &ClassTypes, QStringList &Combinations,
+                                 const QString &StudentID)
 {
     engine::CombinationRequest request;
     request.wantedTypes = ClassTypes;
     request.userIsAdmin = AppConfig->IsAdmin;
+    db::Query kept(DB);
+    kept.setSql(QStringLiteral("SELECT C.Class, C.ClassType, C.Term, C.Days, C.StartTime, "
+                               "C.EndTime FROM StudentClasses SC JOIN Classes C "
+                               "ON C.Class = SC.Class WHERE SC.StudentID = :StudentID"));
+    kept.setParam(QStringLiteral("StudentID"), StudentID);
+    kept.open();
+    for (kept.first(); !kept.eof(); kept.next())
+        request.keptClasses.push_back(engine::sectionFieldsOf(kept));
+    kept.close();
     QSet<QString> typesRead;
     for (const QString &classType : request.wantedTypes) {
         if (typesRead.contains(classType))

@@ -6,15 +6,36 @@
 
 #include <QTime>
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
 
-// The overlap of another class with the new span :S..:E, in the tables' time form, which compares
-// as text in the order of the times.
-const QLatin1String kOverlap(" AND StartTime < :E AND EndTime > :S");
-// Each check asks only whether a row exists, so the engine stops at the first one.
-const QLatin1String kFirstRow(" LIMIT 1");
+// The classes that may overlap the new span, the moved one left out: the condition is looser than
+// the clash rule (it keeps spans that only touch), which decides on each row read.
+const QLatin1String kMayOverlap(" AND C.Class <> :C AND C.Term = :T AND C.StartTime <= :E"
+                                " AND C.EndTime >= :S");
+const QLatin1String kSectionColumns(
+    "SELECT C.Class, C.ClassType, C.Term, C.Days, C.StartTime, C.EndTime FROM Classes C");
+
+// True when a row of `sql` clashes with `moved`; stops at the first one.
+bool someRowClashes(db::Query &qry, const QString &sql, const QVariantMap &params,
+                    const SectionFields &moved)
+{
+    qry.close();
+    qry.clearParams();
+    qry.setSql(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        qry.setParam(it.key(), it.value());
+    qry.open();
+    bool clash = false;
+    for (qry.first(); !qry.eof() && !clash; qry.next())
+        clash = sectionsClash(moved, sectionFieldsOf(qry));
+    qry.close();
+    qry.clearParams();
+    return clash;
+}
 
 } // namespace
 
@@ -36,38 +57,51 @@ QString MoveConflictMessage(MoveConflict conflict)
 MoveConflict FindMoveConflict(db::Table &classes, db::Query &qry, const QString &cls, int startMs,
                               int endMs)
 {
-    QString room;
-    QString instructor;
-    if (findOnPrimary(classes, {cls})) {
-        room = classes.fieldByName(QStringLiteral("Room")).asString();
-        instructor = classes.fieldByName(QStringLiteral("Instructor")).asString();
+    if (!findOnPrimary(classes, {cls}))
+        return MoveConflict::None;
+    const QString room = classes.fieldByName(QStringLiteral("Room")).asString();
+    const QString instructor = classes.fieldByName(QStringLiteral("Instructor")).asString();
+    SectionFields moved = sectionFieldsOf(classes);
+    moved.startMs = startMs;
+    moved.endMs = endMs;
+    QVariantMap params {{QStringLiteral("C"), cls},
+                        {QStringLiteral("T"), moved.term},
+                        {QStringLiteral("S"), db::timeToStorage(startMs)},
+                        {QStringLiteral("E"), db::timeToStorage(endMs)}};
+    if (!room.isEmpty()) {
+        params.insert(QStringLiteral("R"), room);
+        if (someRowClashes(qry, kSectionColumns + QLatin1String(" WHERE C.Room = :R") + kMayOverlap,
+                           params, moved))
+            return MoveConflict::Room;
+        params.remove(QStringLiteral("R"));
     }
-    const QVariantMap span {{QStringLiteral("C"), cls},
-                            {QStringLiteral("S"), db::timeToStorage(startMs)},
-                            {QStringLiteral("E"), db::timeToStorage(endMs)}};
-    const auto with = [&span](const QString &name, const QString &value) {
-        QVariantMap params = span;
-        params.insert(name, value);
-        return params;
-    };
-    if (queryHasRow(qry,
-                    QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C AND Room = :R")
-                        + kOverlap + kFirstRow,
-                    with(QStringLiteral("R"), room)))
-        return MoveConflict::Room;
-    if (queryHasRow(qry,
-                    QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C AND Instructor = :I")
-                        + kOverlap + kFirstRow,
-                    with(QStringLiteral("I"), instructor)))
-        return MoveConflict::Instructor;
-    if (queryHasRow(qry,
-                    QLatin1String("SELECT 1 FROM Classes WHERE Class <> :C") + kOverlap
-                        + QLatin1String(" AND EXISTS (SELECT 1 FROM StudentClasses SC"
-                                        " WHERE SC.Class = Classes.Class)")
-                        + kFirstRow,
-                    span))
+    if (!instructor.isEmpty()) {
+        params.insert(QStringLiteral("I"), instructor);
+        if (someRowClashes(
+                qry, kSectionColumns + QLatin1String(" WHERE C.Instructor = :I") + kMayOverlap,
+                params, moved))
+            return MoveConflict::Instructor;
+        params.remove(QStringLiteral("I"));
+    }
+    // The classes of the moved class's students, each once.
+    if (someRowClashes(qry,
+                       kSectionColumns
+                           + QLatin1String(" WHERE C.Class IN (SELECT Theirs.Class FROM "
+                                           "StudentClasses Mine JOIN StudentClasses Theirs ON "
+                                           "Theirs.StudentID = Mine.StudentID WHERE Mine.Class "
+                                           "= :C)")
+                           + kMayOverlap,
+                       params, moved))
         return MoveConflict::Students;
     return MoveConflict::None;
+}
+
+std::optional<int> StoredClassLength(db::Table &classes, const QString &cls)
+{
+    if (!findOnPrimary(classes, {cls}))
+        return std::nullopt;
+    const SectionFields times = sectionFieldsOf(classes);
+    return std::max(times.endMs - times.startMs, 0);
 }
 
 bool StoreClassTimes(db::Table &classes, const QString &cls, int startMs, int endMs)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace db {
 class Query;
 class Table;
@@ -17,13 +19,18 @@ enum class MoveConflict { None, Room, Instructor, Students };
 // for None.
 QString MoveConflictMessage(MoveConflict conflict);
 
-// Whether class `cls` may take the times startMs..endMs: no other class that overlaps them may
-// use the class's room or instructor (an empty one counts as a value too), and no other class with
-// an enrolment may overlap them. Days and terms are not compared. A span that only touches the
-// new one does not overlap; one that encloses it does. The checks run in that order on `qry` (the
-// data module's working query), which is closed after each; the first hit decides.
+// Whether class `cls` may take the times startMs..endMs on its own days, by the clash rule of
+// sections (same term, a shared day, overlapping times; a span that only touches the new one does
+// not overlap): no other class in its room, none of its instructor's and none that one of its
+// students takes may clash with it then. A class without a room or an instructor meets nobody
+// there. The checks run in that order on `qry` (the data module's working query), which is
+// closed after each; the first hit decides. None when the class is no longer in Classes.
 MoveConflict FindMoveConflict(db::Table &classes, db::Query &qry, const QString &cls, int startMs,
                               int endMs);
+
+// The length of class `cls` in milliseconds as Classes holds it (0 for one that ends before it
+// starts); none when the class is no longer there.
+std::optional<int> StoredClassLength(db::Table &classes, const QString &cls);
 
 // Writes the new times to the class's row and flushes the table; false when the class is no
 // longer there.

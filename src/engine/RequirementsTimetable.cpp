@@ -154,8 +154,26 @@ PlacementOutcome PlaceRequirementLines(TDM &dm, std::vector<RequirementLine> &li
     return PlacementOutcome::Placed;
 }
 
+bool RequirementsAskForSections(TDM &dm)
+{
+    return queryHasRow(
+        dm.qry, QStringLiteral("SELECT 1 FROM Requirements WHERE NumberOfClasses > 0 LIMIT 1"), {});
+}
+
+void ShowNoRequirements()
+{
+    ui::dialogs().showMessage(
+        QStringLiteral("No requirement asks for a class, so there is no timetable to build. The "
+                       "classes were not changed."));
+}
+
 bool WriteTimetable(TDM &dm, const std::vector<RequirementLine> &lines)
 {
+    // Replacing every class by nothing would leave every enrolment pointing at no class.
+    if (lines.empty()) {
+        ShowNoRequirements();
+        return false;
+    }
     db::Table &classes = dm.tblClasses;
     try {
         db::Transaction transaction(dm.DB);

@@ -43,8 +43,15 @@ enum class PlacementOutcome { Placed, NoRooms, Cancelled };
 PlacementOutcome PlaceRequirementLines(TDM &dm, std::vector<RequirementLine> &lines,
                                        const std::function<bool(int)> &progress);
 
+// True when some requirement asks for at least one section.
+bool RequirementsAskForSections(TDM &dm);
+
+// Tells the user that no requirement asks for a section, so the classes stay as they are.
+void ShowNoRequirements();
+
 // Replaces every class by the placed lines in one transaction; on any failure the message is
-// shown, nothing is changed and the result is false.
+// shown, nothing is changed and the result is false. No lines: ShowNoRequirements(), nothing is
+// changed and the result is false.
 bool WriteTimetable(TDM &dm, const std::vector<RequirementLine> &lines);
 
 } // namespace engine

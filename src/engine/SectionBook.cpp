@@ -22,7 +22,9 @@ void SectionBook::read(TDM &dm)
     m_byGroups = AppConfig->SchedulingType == 1;
     m_sections.clear();
     m_sectionsOfType.clear();
+    m_sectionOfKey.clear();
     m_enrolled.clear();
+    m_classesOf.clear();
 
     // The order of the index "ClassType": rows of one type in the order they were stored.
     db::Query sections(dm.DB);
@@ -37,16 +39,20 @@ void SectionBook::read(TDM &dm)
         section.fields.adminOnly = security.asString() == QLatin1String("A");
         section.capacity = capacity.asInteger();
         m_sectionsOfType[section.fields.classType].push_back(m_sections.size());
+        m_sectionOfKey.insert(section.fields.key, m_sections.size());
         m_sections.push_back(std::move(section));
     }
     sections.close();
 
-    db::Query counts(dm.DB);
-    counts.setSql(QStringLiteral("SELECT Class, Count(*) FROM StudentClasses GROUP BY Class"));
-    counts.open();
-    for (counts.first(); !counts.eof(); counts.next())
-        m_enrolled.insert(counts.field(0).asString(), counts.field(1).asInteger());
-    counts.close();
+    db::Query enrolments(dm.DB);
+    enrolments.setSql(QStringLiteral("SELECT StudentID, Class FROM StudentClasses"));
+    enrolments.open();
+    for (enrolments.first(); !enrolments.eof(); enrolments.next()) {
+        const QString cls = enrolments.field(1).asString();
+        ++m_enrolled[cls];
+        m_classesOf[enrolments.field(0).asString()] << cls;
+    }
+    enrolments.close();
 }
 
 bool SectionBook::isFull(const Section &section) const
@@ -56,11 +62,17 @@ bool SectionBook::isFull(const Section &section) const
     return m_byGroups ? enrolled > 0 : section.capacity <= enrolled;
 }
 
-std::optional<QString> SectionBook::firstCombination(const QStringList &classTypes) const
+std::optional<QString> SectionBook::firstCombination(const QStringList &classTypes,
+                                                     const QString &studentID) const
 {
     CombinationRequest request;
     request.wantedTypes = classTypes;
     request.userIsAdmin = m_userIsAdmin;
+    for (const QString &cls : m_classesOf.value(studentID)) {
+        const auto found = m_sectionOfKey.constFind(cls);
+        if (found != m_sectionOfKey.cend())
+            request.keptClasses.push_back(m_sections[*found].fields);
+    }
     QSet<QString> typesRead;
     for (const QString &classType : classTypes) {
         if (typesRead.contains(classType))
@@ -75,12 +87,16 @@ std::optional<QString> SectionBook::firstCombination(const QStringList &classTyp
     return CombinationSearch(request).firstLine();
 }
 
-void SectionBook::countEnrolment(const QString &classLine)
+void SectionBook::countEnrolment(const QString &studentID, const QString &classLine)
 {
     const QChar tab(u'\t');
     const int count = CountFields(classLine, tab);
-    for (int i = 0; i < count; ++i)
-        ++m_enrolled[GetCsvField(classLine, tab, i)];
+    QStringList &classes = m_classesOf[studentID];
+    for (int i = 0; i < count; ++i) {
+        const QString cls = GetCsvField(classLine, tab, i);
+        ++m_enrolled[cls];
+        classes << cls;
+    }
 }
 
 } // namespace engine

@@ -269,8 +269,10 @@ private:
     void AddPlannerItems(const std::vector<engine::PlannerEntry> &Entries);
     void ShowFilterStatus();
     void ReportRefusedCondition(const QString &Condition);
+    // KeepLength (a move rather than a resize): the class keeps its stored length from the new
+    // start, whatever the length of the rows it was dropped on.
     void ApplyItemMove(widgets::PlannerItem *Item, int FromPos, int ToPos, int FromBegin,
-                       int FromEnd, int ToBegin, int ToEnd);
+                       int FromEnd, int ToBegin, int ToEnd, bool KeepLength);
     // The common start of the pop-up commands: a selected item, the user's right, the question;
     // false when the command goes no further. Class is then the selected item's class.
     bool StartPlannerCommand(bool Allowed, const char *Refusal, const QString &Question,

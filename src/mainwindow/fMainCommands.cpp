@@ -66,10 +66,14 @@ void TForm1::AssignStudentstoGroups1Click()
     DM->AssignGroups();
 }
 
-// Replaces every class by sections placed from the requirements. Cancel, a section that fits
-// nowhere or a failed write leaves the classes as they were.
+// Replaces every class by sections placed from the requirements. No requirement, Cancel, a
+// section that fits nowhere or a failed write leaves the classes as they were.
 void TForm1::AutoSchedulebyRequirements1Click()
 {
+    if (!engine::RequirementsAskForSections(*DM)) {
+        engine::ShowNoRequirements();
+        return;
+    }
     if (ui::dialogs().question(TranslateText(QStringLiteral("Running this function will cause all "
                                                             "classes to be reassigned. Continue?")),
                                ui::Buttons::YesNo, TranslateText(QStringLiteral("Confirmation")))

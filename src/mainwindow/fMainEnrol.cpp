@@ -8,6 +8,7 @@
 #include "foundation/Include.h"
 #include "foundation/Lang.h"
 #include "foundation/VelDBISAM.h"
+#include "foundation/VelStrings.h"
 #include "mainwindow/BulkEnrolment.h"
 #include "mainwindow/fSelClass.h"
 #include "platform/db/Database.h"
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -38,18 +40,49 @@ QStringList readLines(const QString &fileName)
     return lines;
 }
 
-// Enrols the student of one usable line in the first conflict-free combination of the wanted
-// types; the reason, translated, when nothing was enrolled. A type without a ClassTypes row is
-// not refused here: the combination search alone decides which sections qualify.
+// Enrols the student of one usable line in the first combination of the wanted types that fits
+// the student's present classes; the reason, translated, when nothing was enrolled. A type without
+// a ClassTypes row is not refused here: the combination search alone decides which sections
+// qualify.
 QString enrolLine(const BulkEnrolmentLine &line, engine::SectionBook &book)
 {
-    const std::optional<QString> first = book.firstCombination(line.ClassTypes);
+    if (!DM->EnrolleeExists(line.StudentID))
+        return NoEnrolleeText(line.StudentID, true);
+    const std::optional<QString> first = book.firstCombination(line.ClassTypes, line.StudentID);
     if (!first)
         return TranslateText(QStringLiteral("no schedule without conflicts is available"));
+    const QStringList present = book.classesOf(line.StudentID);
+    const QChar tab(u'\t');
+    for (int i = 0; i < CountFields(*first, tab); ++i) {
+        const QString cls = GetCsvField(*first, tab, i);
+        if (present.contains(cls))
+            return TranslateText(QStringLiteral("already enrolled in")) + QLatin1Char(' ') + cls;
+    }
     if (!DM->EnrolStudentInClasses(*first, line.StudentID))
         return TranslateText(QStringLiteral("the enrolment failed and nothing was stored"));
-    book.countEnrolment(*first);
+    book.countEnrolment(line.StudentID, *first);
     return QString();
+}
+
+// The lines of the report that are listed one by one; the rest are counted.
+constexpr int kListedProblems = 20;
+
+QString BulkEnrolmentSummary(int enrolledStudents, const QStringList &problems)
+{
+    QString text = PluralOf(AppConfig->SchedulingType != 0 ? TranslateText(QStringLiteral("Group"))
+                                                           : AppConfig->StudentTerm)
+        + QLatin1Char(' ') + TranslateText(QStringLiteral("enrolled:")) + QLatin1Char(' ')
+        + QString::number(enrolledStudents);
+    if (problems.isEmpty())
+        return text;
+    text += QLatin1Char('\n')
+        + TranslateText(QStringLiteral("Not every line of the file was enrolled:"))
+        + QLatin1Char('\n') + problems.mid(0, kListedProblems).join(QLatin1Char('\n'));
+    if (problems.size() > kListedProblems)
+        text += QLatin1Char('\n') + TranslateText(QStringLiteral("and")) + QLatin1Char(' ')
+            + QString::number(problems.size() - kListedProblems) + QLatin1Char(' ')
+            + TranslateText(QStringLiteral("more."));
+    return text;
 }
 
 } // namespace
@@ -97,6 +130,7 @@ void TForm1::AutoScheduleAllStudents1Click()
     }
     const QStringList lines = readLines(fileName);
     QStringList problems;
+    QSet<QString> enrolled;
     int stoppedAt = -1;
     {
         TStatusDialogRun run(TranslateText(QStringLiteral("Enrolling students")));
@@ -104,31 +138,41 @@ void TForm1::AutoScheduleAllStudents1Click()
         // The lines are enrolled in batches, one write transaction each (every student's
         // enrolment inside it still all or nothing), which end whenever the progress is shown:
         // a commit per student would flush the file once per line. While a batch holds the
-        // write transaction no other copy of the program writes, so the sections and counts as
-        // the book has them at its start stay true but for what the batch itself enrols.
+        // write transaction no other copy of the program writes, so the sections and enrolments
+        // as the book has them at its start stay true but for what the batch itself enrols.
         ProgressPace pace;
         engine::SectionBook book;
         std::optional<db::Transaction> batch;
-        for (int i = 0; i < lines.size(); ++i) {
-            if (pace.due()) {
-                if (batch) {
-                    batch->commit();
-                    batch.reset();
+        try {
+            for (int i = 0; i < lines.size(); ++i) {
+                if (pace.due()) {
+                    if (batch) {
+                        batch->commit();
+                        batch.reset();
+                    }
+                    if (!run.dialog().ShowProgress(i)) {
+                        stoppedAt = i;
+                        break;
+                    }
+                    batch.emplace(DM->DB);
+                    book.refresh(*DM);
                 }
-                if (!run.dialog().ShowProgress(i)) {
-                    stoppedAt = i;
-                    break;
-                }
-                batch.emplace(DM->DB);
-                book.refresh(*DM);
+                if (lines[i].trimmed().isEmpty())
+                    continue;
+                const BulkEnrolmentLine line = ReadBulkEnrolmentLine(lines[i]);
+                const QString problem
+                    = line.Problem.isEmpty() ? enrolLine(line, book) : line.Problem;
+                if (problem.isEmpty())
+                    enrolled.insert(line.StudentID);
+                else
+                    problems << TranslateText(QStringLiteral("Line")) + QLatin1Char(' ')
+                            + QString::number(i + 1) + QStringLiteral(": ") + problem;
             }
-            if (lines[i].trimmed().isEmpty())
-                continue;
-            const BulkEnrolmentLine line = ReadBulkEnrolmentLine(lines[i]);
-            const QString problem = line.Problem.isEmpty() ? enrolLine(line, book) : line.Problem;
-            if (!problem.isEmpty())
-                problems << TranslateText(QStringLiteral("Line")) + QLatin1Char(' ')
-                        + QString::number(i + 1) + QStringLiteral(": ") + problem;
+        } catch (...) {
+            // The batch holds whole enrolments only: the students enrolled before the error stay.
+            if (batch)
+                batch->commit();
+            throw;
         }
         if (batch)
             batch->commit();
@@ -136,8 +180,5 @@ void TForm1::AutoScheduleAllStudents1Click()
     if (stoppedAt >= 0)
         problems << TranslateText(QStringLiteral("Cancelled before line")) + QLatin1Char(' ')
                 + QString::number(stoppedAt + 1) + QLatin1Char('.');
-    if (!problems.isEmpty())
-        ui::dialogs().showMessage(
-            TranslateText(QStringLiteral("Not every line of the file was enrolled:"))
-            + QLatin1Char('\n') + problems.join(QLatin1Char('\n')));
+    ui::dialogs().showMessage(BulkEnrolmentSummary(int(enrolled.size()), problems));
 }

@@ -10,6 +10,7 @@
 #include "foundation/Schedule.h"
 #include "foundation/Security.h"
 #include "foundation/VelDBISAM.h"
+#include "foundation/VelTime.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"
@@ -18,6 +19,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QPalette>
+
+#include <optional>
 
 namespace {
 
@@ -70,13 +73,13 @@ void TForm1::SetUpPlanner()
 void TForm1::Planner1ItemMove(widgets::PlannerItem *Item, int FromBegin, int FromEnd, int FromPos,
                               int ToBegin, int ToEnd, int ToPos)
 {
-    ApplyItemMove(Item, FromPos, ToPos, FromBegin, FromEnd, ToBegin, ToEnd);
+    ApplyItemMove(Item, FromPos, ToPos, FromBegin, FromEnd, ToBegin, ToEnd, true);
 }
 
 void TForm1::Planner1ItemSize(widgets::PlannerItem *Item, int Position, int FromBegin, int FromEnd,
                               int ToBegin, int ToEnd)
 {
-    ApplyItemMove(Item, Position, Position, FromBegin, FromEnd, ToBegin, ToEnd);
+    ApplyItemMove(Item, Position, Position, FromBegin, FromEnd, ToBegin, ToEnd, false);
 }
 
 void TForm1::Planner1ItemMoving(widgets::PlannerItem *, int, int, int) { }
@@ -88,7 +91,7 @@ void TForm1::Planner1ItemRightClick(widgets::PlannerItem *Item)
 }
 
 void TForm1::ApplyItemMove(widgets::PlannerItem *Item, int FromPos, int ToPos, int FromBegin,
-                           int FromEnd, int ToBegin, int ToEnd)
+                           int FromEnd, int ToBegin, int ToEnd, bool KeepLength)
 {
     const auto putBack = [&] {
         try {
@@ -113,6 +116,17 @@ void TForm1::ApplyItemMove(widgets::PlannerItem *Item, int FromPos, int ToPos, i
     } catch (const err::GeneralError &) {
         putBack();
         return;
+    }
+    if (KeepLength) {
+        const std::optional<int> length = engine::StoredClassLength(DM->tblClasses, cls);
+        if (length) {
+            // A class may not run past midnight.
+            if (*length >= kMsPerDay - s) {
+                putBack();
+                return;
+            }
+            e = s + *length;
+        }
     }
     const engine::MoveConflict conflict
         = engine::FindMoveConflict(DM->tblClasses, DM->qry, cls, s, e);

@@ -34,6 +34,14 @@
 
 TfrmSelectClass *frmSelectClass = nullptr;
 
+QString NoEnrolleeText(const QString &ID, bool asReason)
+{
+    const bool byGroups = AppConfig->SchedulingType != 0;
+    const char *text = byGroups ? (asReason ? "no group with ID" : "No group with ID")
+                                : (asReason ? "no student with ID" : "No student with ID");
+    return TranslateText(QString::fromLatin1(text)) + QLatin1Char(' ') + ID;
+}
+
 namespace {
 
 constexpr int kHelpContext = 140;
@@ -339,9 +347,14 @@ void TfrmSelectClass::btnOKClick()
 
 void TfrmSelectClass::SaveAutomatic()
 {
-    if (!cboStudent->currentText().isEmpty()) {
+    const QString student = cboStudent->currentText();
+    if (!student.isEmpty()) {
+        if (!DM->EnrolleeExists(student)) {
+            ui::dialogs().showMessage(NoEnrolleeText(student));
+            return;
+        }
         QStringList combinations;
-        DM->BuildClassCombinations(itemsOf(*lboxEnroll), combinations);
+        DM->BuildClassCombinations(itemsOf(*lboxEnroll), combinations, student);
         if (combinations.isEmpty()) {
             ui::dialogs().showMessage(TranslateText(QStringLiteral("A schedule with these"))
                                       + QLatin1Char(' ') + PluralOf(AppConfig->ClassTerm)
@@ -384,6 +397,12 @@ void TfrmSelectClass::SaveManual()
         return;
     }
     const QStringList classes = itemsOf(*lboxEnroll);
+    const QString student = cboStudent->currentText();
+    // Saving an empty list for an ID that is gone still clears the rows left behind under it.
+    if (!classes.isEmpty() && !DM->EnrolleeExists(student)) {
+        ui::dialogs().showMessage(NoEnrolleeText(student));
+        return;
+    }
     for (int i = 0; i < classes.size(); ++i)
         for (int j = i + 1; j < classes.size(); ++j)
             if (DM->ClassesConflict(classes[i], classes[j])) {
@@ -392,7 +411,6 @@ void TfrmSelectClass::SaveManual()
                                           + QLatin1Char(' ') + classes[j]);
                 return;
             }
-    const QString student = cboStudent->currentText();
     QStringList before;
     DM->FillStudentClassList(before, QStringLiteral("[StudentID] = ") + engine::QuotedSql(student));
     if (!MayChangeEnrolment(before, classes))

@@ -69,3 +69,8 @@ private:
 // The dialog while the automatic-scheduling command shows it; the candidate-schedule dialog reads
 // the student from it.
 extern TfrmSelectClass *frmSelectClass;
+
+// Why ID cannot be enrolled when TDM::EnrolleeExists says it names nobody, translated: "No
+// student with ID " + ID (a group under scheduling by groups). `asReason` gives it in lower case,
+// as one reason in a list.
+QString NoEnrolleeText(const QString &ID, bool asReason = false);

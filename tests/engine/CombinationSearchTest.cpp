@@ -42,7 +42,7 @@ std::vector<CombinationSection> twoTypes()
 
 TEST(CombinationSearch, FirstWantedTypeVariesFastest)
 {
-    const CombinationRequest request {twoTypes(), wanted({"A", "B"}), false};
+    const CombinationRequest request {twoTypes(), wanted({"A", "B"}), false, {}};
     EXPECT_EQ(engine::buildClassCombinationLines(request),
               QStringList({"A1\tB1", "A2\tB1", "A3\tB1", "A1\tB2", "A2\tB2", "A3\tB2"}));
     EXPECT_EQ(engine::CombinationSearch(request).combinationCount(), 6u);
@@ -53,7 +53,7 @@ TEST(CombinationSearch, ThreeTypesGiveEveryCombinationOnce)
     auto sections = twoTypes();
     for (const char *key : {"C1", "C2", "C3"})
         sections.push_back(section(key, "C", "We", 9));
-    const CombinationRequest request {sections, wanted({"A", "C", "B"}), false};
+    const CombinationRequest request {sections, wanted({"A", "C", "B"}), false, {}};
     const QStringList lines = engine::buildClassCombinationLines(request);
     EXPECT_EQ(lines.size(), 18);
     EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), 18);
@@ -82,7 +82,7 @@ TEST_P(CombinationFilter, RemovesExactlyTheFailingLines)
 {
     auto sections = twoTypes();
     GetParam().change(sections);
-    const CombinationRequest request {sections, wanted({"A", "B"}), GetParam().admin};
+    const CombinationRequest request {sections, wanted({"A", "B"}), GetParam().admin, {}};
     EXPECT_EQ(engine::buildClassCombinationLines(request), GetParam().lines);
     const std::optional<QString> first = engine::CombinationSearch(request).firstLine();
     EXPECT_EQ(first.has_value(), !GetParam().lines.isEmpty());
@@ -122,10 +122,53 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}),
     testing_support::CaseName());
 
+struct KeptCase
+{
+    const char *name;
+    engine::SectionFields kept;
+    QStringList lines;
+};
+
+void PrintTo(const KeptCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CombinationWithKeptClass : public testing::TestWithParam<KeptCase>
+{
+};
+
+// The student keeps one class; A1 meets Mo 09:00-10:00, B1 Tu 09:00-10:00.
+TEST_P(CombinationWithKeptClass, LeavesOutTheSectionsThatClashWithIt)
+{
+    const CombinationRequest request {twoTypes(), wanted({"A", "B"}), false, {GetParam().kept}};
+    EXPECT_EQ(engine::buildClassCombinationLines(request), GetParam().lines);
+    EXPECT_EQ(engine::CombinationSearch(request).firstLine().value_or(QString()),
+              GetParam().lines.value(0));
+}
+
+const QStringList kAllLines {"A1\tB1", "A2\tB1", "A3\tB1", "A1\tB2", "A2\tB2", "A3\tB2"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CombinationWithKeptClass,
+    testing::Values(KeptCase {"overlaps A1",
+                              {"K", "K", "Fall", "Mo", at(9, 30), at(10)},
+                              {"A2\tB1", "A3\tB1", "A2\tB2", "A3\tB2"}},
+                    KeptCase {"every weekday at nine",
+                              {"K", "K", "Fall", "Mo,Tu,We,Th,Fr", at(8, 55), at(9, 45)},
+                              {"A2\tB2", "A3\tB2"}},
+                    KeptCase {
+                        "ends when A1 starts", {"K", "K", "Fall", "Mo", at(8), at(9)}, kAllLines},
+                    KeptCase {"another term", {"K", "K", "Spring", "Mo", at(9), at(10)}, kAllLines},
+                    KeptCase {"another day", {"K", "K", "Fall", "We", at(9), at(10)}, kAllLines},
+                    KeptCase {"is A1 itself", {"A1", "A", "Fall", "Mo", at(9), at(10)}, kAllLines},
+                    KeptCase {"clashes with every A", {"K", "K", "Fall", "Mo", at(9), at(12)}, {}}),
+    testing_support::CaseName());
+
 TEST(CombinationSearch, EmptyWantedListOrTypeWithoutSectionsGivesNothing)
 {
-    EXPECT_TRUE(engine::buildClassCombinationLines({twoTypes(), {}, true}).isEmpty());
-    const CombinationRequest missing {twoTypes(), wanted({"A", "Z"}), true};
+    EXPECT_TRUE(engine::buildClassCombinationLines({twoTypes(), {}, true, {}}).isEmpty());
+    const CombinationRequest missing {twoTypes(), wanted({"A", "Z"}), true, {}};
     EXPECT_TRUE(engine::buildClassCombinationLines(missing).isEmpty());
     EXPECT_EQ(engine::CombinationSearch(missing).combinationCount(), 0u);
 }
@@ -135,13 +178,13 @@ TEST(CombinationSearch, TypeWantedTwiceKeepsOneSectionTwice)
 {
     std::vector<CombinationSection> sections {section("A1", "A", "Mo", 9),
                                               section("A2", "A", "Mo", 9)};
-    EXPECT_EQ(engine::buildClassCombinationLines({sections, wanted({"A", "A"}), false}),
+    EXPECT_EQ(engine::buildClassCombinationLines({sections, wanted({"A", "A"}), false, {}}),
               QStringList({"A1\tA1", "A2\tA2"}));
 }
 
 TEST(CombinationSearch, VisitorCanStopAtTheFirstLine)
 {
-    const engine::CombinationSearch search({twoTypes(), wanted({"A", "B"}), false});
+    const engine::CombinationSearch search({twoTypes(), wanted({"A", "B"}), false, {}});
     QString first;
     const auto visited = search.forEachLine([&](std::span<const std::uint32_t> line) {
         first = search.keyOf(line[0]) + u'\t' + search.keyOf(line[1]);
@@ -173,7 +216,7 @@ TEST(CombinationSearch, MatchesTheTranscriptionOnRandomSchools)
         for (int w = pick(5); w >= 0; --w)
             want << types[pick(types.size())];
         const bool admin = pick(2) == 0;
-        EXPECT_EQ(engine::buildClassCombinationLines({sections, want, admin}),
+        EXPECT_EQ(engine::buildClassCombinationLines({sections, want, admin, {}}),
                   transcription::buildClassCombinations(sections, want, admin))
             << "seed " << seed;
     }

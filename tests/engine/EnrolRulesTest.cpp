@@ -107,6 +107,24 @@ INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'Two'), ('S2', 'Two'
     EXPECT_EQ(dm->tblStudentClasses.indexName(), QString());
 }
 
+TEST_F(EnrolRules, OnlyStudentsOrGroupsMayBeEnrolled)
+{
+    open(R"(
+INSERT INTO Students (StudentID, Name) VALUES ('S1', 'Ann');
+INSERT INTO Groups ("Group", Grade) VALUES ('G1', 5);
+)");
+    const auto enrollees = [&] {
+        QStringList ids;
+        for (const char *id : {"S1", "s1", "G1", "", "ZZZ"})
+            if (dm->EnrolleeExists(QLatin1String(id)))
+                ids << QLatin1String(id);
+        return ids;
+    };
+    EXPECT_EQ(enrollees(), QStringList {"S1"});
+    AppConfig->SchedulingType = 1;
+    EXPECT_EQ(enrollees(), QStringList {"G1"});
+}
+
 // Student S1 of grade 5, enrolled in E1 (Monday 09:00 to 10:00), has met prerequisite Y.
 class AvailableClasses : public SchoolFolder
 {
@@ -205,7 +223,7 @@ TEST_F(AvailableClasses, EnrolmentIsAllOrNothing)
     EXPECT_TRUE(folder.dialogs->shown().empty());
 }
 
-// Math has sections M1 to M3, Art A1 and A2; A1 clashes with M2.
+// Math has sections M1 to M3, Art A1 and A2; A1 clashes with M2. X is enrolled in A1.
 class Combinations : public SchoolFolder
 {
 protected:
@@ -218,13 +236,14 @@ INSERT INTO Classes (Class, ClassType, Term, Days, StartTime, EndTime, Capacity,
   ('M2', 'Math', 'Fall', 'Mo', '10:30', '11:30', 10, ''),
   ('A2', 'Art', 'Fall', 'Tu', '10:00', '11:00', 10, ''),
   ('M3', 'Math', 'Fall', 'We', '08:00', '09:00', 10, '');
+INSERT INTO StudentClasses (StudentID, Class) VALUES ('X', 'A1');
 )");
     }
 
-    QStringList lines(const QStringList &types)
+    QStringList lines(const QStringList &types, const QString &student = QStringLiteral("NEW"))
     {
         QStringList result {QStringLiteral("stale")};
-        EXPECT_TRUE(dm->BuildClassCombinations(types, result));
+        EXPECT_TRUE(dm->BuildClassCombinations(types, result, student));
         return result;
     }
 };
@@ -233,6 +252,8 @@ TEST_F(Combinations, LinesInProductOrderWithoutClashesFullOrProtected)
 {
     EXPECT_EQ(lines({"Math", "Art"}),
               QStringList({"M1\tA1", "M3\tA1", "M1\tA2", "M2\tA2", "M3\tA2"}));
+    // X keeps A1, which M2 clashes with.
+    EXPECT_EQ(lines({"Math"}, QStringLiteral("X")), QStringList({"M1", "M3"}));
     EXPECT_EQ(lines({"Math", "Drama"}), QStringList());
     EXPECT_EQ(lines({}), QStringList());
     // The same type twice: a line may hold one section twice.
@@ -245,7 +266,7 @@ TEST_F(Combinations, LinesInProductOrderWithoutClashesFullOrProtected)
     EXPECT_EQ(lines({"Math", "Art"}), QStringList({"M3\tA1", "M2\tA2", "M3\tA2"}));
     AppConfig->IsAdmin = false;
     QStringList same {QStringLiteral("Math"), QStringLiteral("Art")};
-    EXPECT_TRUE(dm->BuildClassCombinations(same, same));
+    EXPECT_TRUE(dm->BuildClassCombinations(same, same, QStringLiteral("NEW")));
     EXPECT_EQ(same, QStringList({"M3\tA1"}));
 }
 

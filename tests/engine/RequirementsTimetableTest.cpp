@@ -18,6 +18,9 @@ INSERT INTO Classes (Class, ClassType, Term, Days, StartTime, EndTime, Room)
 )";
 
 const QString kOldClasses = QStringLiteral("OLD|Old|||R2|||13:00|14:00|||Fr|Fall||||||");
+const QString kNoRequirements = QStringLiteral(
+    "No requirement asks for a class, so there is no timetable to build. The classes were not "
+    "changed.");
 
 // A Classes row of the builder: every field it does not set stays empty.
 QString section(const char *name, const char *type, const char *room, const char *capacity,
@@ -76,7 +79,11 @@ TEST_P(TimetableBuild, ReplacesTheClassesOrLeavesThem)
 INSTANTIATE_TEST_SUITE_P(
     Requirements, TimetableBuild,
     testing::Values(
-        BuildCase {"no requirements: every class goes", "", {}, {}},
+        BuildCase {"no requirements: the classes stay", "", {kOldClasses}, {kNoRequirements}},
+        BuildCase {"requirements for no section: the classes stay",
+                   "('NONE', 'Mo', '08:00', '12:00', 'I4', 60, 0)",
+                   {kOldClasses},
+                   {kNoRequirements}},
         BuildCase {"letters run on within a type, rooms and times by clash",
                    "('MATH', 'Mo', '08:00', '12:00', 'I1', 60, 2), "
                    "('ART', 'We', '08:00', '12:00', 'I2', 60, 1), "

@@ -42,14 +42,14 @@ INSERT INTO StudentClasses (StudentID, Class) VALUES ('X', 'A1');
     }
 
     // The book's answer against the data module's for each list of wanted types.
-    void expectSameFirstLines(const engine::SectionBook &book)
+    void expectSameFirstLines(const engine::SectionBook &book, const QString &student)
     {
         const std::vector<QStringList> wanted {{"Math", "Art"}, {"Art", "Math"}, {"Art", "Art"},
                                                {"Math"},        {"Drama"},       {}};
         for (const QStringList &types : wanted) {
             QStringList lines;
-            dm->BuildClassCombinations(types, lines);
-            const std::optional<QString> first = book.firstCombination(types);
+            dm->BuildClassCombinations(types, lines, student);
+            const std::optional<QString> first = book.firstCombination(types, student);
             EXPECT_EQ(first.has_value(), !lines.isEmpty()) << types.join(',').toStdString();
             EXPECT_EQ(first.value_or(QString()), lines.value(0)) << types.join(',').toStdString();
         }
@@ -60,13 +60,18 @@ TEST_P(SectionBookMatchesTheTables, BeforeAndAfterEachEnrolment)
 {
     engine::SectionBook book;
     book.read(*dm);
-    expectSameFirstLines(book);
+    // X keeps A1; S0 to S2 start with nothing and keep what they are enrolled in.
+    expectSameFirstLines(book, QStringLiteral("X"));
     const QStringList enrolments {"M1\tA2", "M4", " A1 \tM4"};
     for (qsizetype i = 0; i < enrolments.size(); ++i) {
-        ASSERT_TRUE(dm->EnrolStudentInClasses(enrolments[i], QStringLiteral("S%1").arg(i)));
-        book.countEnrolment(enrolments[i]);
-        expectSameFirstLines(book);
+        const QString student = QStringLiteral("S%1").arg(i);
+        expectSameFirstLines(book, student);
+        ASSERT_TRUE(dm->EnrolStudentInClasses(enrolments[i], student));
+        book.countEnrolment(student, enrolments[i]);
+        expectSameFirstLines(book, student);
+        expectSameFirstLines(book, QStringLiteral("X"));
     }
+    EXPECT_EQ(book.classesOf(QStringLiteral("S2")), QStringList({"A1", "M4"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SectionBookMatchesTheTables,
@@ -88,16 +93,16 @@ INSERT INTO Classes (Class, ClassType, Term, Days, StartTime, EndTime, Capacity)
     const QStringList math {QStringLiteral("Math")};
     engine::SectionBook book;
     book.refresh(*dm);
-    EXPECT_EQ(book.firstCombination(math), QStringLiteral("M1"));
+    EXPECT_EQ(book.firstCombination(math, QStringLiteral("S1")), QStringLiteral("M1"));
     folder.setupDatabase().execute(
         QStringLiteral("INSERT INTO StudentClasses (StudentID, Class) VALUES ('X', 'M1')"));
     folder.closeSetupDatabase();
     book.refresh(*dm);
-    EXPECT_EQ(book.firstCombination(math), QStringLiteral("M2"));
+    EXPECT_EQ(book.firstCombination(math, QStringLiteral("S1")), QStringLiteral("M2"));
     ASSERT_TRUE(dm->EnrolStudentInClasses(QStringLiteral("M2"), QStringLiteral("S1")));
-    book.countEnrolment(QStringLiteral("M2"));
+    book.countEnrolment(QStringLiteral("S1"), QStringLiteral("M2"));
     book.refresh(*dm);
-    EXPECT_FALSE(book.firstCombination(math));
+    EXPECT_FALSE(book.firstCombination(math, QStringLiteral("S2")));
 }
 
 } // namespace

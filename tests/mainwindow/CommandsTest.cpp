@@ -90,6 +90,39 @@ TEST_F(CommandsTest, TimetableReplacesTheClassesOnlyWhenConfirmedAndLeavesThePla
     EXPECT_TRUE(frmStatusDialog.isNull());
 }
 
+// Requirements that ask for no section: the user is told before any question, and neither a
+// class nor an enrolment changes.
+TEST_F(CommandsTest, TimetableWithoutRequirementsSaysSoAndChangesNothing)
+{
+    const auto enrolments = [] {
+        db::Query q(DM->DB);
+        q.setSql(QStringLiteral("SELECT StudentID || ' ' || Class FROM StudentClasses "
+                                "ORDER BY StudentID"));
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next())
+            rows << q.field(0).asString();
+        return rows;
+    };
+    for (const char *sql :
+         {"DELETE FROM Requirements", "UPDATE Requirements SET NumberOfClasses = 0"}) {
+        SCOPED_TRACE(sql);
+        DM->DB.execute(QStringLiteral("DELETE FROM Requirements; INSERT INTO Requirements "
+                                      "(ClassType, Days, StartTime, EndTime, InstructorID, "
+                                      "ClassDuration, NumberOfClasses) VALUES ('X', 'Mo', "
+                                      "'08:00', '10:00', 'I1', 60, 1)"));
+        DM->DB.execute(QString::fromUtf8(sql));
+        dialogs->clear();
+        dialogs->answer(ui::Answer::Yes);
+        form->AutoSchedulebyRequirements1->trigger();
+        EXPECT_EQ(dialogs->texts(),
+                  QStringList {"No requirement asks for a class, so there is no timetable to "
+                               "build. The classes were not changed."});
+        EXPECT_EQ(classes(), QStringList(std::begin(kOldClasses), std::end(kOldClasses)));
+        EXPECT_EQ(enrolments(), QStringList({"S1 C1", "S2 C2"}));
+    }
+}
+
 TEST_F(CommandsTest, CancelledTimetableLeavesTheClasses)
 {
     QTimer cancel;

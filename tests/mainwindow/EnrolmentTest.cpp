@@ -293,6 +293,8 @@ TEST_F(EnrolmentTest, ThePreviewPrintsTheCandidatesWeek)
 
 // DRAMA has a section but no ClassTypes row: the combination search alone decides, so S3 gets
 // it. MUSIC has neither, and an empty wanted type has no sections: no schedule, line reported.
+// S3's MATH must not clash with the A1 of line 3, so it is M2; S1 has the first MATH and ART
+// that fit already; NOSUCH is nobody.
 TEST_F(EnrolmentTest, BulkEnrolmentEnrolsGoodLinesAndNamesTheOthers)
 {
     DM->DB.execute(QStringLiteral(
@@ -310,20 +312,77 @@ TEST_F(EnrolmentTest, BulkEnrolmentEnrolsGoodLinesAndNamesTheOthers)
               "S1,MATH,,ART\r\n"
               "S2,MUSIC\r\n"
               "S1,MATH\r\n"
-              "S1,ART\r\n");
+              "S1,ART\r\n"
+              "NOSUCH,ART\r\n");
     dialogs->answerPath(file);
     form->RunCommand(form->AutoScheduleAllStudents1);
-    EXPECT_EQ(enrolled("S1"), QStringList({"A1", "A2", "M1"}));
-    EXPECT_EQ(enrolled("S2").size(), 2);
-    EXPECT_EQ(enrolled("S3"), QStringList({"A1", "D1", "M1"}));
+    EXPECT_EQ(enrolled("S1"), QStringList({"A2", "M1"}));
+    EXPECT_EQ(enrolled("S2"), QStringList({"A1", "M2"}));
+    EXPECT_EQ(enrolled("S3"), QStringList({"A1", "D1", "M2"}));
+    EXPECT_EQ(enrolled("NOSUCH"), QStringList());
     EXPECT_EQ(dialogs->texts(),
-              QStringList {"Not every line of the file was enrolled:\n"
+              QStringList {"Students enrolled: 2\n"
+                           "Not every line of the file was enrolled:\n"
                            "Line 2: a double quote is not closed\n"
                            "Line 4: no student ID\n"
                            "Line 7: an empty class type has no sections, so no schedule\n"
                            "Line 8: no schedule without conflicts is available\n"
-                           "Line 9: the enrolment failed and nothing was stored"});
+                           "Line 9: already enrolled in M1\n"
+                           "Line 10: already enrolled in A2\n"
+                           "Line 11: no student with ID NOSUCH"});
     EXPECT_FALSE(DM->DB.inTransaction());
+}
+
+// Past twenty skipped lines the rest are counted, so the message stays readable.
+TEST_F(EnrolmentTest, BulkEnrolmentListsTwentySkippedLinesAndCountsTheRest)
+{
+    QByteArray text = "S2,ART\r\n";
+    for (int i = 0; i < 23; ++i)
+        text += "NOSUCH" + QByteArray::number(i) + ",ART\r\n";
+    const QString file = root.filePath(QStringLiteral("wanted.csv"));
+    writeFile(file, text);
+    dialogs->answerPath(file);
+    form->RunCommand(form->AutoScheduleAllStudents1);
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    const QStringList shown = dialogs->texts()[0].split('\n');
+    ASSERT_EQ(shown.size(), 23);
+    EXPECT_EQ(shown[0], "Students enrolled: 1");
+    EXPECT_EQ(shown[2], "Line 2: no student with ID NOSUCH0");
+    EXPECT_EQ(shown[21], "Line 21: no student with ID NOSUCH19");
+    EXPECT_EQ(shown[22], "and 3 more.");
+    EXPECT_EQ(enrolled("S2"), QStringList {"A1"});
+}
+
+// An error that ends the run leaves every student enrolled before it: here the look-up of the
+// second line's student fails once S2 is enrolled.
+TEST_F(EnrolmentTest, AnErrorInBulkEnrolmentKeepsTheStudentsEnrolledBeforeIt)
+{
+    DM->DB.execute(QStringLiteral(
+        "CREATE TEMP VIEW Students AS SELECT StudentID FROM main.Students UNION ALL "
+        "SELECT CASE WHEN StudentID = 'S2' THEN json(StudentID) END FROM main.StudentClasses"));
+    const QString file = root.filePath(QStringLiteral("wanted.csv"));
+    writeFile(file, "S2,ART\r\nS3,ART\r\n");
+    dialogs->answerPath(file);
+    EXPECT_ANY_THROW(form->RunCommand(form->AutoScheduleAllStudents1));
+    DM->DB.execute(QStringLiteral("DROP VIEW temp.Students"));
+    EXPECT_EQ(enrolled("S2"), QStringList {"A1"});
+    EXPECT_EQ(enrolled("S3"), QStringList());
+    EXPECT_FALSE(DM->DB.inTransaction());
+}
+
+TEST_F(EnrolmentTest, ClassSelectorRefusesAnIDThatIsNoStudent)
+{
+    for (const bool autoMode : {false, true}) {
+        SCOPED_TRACE(autoMode);
+        dialogs->clear();
+        auto dialog = openSelector(QStringLiteral("ZZZ"), autoMode);
+        frmSelectClass = dialog.get();
+        dialog->lboxEnroll->addItems(autoMode ? QStringList {"ART"} : QStringList {"M2"});
+        dialog->btnOKClick();
+        EXPECT_EQ(dialogs->texts(), QStringList {"No student with ID ZZZ"});
+        EXPECT_EQ(enrolled("ZZZ"), QStringList());
+        EXPECT_EQ(dialog->cboStudent->currentText(), "ZZZ");
+    }
 }
 
 TEST_F(EnrolmentTest, CancelledBulkEnrolmentEnrolsNothingMore)
@@ -341,7 +400,8 @@ TEST_F(EnrolmentTest, CancelledBulkEnrolmentEnrolsNothingMore)
     EXPECT_TRUE(enrolled("S2").isEmpty());
     EXPECT_TRUE(enrolled("S3").isEmpty());
     EXPECT_EQ(dialogs->texts(),
-              QStringList {"Not every line of the file was enrolled:\n"
+              QStringList {"Students enrolled: 0\n"
+                           "Not every line of the file was enrolled:\n"
                            "Cancelled before line 1."});
     EXPECT_FALSE(DM->DB.inTransaction());
 }

@@ -117,7 +117,8 @@ TEST_F(PlannerWindowTest, LaysOutTheWeekAndShowsEveryClassWithoutAFilter)
 
 TEST_F(PlannerWindowTest, AMoveIntoAConflictPutsTheItemBack)
 {
-    // C2 uses R1 at 10:00 on another day: days are not compared.
+    DM->DB.execute(QStringLiteral("UPDATE Classes SET Days = 'Mo,Tu' WHERE Class = 'C2'"));
+    // C2 now uses R1 at 10:00 on Monday too.
     drag(at(1, 0), at(1, 3));
     EXPECT_EQ(dialogs->texts(), QStringList {"This room already has a class at this time."});
     ASSERT_TRUE(item("C1"));
@@ -141,6 +142,78 @@ TEST_F(PlannerWindowTest, AnAllowedMoveIsStoredAndRebuildsThePlannerInsideTheEve
     ASSERT_TRUE(item("C1"));
     EXPECT_EQ(item("C1")->startTime(), (8 * 60 + 50) * 60000);
     EXPECT_EQ(form->Planner1->items().count(), 10);
+}
+
+struct MoveCase
+{
+    const char *name;
+    const char *sql; // run before C1 is dragged from Monday 08:00 to 10:00
+    const char *message; // empty: the move is stored
+};
+
+void PrintTo(const MoveCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class PlannerMove : public PlannerWindowTest, public testing::WithParamInterface<MoveCase>
+{
+};
+
+TEST_P(PlannerMove, IsCheckedAgainstTheClassesThatClash)
+{
+    const MoveCase &c = GetParam();
+    DM->DB.execute(QString::fromUtf8(c.sql));
+    form->RefreshSchedule();
+    drag(at(1, 0), at(1, 3));
+    const bool refused = *c.message;
+    EXPECT_EQ(dialogs->texts(),
+              refused ? QStringList {QString::fromUtf8(c.message)} : QStringList {});
+    EXPECT_EQ(storedTimes("C1"), refused ? "08:00-08:50" : "10:00-10:50");
+    ASSERT_TRUE(item("C1"));
+    EXPECT_EQ(item("C1")->startTime(), refused ? 8 * 3600000 : 10 * 3600000);
+}
+
+// C2 is in C1's room R1 on Tuesday at 10:00; C3 moves to Monday at 10:00 where a case needs it.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlannerMove,
+    testing::Values(
+        MoveCase {"room taken on other days",
+                  "UPDATE Classes SET Days = 'Tu,We' WHERE Class = 'C2'", ""},
+        MoveCase {"room taken in another term",
+                  "UPDATE Classes SET Days = 'Mo', Term = 'Spring' WHERE Class = 'C2'", ""},
+        MoveCase {"instructor teaching on another day",
+                  "UPDATE Classes SET Instructor = 'I1' WHERE Class = 'C2'", ""},
+        MoveCase {"another class's students, none of C1's",
+                  "UPDATE Classes SET Days = 'Mo', StartTime = '10:00', EndTime = '10:50' "
+                  "WHERE Class = 'C3'; INSERT INTO StudentClasses (StudentID, Class) "
+                  "VALUES ('S2', 'C3')",
+                  ""},
+        MoveCase {"room taken then", "UPDATE Classes SET Days = 'Mo' WHERE Class = 'C2'",
+                  "This room already has a class at this time."},
+        MoveCase {"instructor teaching then",
+                  "UPDATE Classes SET Days = 'Mo', StartTime = '10:00', EndTime = '10:50', "
+                  "Instructor = 'I1' WHERE Class = 'C3'",
+                  "This instructor already has a class at this time."},
+        MoveCase {"a student of C1 in another class then",
+                  "UPDATE Classes SET Days = 'Mo', StartTime = '10:00', EndTime = '10:50' "
+                  "WHERE Class = 'C3'; INSERT INTO StudentClasses (StudentID, Class) "
+                  "VALUES ('S1', 'C3')",
+                  "At least one student already has a class at this time."}),
+    testing_support::CaseName());
+
+// The break row is 20 minutes long: a class dropped on it keeps its 50 minutes; a resize onto it
+// ends the class where the row ends.
+TEST_F(PlannerWindowTest, AMoveKeepsTheClassLengthAndOnlyAResizeChangesIt)
+{
+    drag(at(1, 0), at(1, 2));
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+    EXPECT_EQ(storedTimes("C1"), "09:40-10:30");
+    ASSERT_TRUE(item("C1"));
+    EXPECT_EQ(item("C1")->endTime(), (10 * 60 + 30) * 60000);
+
+    form->Planner1ItemSize(item("C1"), 1, 2, 4, 2, 3);
+    EXPECT_EQ(storedTimes("C1"), "09:40-10:00");
 }
 
 TEST_F(PlannerWindowTest, ADropOutsideTheCellsPutsTheItemBack)
