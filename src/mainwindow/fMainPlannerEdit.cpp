@@ -11,6 +11,7 @@
 #include "foundation/Security.h"
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelTime.h"
+#include "mainwindow/fSelClass.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"
@@ -226,6 +227,10 @@ void TForm1::Addclass1Click()
                              "Only Administrators may edit class enrollment.",
                              QStringLiteral("Are you sure you want to add this class?"), cls))
         return;
+    if (!DM->EnrolleeExists(ScheduleFilter->StudentFilter)) {
+        ui::dialogs().showMessage(NoEnrolleeText(ScheduleFilter->StudentFilter));
+        return;
+    }
     db::Table &enrolments = DM->tblStudentClasses;
     OpenTable(enrolments);
     enrolments.append();

@@ -407,6 +407,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 "The instructor is already teaching a class at this time.", "I2"}),
     testing_support::CaseName());
 
+TEST_F(PlannerWindowTest, AddClassRefusesAFilterThatNamesNoStudent)
+{
+    ScheduleFilter->StudentFilter = QStringLiteral("ZZZ");
+    form->Planner1->setSelectedItem(item("C1"));
+    dialogs->answer(ui::Answer::Yes);
+    form->Addclass1Click();
+    EXPECT_EQ(dialogs->texts().mid(1), QStringList {"No student with ID ZZZ"});
+    db::Query q(DM->DB);
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM StudentClasses WHERE StudentID = 'ZZZ'"));
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 0);
+}
+
 TEST_F(PlannerWindowTest, DeleteWithAStudentFilterDropsTheEnrolment)
 {
     ScheduleFilter->StudentFilter = QStringLiteral("S1");
