@@ -15,7 +15,8 @@ class Shell
 {
 public:
     virtual ~Shell() = default;
-    // Opens a web address, mailto: address or local file with its associated program.
+    // Opens a web address, mailto: address or local file with its associated program; false
+    // when it cannot, also when the desktop has no program for the local file's type.
     virtual bool openUrl(const QUrl &url) = 0;
     // Starts the program `program` (found on the PATH) with `arguments`, detached. No shell
     // interprets the arguments.
