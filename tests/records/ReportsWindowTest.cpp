@@ -207,6 +207,8 @@ TEST_F(ReportsWindow, CancelledFillShowsNothing)
     // The progress window says what it is doing.
     EXPECT_TRUE(shown.startsWith(QLatin1String("Preparing report: S1 (1 of ")))
         << shown.toStdString();
+    // Nothing of the weeks filled before the cancel stays behind.
+    EXPECT_TRUE(scheduleRows().isEmpty());
 }
 
 TEST_F(ReportsWindow, UserFunctionsAnswerByNameInAnyCase)
@@ -336,6 +338,10 @@ TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
     open();
     dialogs->answerPrinter(root.filePath(QStringLiteral("broken.pdf")));
     rep->PrintSetup1Click();
+    // The set-up dialog only chooses; the window says so.
+    EXPECT_EQ(rep->StatusBar1->currentMessage(),
+              "Reports will print on " + root.filePath(QStringLiteral("broken.pdf"))
+                  + ". Nothing has been printed yet.");
     rep->Print1Click();
     EXPECT_TRUE(rep->StatusBar1->currentMessage().contains(QLatin1String("Division by zero")))
         << rep->StatusBar1->currentMessage().toStdString();

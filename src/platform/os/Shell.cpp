@@ -12,27 +12,6 @@ namespace {
 // How long the desktop may take to name the program of a file type.
 constexpr int kQueryMsecs = 3000;
 
-// Whether the desktop names a program for the file's type. Without one the desktop's opener
-// fails only after it has started, which QDesktopServices reports as success. When the desktop
-// cannot be asked, the opener is left to try.
-bool hasProgramFor(const QString &path)
-{
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty())
-        return true;
-    QProcess query;
-    query.start(xdgMime,
-                {QStringLiteral("query"), QStringLiteral("default"),
-                 QMimeDatabase().mimeTypeForFile(path).name()});
-    if (!query.waitForFinished(kQueryMsecs)) {
-        query.kill();
-        query.waitForFinished();
-        return true;
-    }
-    return query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0
-        || !query.readAllStandardOutput().trimmed().isEmpty();
-}
-
 class DesktopShell : public Shell
 {
 public:
@@ -57,6 +36,24 @@ std::unique_ptr<Shell> &current()
 }
 
 } // namespace
+
+bool hasProgramFor(const QString &path)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;
+    QProcess query;
+    query.start(xdgMime,
+                {QStringLiteral("query"), QStringLiteral("default"),
+                 QMimeDatabase().mimeTypeForFile(path).name()});
+    if (!query.waitForFinished(kQueryMsecs)) {
+        query.kill();
+        query.waitForFinished();
+        return true;
+    }
+    return query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0
+        || !query.readAllStandardOutput().trimmed().isEmpty();
+}
 
 Shell &shell()
 {

@@ -23,6 +23,12 @@ public:
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
 };
 
+// Whether the desktop names a program for the type of the file `path` (asked through xdg-mime).
+// Without one the desktop's opener fails only after it has started, which Qt reports as success;
+// the desktop's shell therefore opens no local file without one. True when the desktop cannot be
+// asked, leaving the opener to try.
+bool hasProgramFor(const QString &path);
+
 // The shell in use; the desktop's until another is installed.
 Shell &shell();
 // Installs `replacement` and returns the one it replaces.
