@@ -20,8 +20,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
@@ -328,6 +331,46 @@ TEST_F(ReportsWindow, HelpReportDesignerOpensTheManualBuiltNextToTheProgram)
     rep->ReportDesigner1->trigger();
     EXPECT_EQ(shell->opened, QStringList({AppDir + QStringLiteral("UserManual-en.pdf")}));
     EXPECT_TRUE(dialogs->shown().empty());
+}
+
+// The menu paths under `prefix` of the commands and menus in `actions`, "&" and a closing "..."
+// left out.
+void CollectMenuPaths(const QList<QAction *> &actions, const QString &prefix, QStringList &paths)
+{
+    for (const QAction *action : actions) {
+        QString text = action->text().remove(QLatin1Char('&'));
+        if (text.endsWith(QLatin1String("...")))
+            text.chop(3);
+        if (text.isEmpty())
+            continue;
+        paths << prefix + text;
+        if (action->menu())
+            CollectMenuPaths(action->menu()->actions(), prefix + text + QStringLiteral(" > "),
+                             paths);
+    }
+}
+
+// Every menu path the manual names ("**File > Print Setup**") is one of the program's own: of
+// the main window, the reports window or the report designer.
+TEST_F(ReportsWindow, TheManualsMenuPathsAreThePrograms)
+{
+    open();
+    report::DesignerWindow designer;
+    QStringList paths;
+    for (QWidget *window : {static_cast<QWidget *>(form), static_cast<QWidget *>(rep.get()),
+                            static_cast<QWidget *>(&designer)})
+        for (const QMenuBar *bar : window->findChildren<QMenuBar *>())
+            CollectMenuPaths(bar->actions(), QString(), paths);
+    QFile manual(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/manual/UserManual-en.md"));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(manual.readAll());
+    static const QRegularExpression named(QStringLiteral(R"(\*\*([^*\n]+? > [^*\n]+?)\*\*)"));
+    int checked = 0;
+    for (const QRegularExpressionMatch &m : named.globalMatch(text)) {
+        EXPECT_TRUE(paths.contains(m.captured(1))) << m.captured(1).toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 12);
 }
 
 TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
