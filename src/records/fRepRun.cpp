@@ -110,17 +110,17 @@ db::AccessScope TfrmRep::TemplateReadsOfGeneralQuery()
 
 bool TfrmRep::PrepareReportData()
 {
-    if (!CheckDefaultPrinter())
-        return false;
     QString SQL = frxReport1.variable(QStringLiteral("SQL"));
     const bool IsGrid = frxReport1.reportTemplate().boolVariable(QStringLiteral("Schedule"));
-    TDM &dm = *DM;
     m_filters.clear();
     m_noRows = false;
-    dm.frxDBDataset1.setDataSet(&dm.qryReport);
     // Whatever stops this run, no week of an earlier one is left in the table.
     if (IsGrid)
         EmptyScheduleTable();
+    if (!CheckDefaultPrinter())
+        return false;
+    TDM &dm = *DM;
+    dm.frxDBDataset1.setDataSet(&dm.qryReport);
 
     const QString memo = memSQL->toPlainText();
     if (!memo.isEmpty()) {
