@@ -11,7 +11,7 @@ struct Token
     Kind kind;
     qsizetype begin;
     qsizetype end;
-    QString text; // a quoted name without its quotes; a symbol's one character
+    QString text; // a word in upper case, a quoted name without its quotes, a symbol
 };
 
 bool wordChar(QChar c)
