@@ -35,24 +35,41 @@ TReportBoxes ReportBoxesFor(const QString &Sql)
     return boxes;
 }
 
-QString ReportConditions(const QString &Sql, const TReportFilterValues &Values)
+QString TReportCondition::text() const
+{
+    return QLatin1Char('[') + Column + QStringLiteral("] = ") + engine::QuotedSql(Value);
+}
+
+std::vector<TReportCondition> ReportBoxConditions(const QString &Sql,
+                                                  const TReportFilterValues &Values)
 {
     const QString t = Sql.toLower();
-    QString result;
-    const auto add = [&](const QString &value, bool applies, const char *field) {
+    std::vector<TReportCondition> conditions;
+    const auto add = [&](TReportBox box, const QString &value, bool applies, const char *column) {
         if (applies && !value.isEmpty())
-            result = AddCondition(result, QString::fromLatin1(field) + engine::QuotedSql(value));
+            conditions.push_back({box, QString::fromLatin1(column), value});
     };
-    add(Values.Student,
+    add(TReportBox::Student, Values.Student,
         containsAny(t, {"attendance", "studentclasses", "studentprereqs", "students"}),
-        "[StudentID] = ");
-    add(Values.Student, t.contains(QLatin1String("gradebook")), "[StudentID] = ");
-    add(Values.Instructor, t.contains(QLatin1String("classes")), "[Instructor] = ");
-    add(Values.Instructor, t.contains(QLatin1String("requirements")), "[InstructorID] = ");
-    add(Values.Instructor, t.contains(QLatin1String("instructors")), "[InstructorID] = ");
-    add(Values.Class, t.contains(QLatin1String("classes")), "[Class] = ");
-    add(Values.Room, t.contains(QLatin1String("classes")), "[Room] = ");
-    add(Values.Room, t.contains(QLatin1String("rooms")), "[RoomID] = ");
+        "StudentID");
+    add(TReportBox::Student, Values.Student, t.contains(QLatin1String("gradebook")), "StudentID");
+    add(TReportBox::Instructor, Values.Instructor, t.contains(QLatin1String("classes")),
+        "Instructor");
+    add(TReportBox::Instructor, Values.Instructor, t.contains(QLatin1String("requirements")),
+        "InstructorID");
+    add(TReportBox::Instructor, Values.Instructor, t.contains(QLatin1String("instructors")),
+        "InstructorID");
+    add(TReportBox::Class, Values.Class, t.contains(QLatin1String("classes")), "Class");
+    add(TReportBox::Room, Values.Room, t.contains(QLatin1String("classes")), "Room");
+    add(TReportBox::Room, Values.Room, t.contains(QLatin1String("rooms")), "RoomID");
+    return conditions;
+}
+
+QString ReportConditions(const QString &Sql, const TReportFilterValues &Values)
+{
+    QString result;
+    for (const TReportCondition &condition : ReportBoxConditions(Sql, Values))
+        result = AddCondition(result, condition.text());
     if (!Values.Memo.isEmpty())
         result = AddCondition(result, Values.Memo);
     return result;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The rules by which the reports window reads a template's SQL: which filter boxes apply, the
 // conditions they add, and the key column of a grid report.
 
@@ -29,6 +31,25 @@ struct TReportFilterValues
     QString Room;
     QString Memo;
 };
+
+// A filter box.
+enum class TReportBox { Student, Instructor, Class, Room };
+
+// One condition a filter box adds: the column it compares with the box's value.
+struct TReportCondition
+{
+    TReportBox Box;
+    QString Column;
+    QString Value;
+
+    // "[Column] = " and the value as a quoted SQL literal.
+    QString text() const;
+};
+
+// The conditions the filled boxes add to a template's SQL, in order, by the table names its SQL
+// text mentions (a box may add two, comparing different columns).
+std::vector<TReportCondition> ReportBoxConditions(const QString &Sql,
+                                                  const TReportFilterValues &Values);
 
 // The conditions joined by " AND " that the filters add to a template's SQL, box values as quoted
 // SQL literals, the memo's condition last as typed.

@@ -148,6 +148,8 @@ bool TfrmGradeBook::PrepareReportCard()
     }
     DM->frxDBDataset2.setDataSet(&DM->qry);
     frxReport1.load(path);
+    // The template's file name marks it as the grade book's; the user sees what it prints.
+    frxReport1.setTitle(TranslateText(QStringLiteral("Report Card")));
     return true;
 }
 

@@ -372,7 +372,15 @@ QString TfrmRep::ChooseTemplateFile()
 
 void TfrmRep::PrintSetup1Click()
 {
-    ui::dialogs().printerSetup(*m_printer);
+    // The dialog only chooses; its button may well say "Print".
+    if (!ui::dialogs().printerSetup(*m_printer))
+        return;
+    const QString chosen = m_printer->outputFormat() == QPrinter::PdfFormat
+        ? m_printer->outputFileName()
+        : m_printer->printerName();
+    StatusBar1->showMessage(TranslateText(QStringLiteral("Reports will print on"))
+                            + QLatin1Char(' ') + chosen + QStringLiteral(". ")
+                            + TranslateText(QStringLiteral("Nothing has been printed yet.")));
 }
 
 void TfrmRep::Print1Click()

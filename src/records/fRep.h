@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QButtonGroup;
@@ -54,9 +55,14 @@ public:
     void RunReport(const QString &FileName, bool Preview);
     void ExecuteReport(bool Preview);
     // Loads the report's data; false when nothing is to be shown (the memo is no valid
-    // condition, there is no printer, or the user cancelled the fill). A query report that reads
-    // frxDBDataset1 but has no SQL raises err::DataSetError saying where the SQL goes.
+    // condition, a filter cannot apply to the report's rows, there is no printer, or the user
+    // cancelled the fill). A query report that reads frxDBDataset1 but has no SQL raises
+    // err::DataSetError saying where the SQL goes. A grid report that fails or is cancelled
+    // leaves the Schedule table empty.
     bool PrepareReportData();
+    // What the last prepared run applied: "Filtered: " and its filters, and whether no row
+    // matched them; empty for a run without filters.
+    QString RunStatus() const;
     // The access under which a run's template reads the general query (frxDBDataset2): the one
     // of template SQL, for as long as the scope lives.
     static db::AccessScope TemplateReadsOfGeneralQuery();
@@ -140,6 +146,12 @@ private:
     void PreviewDesign(const report::Template &Design, QWidget *Designer);
     TReportFilterValues FilterValues() const;
     QString GridExtraCondition() const;
+    // The box's caption without its colon ("Class").
+    QString FilterLabel(TReportBox Box) const;
+    // The template's SQL with the filters' conditions applied to its rows; nothing, after saying
+    // why, when a filter cannot apply to them.
+    std::optional<QString> FilteredReportSql(const QString &SQL);
+    void EmptyScheduleTable();
     // Fills the Schedule table with the week of every key; false when the user cancelled.
     bool FillScheduleTable(const QString &SQL, const QString &KeyField);
 
@@ -147,4 +159,7 @@ private:
     // The printer that Print Setup chose, the default printer until then.
     std::unique_ptr<QPrinter> m_printer;
     QStringList m_reports;
+    // The filters the last prepared run applied, as the status bar names them.
+    QStringList m_filters;
+    bool m_noRows = false;
 };

@@ -104,7 +104,7 @@ void TfrmRep::PreviewDesign(const report::Template &Design, QWidget *Designer)
     try {
         if (PrepareReportData()) {
             const db::AccessScope generalQuery = TemplateReadsOfGeneralQuery();
-            frxReport1.showPreview(Designer);
+            frxReport1.showPreview(Designer, RunStatus());
         }
     } catch (const err::KesError &e) {
         ui::dialogs().showMessage(e.message());

@@ -13,18 +13,38 @@
 #include "foundation/VelPrint.h"
 #include "foundation/VelSQL.h"
 #include "foundation/VelStrings.h"
+#include "foundation/VelTime.h"
 #include "mainwindow/ScheduleFillContext.h"
 #include "platform/db/Schema.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/report/designer/DesignerFieldCheck.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/widgets/CompletingComboBox.h"
 #include "platform/widgets/ScheduleGridModel.h"
+#include "records/ReportFilter.h"
 
+#include <QButtonGroup>
+#include <QDateEdit>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QSet>
 #include <QStatusBar>
+
+namespace {
+
+// A filter's caption without its colon ("Class").
+QString Caption(const QLabel *label)
+{
+    QString text = label->text();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
 
 void TfrmRep::RunReport(const QString &FileName, bool Preview)
 {
@@ -52,18 +72,33 @@ void TfrmRep::ExecuteReport(bool Preview)
         if (!PrepareReportData())
             return;
         const db::AccessScope generalQuery = TemplateReadsOfGeneralQuery();
+        const QString status = RunStatus();
+        StatusBar1->showMessage(status);
         if (Preview) {
-            frxReport1.showPreview(this);
+            frxReport1.showPreview(this, status);
             return;
         }
         const int pages = frxReport1.printAsked(*m_printer);
         if (pages > 0)
-            StatusBar1->showMessage(report::printedMessage(frxReport1.title(), pages, *m_printer));
+            StatusBar1->showMessage((report::printedMessage(frxReport1.title(), pages, *m_printer)
+                                     + QLatin1Char(' ') + status)
+                                        .trimmed());
     } catch (const err::KesError &e) {
         StatusBar1->showMessage(e.message());
     } catch (const std::exception &e) {
         StatusBar1->showMessage(QString::fromLocal8Bit(e.what()));
     }
+}
+
+QString TfrmRep::RunStatus() const
+{
+    QString status;
+    if (!m_filters.isEmpty())
+        status = TranslateText(QStringLiteral("Filtered:")) + QLatin1Char(' ')
+            + m_filters.join(QStringLiteral(", "));
+    if (m_noRows)
+        status += QStringLiteral(". ") + TranslateText(QStringLiteral("No rows match the filters"));
+    return status;
 }
 
 db::AccessScope TfrmRep::TemplateReadsOfGeneralQuery()
@@ -75,10 +110,15 @@ db::AccessScope TfrmRep::TemplateReadsOfGeneralQuery()
 
 bool TfrmRep::PrepareReportData()
 {
-    if (!CheckDefaultPrinter())
-        return false;
     QString SQL = frxReport1.variable(QStringLiteral("SQL"));
     const bool IsGrid = frxReport1.reportTemplate().boolVariable(QStringLiteral("Schedule"));
+    m_filters.clear();
+    m_noRows = false;
+    // Whatever stops this run, no week of an earlier one is left in the table.
+    if (IsGrid)
+        EmptyScheduleTable();
+    if (!CheckDefaultPrinter())
+        return false;
     TDM &dm = *DM;
     dm.frxDBDataset1.setDataSet(&dm.qryReport);
 
@@ -87,7 +127,7 @@ bool TfrmRep::PrepareReportData()
         dm.qry.close();
         try {
             const db::AccessScope access(dm.qry, db::SqlAccess::ReadOnly);
-            dm.qry.setSql(AddWhereCondition(SQL, memo));
+            dm.qry.setSql(ReportRowsWhere(SQL, TypedCondition(memo), QString()));
             dm.qry.open();
         } catch (const err::KesError &) {
             ui::dialogs().showMessage(memo + QStringLiteral(" is not valid SQL"));
@@ -103,10 +143,7 @@ bool TfrmRep::PrepareReportData()
             "Data set frxDBDataset1 (the report query) has no SQL: in the report designer, "
             "enter the query on the Variables page and press Apply.")));
 
-    const QString Conditions = BuildReportConditions(SQL);
     const QString KeyField = ReportKeyField(SQL);
-    if (!SQL.isEmpty())
-        SQL = AddWhereCondition(SQL, Conditions);
     dm.qryReport.close();
     dm.qryReport.setSql(SQL);
     // A report runs one query; the engine would run the first statement of several and drop
@@ -115,10 +152,101 @@ bool TfrmRep::PrepareReportData()
         throw err::DataSetError(QStringLiteral("The SQL of the report \"%1\" holds more than one "
                                                "statement; a report runs one query only")
                                     .arg(QFileInfo(frxReport1.fileName()).completeBaseName()));
-    if (!IsGrid)
+    const std::optional<QString> filtered = FilteredReportSql(SQL);
+    if (!filtered)
+        return false;
+    SQL = *filtered;
+    dm.qryReport.setSql(SQL);
+    if (!IsGrid) {
+        // Read here, so that an empty result is said; the engine reads the open query.
+        if (!m_filters.isEmpty()) {
+            dm.qryReport.open();
+            m_noRows = dm.qryReport.isEmpty();
+        }
         return true;
+    }
+    // The term or date narrows the weeks, not the keys.
+    const bool rowsFiltered = !m_filters.isEmpty();
+    if (!GridExtraCondition().isEmpty())
+        m_filters << (rgDateFilterItems->checkedId() == 0
+                          ? Caption(lblTerm) + QStringLiteral(" = ") + cboTerm->currentText()
+                          : Caption(lblDate) + QStringLiteral(" = ")
+                              + FormatIsoDate(dtpDate->date()));
     dm.frxDBDataset1.setDataSet(&dm.tblScheduleTmp);
-    return FillScheduleTable(SQL, KeyField);
+    try {
+        if (FillScheduleTable(SQL, KeyField)) {
+            m_noRows = m_noRows && rowsFiltered;
+            return true;
+        }
+    } catch (...) {
+        EmptyScheduleTable();
+        throw;
+    }
+    EmptyScheduleTable();
+    return false;
+}
+
+std::optional<QString> TfrmRep::FilteredReportSql(const QString &SQL)
+{
+    const TReportFilterValues values = FilterValues();
+    const std::vector<TReportCondition> asked = ReportBoxConditions(SQL, values);
+    if (SQL.isEmpty() || (asked.empty() && values.Memo.isEmpty()))
+        return SQL;
+    // The rows the template's SQL returns, compiled as the run will.
+    const QStringList columns = DM->qryReport.columnNames();
+    std::vector<TReportCondition> refused;
+    const std::vector<TReportCondition> applied = ApplicableConditions(asked, columns, refused);
+    if (!refused.empty()) {
+        const TReportCondition &box = refused.front();
+        QStringList missing;
+        for (const TReportCondition &c : refused)
+            if (c.Box == box.Box && !missing.contains(c.Column))
+                missing << c.Column;
+        ui::dialogs().showMessage(
+            FilterLabel(box.Box) + QStringLiteral(" = ") + box.Value + QLatin1Char(' ')
+            + TranslateText(QStringLiteral("cannot narrow this report: its rows have no column"))
+            + QLatin1Char(' ')
+            + missing.join(QLatin1Char(' ') + TranslateText(QStringLiteral("or"))
+                           + QLatin1Char(' '))
+            + QStringLiteral(". ") + TranslateText(QStringLiteral("Empty the box to run it.")));
+        return std::nullopt;
+    }
+    const std::optional<QString> order = CarriedOrderBy(SQL, columns);
+    if (!order) {
+        ui::dialogs().showMessage(TranslateText(QStringLiteral(
+            "The filters cannot keep this report's order: its ORDER BY sorts by what its rows do "
+            "not hold. Add those columns to the report's SELECT, or empty the filter boxes.")));
+        return std::nullopt;
+    }
+    QString conditions;
+    for (const TReportCondition &c : applied) {
+        conditions = AddCondition(conditions, c.text());
+        const QString shown = FilterLabel(c.Box) + QStringLiteral(" = ") + c.Value;
+        if (!m_filters.contains(shown))
+            m_filters << shown;
+    }
+    if (!values.Memo.isEmpty()) {
+        conditions = AddCondition(conditions, TypedCondition(values.Memo));
+        m_filters << values.Memo.simplified();
+    }
+    return ReportRowsWhere(SQL, conditions, *order);
+}
+
+QString TfrmRep::FilterLabel(TReportBox Box) const
+{
+    return Caption(Box == TReportBox::Student          ? lblStudent
+                       : Box == TReportBox::Instructor ? lblInstructor
+                       : Box == TReportBox::Class      ? lblClass
+                                                       : lblRoom);
+}
+
+void TfrmRep::EmptyScheduleTable()
+{
+    db::Table &schedule = DM->tblScheduleTmp;
+    schedule.close();
+    DM->DB.execute(
+        QStringLiteral("DELETE FROM %1.\"%2\"").arg(db::kMemorySchema, schedule.tableName()));
+    OpenTable(schedule);
 }
 
 bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
@@ -129,11 +257,6 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
     const int Days = CountFields(AppConfig->DaysOfWeek, QLatin1Char(','));
     if (!AppConfig->NoLines)
         FrameScheduleCells(frxReport1, Days);
-    db::Table &schedule = dm.tblScheduleTmp;
-    schedule.close();
-    dm.DB.execute(
-        QStringLiteral("DELETE FROM %1.\"%2\"").arg(db::kMemorySchema, schedule.tableName()));
-    OpenTable(schedule);
     Form1->FillTimeGrid(*m_grid);
 
     QStringList keys;
@@ -144,10 +267,18 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
         const db::AccessScope access(dm.qry, db::SqlAccess::ReadOnly);
         dm.qry.setSql(SQL);
         dm.qry.open();
+        // A key that several rows give (one row per class of an instructor, say) gets its week
+        // once, where it first comes.
+        QSet<QString> seen;
         for (dm.qry.first(); !dm.qry.eof(); dm.qry.next()) {
-            keys << dm.qry.field(0).asString();
+            const QString key = dm.qry.field(0).asString();
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            keys << key;
             names << (dm.qry.fieldCount() > 1 ? dm.qry.field(1).asString() : QString());
         }
+        m_noRows = keys.isEmpty();
     } else {
         keys << KeyField;
         names << QString();

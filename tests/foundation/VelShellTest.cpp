@@ -4,6 +4,7 @@
 #include "platform/os/Shell.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,38 @@ TEST_F(VelShellTest, LaunchOpensFilesWithTheirProgramAndNeverRunsThem)
     const QString missing = dir.filePath(QStringLiteral("manual.pdf"));
     EXPECT_FALSE(LaunchFile(missing));
     EXPECT_EQ(dialogs->texts(), QStringList {QStringLiteral("Could not launch ") + missing});
+    EXPECT_EQ(dialogs->captions(), QStringList {QStringLiteral("Launch Error")});
+}
+
+// The desktop's own shell, on a desktop that names no program for PDF files: the manual is not
+// handed to an opener that would fail unseen; the user is told.
+TEST(DesktopShell, ADocumentWithoutAProgramIsNotLaunched)
+{
+    ScopedScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    // The desktop's answer to "which program opens this type?".
+    const auto tool = [&dir](const char *name, const char *body) {
+        QFile script(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QByteArray("#!/bin/sh\n") + body);
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+    };
+    tool("xdg-mime", "echo viewer.desktop\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+
+    const QString manual = dir.filePath(QStringLiteral("UserManual-en.pdf"));
+    QFile pdf(manual);
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n");
+    pdf.close();
+    EXPECT_TRUE(os::hasProgramFor(manual));
+    tool("xdg-mime", "exit 0\n");
+    EXPECT_FALSE(os::hasProgramFor(manual));
+    EXPECT_FALSE(LaunchFile(manual));
+    EXPECT_EQ(dialogs->texts(), QStringList {QStringLiteral("Could not launch ") + manual});
     EXPECT_EQ(dialogs->captions(), QStringList {QStringLiteral("Launch Error")});
 }
 

@@ -101,6 +101,42 @@ TEST_F(CompletingComboBoxTest, ErasingEverythingLeavesTheBoxEmpty)
     EXPECT_EQ(text(), "");
 }
 
+// Ctrl+A, then Delete, empties the box whichever of Ctrl and A is released first; releasing a
+// modifier completes nothing.
+TEST_F(CompletingComboBoxTest, SelectAllAndDeleteEmptiesTheBox)
+{
+    const auto send = [this](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                             const QString &text = {}) {
+        QKeyEvent event(type, key, modifiers, text);
+        QCoreApplication::sendEvent(&box, &event);
+    };
+    for (const QString &start : {QStringLiteral("Turner, Dana"), QStringLiteral("tu")}) {
+        for (const bool ctrlFirst : {false, true}) {
+            SCOPED_TRACE(start.toStdString() + (ctrlFirst ? " ctrl up first" : " a up first"));
+            box.setEditText(start);
+            send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+            send(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+            EXPECT_EQ(selected(), start);
+            if (ctrlFirst) {
+                send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+                send(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            } else {
+                send(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+                send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+            }
+            EXPECT_EQ(text(), start);
+            EXPECT_EQ(selected(), start);
+            keyClick(&box, Qt::Key_Delete);
+            EXPECT_EQ(text(), "");
+        }
+    }
+    box.setEditText("tu");
+    for (const int modifier : {Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta}) {
+        keyClick(&box, modifier);
+        EXPECT_EQ(text(), "tu");
+    }
+}
+
 TEST_F(CompletingComboBoxTest, EnterKeepsTheListAsItWas)
 {
     typeText(&box, "Walker");

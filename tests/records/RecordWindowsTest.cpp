@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -79,6 +80,15 @@ TEST_F(RecordWindowsTest, ReportCardShowsTheChosenStudentsGradesOnly)
                                                                << printed.toStdString();
     EXPECT_FALSE(printed.contains(QLatin1String("Ann")));
     EXPECT_FALSE(printed.contains(QLatin1String("91.5")));
+    // The card carries its own name, not its file's: in the PDF, an export's proposed name and
+    // the status texts.
+    EXPECT_EQ(form.frxReport1.title(), QStringLiteral("Report Card"));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .simplified()
+                    .contains(QLatin1String("Title: Report Card")));
 
     // Printing the card asks first; a cancel sends nothing.
     os::setDefaultPrinterSource([] { return QStringLiteral("Office"); });

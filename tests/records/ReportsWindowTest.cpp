@@ -1,9 +1,8 @@
-#include "../mainwindow/WeekFixture.h"
 #include "RecordingShell.h"
+#include "ReportsWindowFixture.h"
 #include "TestFiles.h"
 
 #include "engine/fStatusDialog.h"
-#include "foundation/VelSQL.h"
 #include "platform/db/Query.h"
 #include "platform/os/Printers.h"
 #include "platform/report/TemplateFile.h"
@@ -21,8 +20,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
@@ -32,90 +34,6 @@
 #include <functional>
 
 namespace {
-
-// A template with the given variables and the nine cell objects of a grid report, unframed.
-report::Template GridTemplate(const QString &sql, bool schedule)
-{
-    report::Template t;
-    if (!sql.isNull())
-        t.setVariable(QStringLiteral("SQL"), sql);
-    if (schedule)
-        t.setVariable(QStringLiteral("Schedule"), QStringLiteral("True"));
-    report::Band detail;
-    detail.dataSet = QStringLiteral("frxDBDataset1");
-    for (int k = 1; k <= 9; ++k) {
-        report::ReportObject cell;
-        cell.name = QStringLiteral("Memo") + QString::number(k);
-        cell.geometry = QRectF(20 * (k - 1), 0, 20, 6);
-        detail.objects.push_back(cell);
-    }
-    t.bands.push_back(detail);
-    return t;
-}
-
-// The rows of Classes, to show that a refused report changed nothing.
-qint64 classCount()
-{
-    db::Query count(DM->DB);
-    count.setSql(QStringLiteral("SELECT COUNT(*) FROM Classes"));
-    count.open();
-    return count.field(0).asInteger();
-}
-
-// The week fixture with a default printer, a reports folder and the reports window over it.
-class ReportsWindow : public WeekFixture
-{
-protected:
-    void SetUp() override
-    {
-        WeekFixture::SetUp();
-        os::setDefaultPrinterSource([] { return QStringLiteral("Office"); });
-        QDir().mkpath(TfrmRep::ReportsDir());
-    }
-    void TearDown() override
-    {
-        rep.reset();
-        os::setDefaultPrinterSource({});
-        WeekFixture::TearDown();
-    }
-
-    void save(const QString &name, const report::Template &t)
-    {
-        report::saveTemplate(t, TfrmRep::ReportsDir() + name + report::kTemplateExtension);
-    }
-    TfrmRep &open()
-    {
-        rep = std::make_unique<TfrmRep>();
-        rep->FormShow();
-        return *rep;
-    }
-    QStringList listed() const
-    {
-        QStringList names;
-        for (QAbstractButton *item : rep->rgReportItems->buttons())
-            names << item->text();
-        return names;
-    }
-    void choose(const QString &name)
-    {
-        rep->rgReportItems->button(int(listed().indexOf(name)))->setChecked(true);
-        rep->rgReportClick();
-    }
-    // The Schedule table's rows as "key|StartTime|EndTime|first day", TABs shown as "~".
-    QStringList scheduleRows()
-    {
-        QStringList rows;
-        db::Table &t = DM->tblScheduleTmp;
-        for (t.first(); !t.eof(); t.next())
-            rows << QStringList({t.field(0).asString(), t.field(1).asString(),
-                                 t.field(2).asString(), t.field(3).asString()})
-                        .join(QLatin1Char('|'))
-                        .replace(QLatin1Char('\t'), QLatin1Char('~'));
-        return rows;
-    }
-
-    std::unique_ptr<TfrmRep> rep;
-};
 
 TEST_F(ReportsWindow, ListsTemplatesButThoseOfOtherWindows)
 {
@@ -160,7 +78,8 @@ TEST_F(ReportsWindow, MemoRunsReadOnly)
     EXPECT_FALSE(rep->PrepareReportData());
     rep->memSQL->setPlainText(QStringLiteral("Capacity > 3"));
     EXPECT_TRUE(rep->PrepareReportData());
-    EXPECT_EQ(DM->qryReport.sql(), "SELECT * FROM Classes WHERE Capacity > 3");
+    EXPECT_EQ(DM->qryReport.sql(),
+              "SELECT * FROM (\nSELECT * FROM Classes\n) WHERE (Capacity > 3\n)");
     EXPECT_EQ(DM->frxDBDataset1.dataSet(), &DM->qryReport);
 }
 
@@ -208,7 +127,8 @@ TEST_F(ReportsWindow, GridReportConditionsAndTermNarrowTheKeys)
     rep->cboTerm->setEditText(QStringLiteral("fall"));
     ASSERT_TRUE(rep->PrepareReportData());
     EXPECT_EQ(DM->qryReport.sql(),
-              "SELECT StudentID FROM StudentClasses  WHERE [StudentID] = 'S2' GROUP BY StudentID");
+              "SELECT * FROM (\nSELECT StudentID FROM StudentClasses GROUP BY "
+              "StudentID\n) WHERE [StudentID] = 'S2'");
     const QStringList rows = scheduleRows();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows.at(1), "S2|16777215~08:00 -|16777215~08:50|16777215~C1");
@@ -290,6 +210,8 @@ TEST_F(ReportsWindow, CancelledFillShowsNothing)
     // The progress window says what it is doing.
     EXPECT_TRUE(shown.startsWith(QLatin1String("Preparing report: S1 (1 of ")))
         << shown.toStdString();
+    // Nothing of the weeks filled before the cancel stays behind.
+    EXPECT_TRUE(scheduleRows().isEmpty());
 }
 
 TEST_F(ReportsWindow, UserFunctionsAnswerByNameInAnyCase)
@@ -303,47 +225,33 @@ TEST_F(ReportsWindow, UserFunctionsAnswerByNameInAnyCase)
     EXPECT_FALSE(rep->frxReport1UserFunction(QStringLiteral("Other"), cell).isValid());
 }
 
-// The templates the program ships, as the build installs them.
-QStringList ShippedTemplates()
-{
-    const QDir shipped(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports"));
-    QStringList paths;
-    for (const QString &name :
-         shipped.entryList({QLatin1Char('*') + report::kTemplateExtension}, QDir::Files))
-        paths << shipped.filePath(name);
-    return paths;
-}
-
-TEST_F(ReportsWindow, EveryConditionTheWindowAddsResolvesInEveryShippedTemplate)
+// Every box a shipped template enables narrows its rows: none is refused, and the run's status
+// names it.
+TEST_F(ReportsWindow, EveryBoxAShippedTemplateEnablesNarrowsItsRows)
 {
     const QStringList shipped = ShippedTemplates();
     ASSERT_EQ(shipped.size(), 9);
+    for (const QString &path : shipped)
+        testing_support::installShippedReport(AppDir, QFileInfo(path).completeBaseName());
+    open();
+    rep->cboTerm->setEditText(QString());
     const QString value = QStringLiteral("O'Hara");
-    for (const QString &path : shipped) {
-        const QString sql = report::loadTemplate(path).variable(QStringLiteral("SQL"));
-        if (sql.isEmpty())
-            continue;
-        const TReportBoxes boxes = ReportBoxesFor(sql);
-        std::vector<TReportFilterValues> cases {{}};
-        const auto add = [&](bool enabled, QString TReportFilterValues::*box) {
-            if (!enabled)
-                return;
-            TReportFilterValues one;
-            one.*box = value;
-            cases.push_back(one);
-            cases.front().*box = value;
-        };
-        add(boxes.Student, &TReportFilterValues::Student);
-        add(boxes.Instructor, &TReportFilterValues::Instructor);
-        add(boxes.Class, &TReportFilterValues::Class);
-        add(boxes.Room, &TReportFilterValues::Room);
-        for (const TReportFilterValues &values : cases) {
-            const QString run = AddWhereCondition(sql, ReportConditions(sql, values));
-            const db::AccessScope access(DM->qry, db::SqlAccess::ReadOnly);
-            DM->qry.setSql(run);
-            EXPECT_NO_THROW(DM->qry.open()) << run.toStdString();
+    for (const QString &name : listed()) {
+        SCOPED_TRACE(name.toStdString());
+        choose(name);
+        for (TCompletingComboBox *box :
+             {rep->cboStudent, rep->cboInstructor, rep->cboClass, rep->cboRoom}) {
+            if (!box->isEnabled())
+                continue;
+            box->setEditText(value);
+            EXPECT_TRUE(rep->PrepareReportData()) << box->objectName().toStdString();
+            EXPECT_TRUE(rep->RunStatus().startsWith(QLatin1String("Filtered: ")))
+                << rep->RunStatus().toStdString();
+            EXPECT_TRUE(rep->RunStatus().contains(QStringLiteral(" = O'Hara")));
+            box->setEditText(QString());
         }
     }
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
 }
 
 struct ShippedCase
@@ -425,6 +333,46 @@ TEST_F(ReportsWindow, HelpReportDesignerOpensTheManualBuiltNextToTheProgram)
     EXPECT_TRUE(dialogs->shown().empty());
 }
 
+// The menu paths under `prefix` of the commands and menus in `actions`, "&" and a closing "..."
+// left out.
+void CollectMenuPaths(const QList<QAction *> &actions, const QString &prefix, QStringList &paths)
+{
+    for (const QAction *action : actions) {
+        QString text = action->text().remove(QLatin1Char('&'));
+        if (text.endsWith(QLatin1String("...")))
+            text.chop(3);
+        if (text.isEmpty())
+            continue;
+        paths << prefix + text;
+        if (action->menu())
+            CollectMenuPaths(action->menu()->actions(), prefix + text + QStringLiteral(" > "),
+                             paths);
+    }
+}
+
+// Every menu path the manual names ("**File > Print Setup**") is one of the program's own: of
+// the main window, the reports window or the report designer.
+TEST_F(ReportsWindow, TheManualsMenuPathsAreThePrograms)
+{
+    open();
+    report::DesignerWindow designer;
+    QStringList paths;
+    for (QWidget *window : {static_cast<QWidget *>(form), static_cast<QWidget *>(rep.get()),
+                            static_cast<QWidget *>(&designer)})
+        for (const QMenuBar *bar : window->findChildren<QMenuBar *>())
+            CollectMenuPaths(bar->actions(), QString(), paths);
+    QFile manual(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/manual/UserManual-en.md"));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(manual.readAll());
+    static const QRegularExpression named(QStringLiteral(R"(\*\*([^*\n]+? > [^*\n]+?)\*\*)"));
+    int checked = 0;
+    for (const QRegularExpressionMatch &m : named.globalMatch(text)) {
+        EXPECT_TRUE(paths.contains(m.captured(1))) << m.captured(1).toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 12);
+}
+
 TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
 {
     report::Template broken = GridTemplate(QStringLiteral("SELECT Class FROM Classes"), false);
@@ -433,6 +381,10 @@ TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
     open();
     dialogs->answerPrinter(root.filePath(QStringLiteral("broken.pdf")));
     rep->PrintSetup1Click();
+    // The set-up dialog only chooses; the window says so.
+    EXPECT_EQ(rep->StatusBar1->currentMessage(),
+              "Reports will print on " + root.filePath(QStringLiteral("broken.pdf"))
+                  + ". Nothing has been printed yet.");
     rep->Print1Click();
     EXPECT_TRUE(rep->StatusBar1->currentMessage().contains(QLatin1String("Division by zero")))
         << rep->StatusBar1->currentMessage().toStdString();

@@ -1,6 +1,7 @@
 #include "platform/os/Shell.h"
 
 #include <QDesktopServices>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -8,12 +9,17 @@ namespace os {
 
 namespace {
 
+// How long the desktop may take to name the program of a file type.
+constexpr int kQueryMsecs = 3000;
+
 class DesktopShell : public Shell
 {
 public:
     bool openUrl(const QUrl &url) override
     {
-        return url.isValid() && QDesktopServices::openUrl(url);
+        if (!url.isValid() || (url.isLocalFile() && !hasProgramFor(url.toLocalFile())))
+            return false;
+        return QDesktopServices::openUrl(url);
     }
 
     bool startProgram(const QString &program, const QStringList &arguments) override
@@ -30,6 +36,24 @@ std::unique_ptr<Shell> &current()
 }
 
 } // namespace
+
+bool hasProgramFor(const QString &path)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;
+    QProcess query;
+    query.start(xdgMime,
+                {QStringLiteral("query"), QStringLiteral("default"),
+                 QMimeDatabase().mimeTypeForFile(path).name()});
+    if (!query.waitForFinished(kQueryMsecs)) {
+        query.kill();
+        query.waitForFinished();
+        return true;
+    }
+    return query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0
+        || !query.readAllStandardOutput().trimmed().isEmpty();
+}
 
 Shell &shell()
 {

@@ -15,12 +15,19 @@ class Shell
 {
 public:
     virtual ~Shell() = default;
-    // Opens a web address, mailto: address or local file with its associated program.
+    // Opens a web address, mailto: address or local file with its associated program; false
+    // when it cannot, also when the desktop has no program for the local file's type.
     virtual bool openUrl(const QUrl &url) = 0;
     // Starts the program `program` (found on the PATH) with `arguments`, detached. No shell
     // interprets the arguments.
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
 };
+
+// Whether the desktop names a program for the type of the file `path` (asked through xdg-mime).
+// Without one the desktop's opener fails only after it has started, which Qt reports as success;
+// the desktop's shell therefore opens no local file without one. True when the desktop cannot be
+// asked, leaving the opener to try.
+bool hasProgramFor(const QString &path);
 
 // The shell in use; the desktop's until another is installed.
 Shell &shell();

@@ -29,12 +29,14 @@ void Report::clear()
 {
     m_template = Template();
     m_fileName.clear();
+    m_title.clear();
 }
 
 void Report::load(const QString &path)
 {
     m_template = loadTemplate(path);
     m_fileName = path;
+    m_title.clear();
 }
 
 void Report::save(const QString &path) const
@@ -44,6 +46,8 @@ void Report::save(const QString &path) const
 
 QString Report::title() const
 {
+    if (!m_title.isEmpty())
+        return m_title;
     return m_fileName.isEmpty() ? QStringLiteral("Report")
                                 : QFileInfo(m_fileName).completeBaseName();
 }
@@ -121,9 +125,10 @@ PreparedReport Report::prepare()
     return result;
 }
 
-void Report::showPreview(QWidget *parent)
+void Report::showPreview(QWidget *parent, const QString &status)
 {
     PreviewWindow window(*this, parent);
+    window.setStatusText(status);
     window.run();
 }
 

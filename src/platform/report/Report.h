@@ -54,9 +54,13 @@ public:
     void save(const QString &path) const;
     // The file the template was loaded from or saved to; empty for a new one.
     QString fileName() const { return m_fileName; }
-    // The report's name: the template file's name without folder and extension, "Report" for a
-    // new one. Prepared reports carry it.
+    // The report's name: the one the host gave, else the template file's name without folder
+    // and extension, "Report" for a new one. Prepared reports carry it (the PDF's title, the
+    // name an export proposes, the status texts).
     QString title() const;
+    // A name for a template whose file name is not meant for the user; loading another template
+    // drops it.
+    void setTitle(const QString &title) { m_title = title; }
 
     // Report variables live in the template ("SQL", "Schedule", ...).
     QString variable(const QString &name) const { return m_template.variable(name); }
@@ -83,7 +87,8 @@ public:
     std::unique_ptr<Preparation> startPreparation();
 
     // Modal preview of a freshly prepared report; a failure closes it and raises afterwards.
-    void showPreview(QWidget *parent = nullptr);
+    // `status` stands in the preview's status bar until a print or export replaces it.
+    void showPreview(QWidget *parent = nullptr, const QString &status = QString());
     // Prepares, shows the print dialog on `printer` and prints the pages the user chose. The
     // pages sent, 0 when the user cancelled (nothing is sent then).
     int printAsked(QPrinter &printer);
@@ -100,6 +105,7 @@ public:
 private:
     Template m_template;
     QString m_fileName;
+    QString m_title;
     std::map<QString, DataSource *> m_dataSets;
     std::vector<UserFunction> m_functions;
     int m_timeLimit = 5000;

@@ -238,6 +238,12 @@ TEST_F(DesignerEditing, ZoomScalesThePageAndFitsItToTheWindow)
             zoomBox = box;
     ASSERT_NE(zoomBox, nullptr);
     EXPECT_EQ(zoomBox->currentText(), QStringLiteral("200 %"));
+    // The box offers the whole range the canvas supports.
+    EXPECT_EQ(zoomBox->itemData(0).toInt(), qRound(DesignerCanvas::kMinZoom * 100));
+    const int largest = zoomBox->findText(QStringLiteral("Page width")) - 1;
+    EXPECT_EQ(zoomBox->itemData(largest).toInt(), qRound(DesignerCanvas::kMaxZoom * 100));
+    emit zoomBox->activated(0);
+    EXPECT_DOUBLE_EQ(canvas()->zoom(), DesignerCanvas::kMinZoom);
     emit zoomBox->activated(zoomBox->findText(QStringLiteral("Page width")));
     EXPECT_EQ(zoomBox->currentText(), QStringLiteral("Page width"));
     EXPECT_NEAR(canvas()->width(), view->viewport()->width(), 1);

@@ -15,7 +15,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -202,6 +204,36 @@ TEST_F(PreviewTest, AHugePageIsShownWithinTheLimitOfAPicture)
     const QImage shown = page->pixmap().toImage();
     EXPECT_GT(shown.width(), 0);
     EXPECT_LE(double(shown.sizeInBytes()), kMaxPictureBytes);
+}
+
+// The find box answers in the status bar, by the Find button or by Return; the host's text comes
+// back once a text is found.
+TEST_F(PreviewTest, FindSaysWhenNothingIsFound)
+{
+    PreviewWindow window(r);
+    window.setStatusText(QStringLiteral("Filtered: Room = R1"));
+    QLineEdit *box = nullptr;
+    for (QLineEdit *edit : window.findChildren<QLineEdit *>())
+        if (edit->placeholderText() == QLatin1String("Find text"))
+            box = edit;
+    ASSERT_TRUE(box);
+    QAction *find = nullptr;
+    for (QAction *action : window.findChildren<QAction *>())
+        if (action->text() == QLatin1String("&Find"))
+            find = action;
+    ASSERT_TRUE(find);
+
+    box->setText(QStringLiteral("Row 99999"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+    EXPECT_EQ(window.statusText(), QStringLiteral("Text \"Row 99999\" not found."));
+    box->setText(QStringLiteral("row 20"));
+    find->trigger();
+    EXPECT_EQ(window.statusText(), QStringLiteral("Filtered: Room = R1"));
+    box->setText(QStringLiteral("nowhere"));
+    find->trigger();
+    EXPECT_EQ(window.statusText(), QStringLiteral("Text \"nowhere\" not found."));
+    EXPECT_TRUE(dialogs->shown().empty());
 }
 
 TEST_F(PreviewTest, FailureWhilePreparingClosesThePreviewAndIsRaised)

@@ -68,7 +68,8 @@ struct AlignCommand
 
 // Zoom in and out by this factor.
 constexpr double kZoomStep = 1.25;
-const int kZoomPercents[] = {50, 75, 100, 150, 200};
+// The sizes the zoom box offers, from the canvas's smallest zoom to its largest.
+const int kZoomPercents[] = {25, 50, 75, 100, 150, 200, 300, 400};
 
 const AlignCommand kAlignCommands[] = {
     {Alignment::Left, QT_TRANSLATE_NOOP("report::DesignerWindow", "&Left Edges")},

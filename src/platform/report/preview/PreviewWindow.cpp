@@ -95,11 +95,7 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     m_findText->setPlaceholderText(QStringLiteral("Find text"));
     m_findText->setMaximumWidth(200);
     bar->addWidget(m_findText);
-    bar->addAction(QStringLiteral("&Find"), this, [this] {
-        if (!findNext(m_findText->text()))
-            ui::dialogs().showMessage(
-                QStringLiteral("Text \"%1\" not found.").arg(m_findText->text()));
-    });
+    bar->addAction(QStringLiteral("&Find"), this, [this] { findFromBox(); });
     bar->addSeparator();
     bar->addAction(QStringLiteral("&Close"), this, &QDialog::accept);
 
@@ -142,7 +138,7 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
         if (row >= 0 && row != m_page)
             showPage(row);
     });
-    connect(m_findText, &QLineEdit::returnPressed, this, [this] { findNext(m_findText->text()); });
+    connect(m_findText, &QLineEdit::returnPressed, this, [this] { findFromBox(); });
     connect(m_timer, &QTimer::timeout, this, &PreviewWindow::prepareMore);
 
     m_preparation = m_report.startPreparation();
@@ -320,6 +316,23 @@ void PreviewWindow::showStatus(const QString &message)
 QString PreviewWindow::statusText() const
 {
     return m_status->currentMessage();
+}
+
+void PreviewWindow::setStatusText(const QString &text)
+{
+    m_hostStatus = text;
+    showStatus(text);
+}
+
+void PreviewWindow::findFromBox()
+{
+    const QString text = m_findText->text();
+    if (text.isEmpty())
+        return;
+    if (findNext(text))
+        showStatus(m_hostStatus);
+    else
+        showStatus(QStringLiteral("Text \"%1\" not found.").arg(text));
 }
 
 bool PreviewWindow::findNext(const QString &text)

@@ -63,7 +63,9 @@ public:
     void exportAs(ExportFormat format);
     void printReport();
     void sendByMail();
+    // The status bar's text; the host may put its own there (what the report was narrowed by).
     QString statusText() const;
+    void setStatusText(const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -78,6 +80,8 @@ private:
     // The zoom factor of a fitting mode for the view's present size.
     double fittedZoom(ZoomMode mode) const;
     void showStatus(const QString &message);
+    // Find and Return in the find box: the next match, or the status bar says there is none.
+    void findFromBox();
 
     Report &m_report;
     std::unique_ptr<Preparation> m_preparation;
@@ -99,6 +103,7 @@ private:
     QToolButton *m_print;
     QToolButton *m_export;
     QStatusBar *m_status;
+    QString m_hostStatus;
 };
 
 } // namespace report
