@@ -262,7 +262,7 @@ QStringList exportPng(const PreparedReport &report, const QString &path, double 
                 .arg(path)
                 .arg(std::ceil(bytes / (1024 * 1024)), 0, 'f', 0)
                 .arg(kMaxPictureBytes / (1024 * 1024), 0, 'f', 0));
-    ExportSeries series;
+    ExportSeries series(path);
     QStringList written;
     for (int i = 0; i < report.pageCount(); ++i) {
         const QString name = i == 0 ? path
