@@ -250,4 +250,29 @@ TEST_F(HostileTextExportTest, WorkbookOpensWithEveryText)
         << QJsonDocument(book).toJson().toStdString();
 }
 
+// Eleven characters of the texts and two of the title cannot be written; each export counts
+// those it replaced, and the window's status says so.
+TEST_F(HostileTextExportTest, ExportsSayHowManyCharactersTheyReplaced)
+{
+    struct Case
+    {
+        ExportFormat format;
+        const char *name;
+        int replaced;
+    };
+    const std::vector<Case> cases {
+        {ExportFormat::Xml, "h.xml", 13}, {ExportFormat::Html, "h.html", 13},
+        {ExportFormat::Rtf, "h.rtf", 13}, {ExportFormat::Xlsx, "h.xlsx", 13},
+        {ExportFormat::Csv, "h.csv", 11}, {ExportFormat::Text, "h.txt", 11},
+        {ExportFormat::Pdf, "h.pdf", 2}, // the title; the pages are drawn
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(exportReport(report, c.format, path(c.name)), c.replaced) << c.name;
+    EXPECT_EQ(exportedMessage(QStringLiteral("Class list"), QStringLiteral("/tmp/x.xml"), 13),
+              QStringLiteral("Exported \"Class list\" to /tmp/x.xml. 13 characters that the "
+                             "format cannot hold were replaced by \uFFFD."));
+    EXPECT_EQ(exportedMessage(QStringLiteral("Class list"), QStringLiteral("/tmp/x.xml"), 0),
+              QStringLiteral("Exported \"Class list\" to /tmp/x.xml."));
+}
+
 } // namespace

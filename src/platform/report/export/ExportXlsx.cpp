@@ -64,7 +64,7 @@ bool isNumber(const QString &text, double &value)
 // A worksheet name as spreadsheets accept it: at most 31 characters, none of []:*?/\.
 QString sheetName(const QString &title)
 {
-    QString name = exportableText(title);
+    QString name = title;
     name.remove(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]")));
     name = name.left(31);
     // A character past U+FFFF is kept whole or not at all.
@@ -87,14 +87,14 @@ QString writeWorkbook(const PreparedReport &report, const QString &file)
     lxw_workbook *book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
     if (!book)
         return QStringLiteral("The workbook could not be started.");
-    QByteArray title = exportableText(report.title).toUtf8();
+    const QString cleanTitle = exportableText(report.title);
+    QByteArray title = cleanTitle.toUtf8();
     QByteArray author = QByteArrayLiteral("Kestrova");
     lxw_doc_properties properties {};
     properties.title = title.data();
     properties.author = author.data();
     workbook_set_properties(book, &properties);
-    lxw_worksheet *sheet
-        = workbook_add_worksheet(book, sheetName(report.title).toUtf8().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName(cleanTitle).toUtf8().constData());
     if (!sheet) {
         workbook_close(book);
         return QStringLiteral("The worksheet could not be added.");
