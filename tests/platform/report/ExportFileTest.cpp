@@ -125,22 +125,26 @@ TEST(ExportFileTest, ASeriesWhoseThirdRenameFailsPutsBackWhatItReplaced)
 TEST(ExportFileTest, LeftoversOfKilledExportsGoAtTheNextExportUnlessHeld)
 {
     const QTemporaryDir dir;
-    const QString abandoned = dir.filePath(QStringLiteral(".list.csv.0123abcd.tmp"));
-    const QString abandonedSeries = dir.filePath(QStringLiteral(".list.png.89abcdef.tmp"));
-    const QString held = dir.filePath(QStringLiteral(".other.csv.fedcba98.tmp"));
-    const QString notOurs = dir.filePath(QStringLiteral(".notes.tmp"));
+    const QString abandoned = dir.filePath(QStringLiteral(".old.pdf.0123abcd.kestrova.tmp"));
+    const QString abandonedSeries = dir.filePath(QStringLiteral(".list.png.89abcdef.kestrova.tmp"));
+    // As earlier versions named them: only those beside the file exported are known for ours.
+    const QString earlier = dir.filePath(QStringLiteral(".list.csv.00c0ffee.tmp"));
+    const QString earlierElsewhere = dir.filePath(QStringLiteral(".notes.txt.00c0ffee.tmp"));
+    const QString held = dir.filePath(QStringLiteral(".other.csv.fedcba98.kestrova.tmp"));
     put(abandoned, "part of a report");
     ASSERT_TRUE(QDir().mkdir(abandonedSeries));
     put(abandonedSeries + QStringLiteral("/new-0"), "part of a page");
+    put(earlier, "part of a report");
+    put(earlierElsewhere, "perhaps another program's");
     put(held, "being written");
-    put(notOurs, "the user's");
     QFile heldFile(held);
     ASSERT_TRUE(heldFile.open(QIODevice::ReadWrite));
     ASSERT_EQ(::flock(heldFile.handle(), LOCK_EX | LOCK_NB), 0);
 
     exportCsv(pages(2), dir.filePath(QStringLiteral("list.csv")));
-    EXPECT_EQ(everything(dir.path()),
-              QStringList({".notes.tmp", ".other.csv.fedcba98.tmp", "list.csv"}));
+    EXPECT_EQ(
+        everything(dir.path()),
+        QStringList({".notes.txt.00c0ffee.tmp", ".other.csv.fedcba98.kestrova.tmp", "list.csv"}));
     EXPECT_EQ(contents(dir.filePath(QStringLiteral("list.csv"))), "Page 1\r\nPage 2\r\n");
 }
 

@@ -84,7 +84,7 @@ void setWriteCallForTests(WriteCall call)
 
 ExportFile::ExportFile(const QString &path) : m_path(path), m_placeAs(QFile::encodeName(path))
 {
-    removeExportLeftovers(folderOf(path));
+    removeExportLeftovers(path);
     create();
 }
 
@@ -169,7 +169,7 @@ void ExportFile::commit()
 
 ExportSeries::ExportSeries(const QString &firstPath) : m_firstPath(firstPath)
 {
-    removeExportLeftovers(folderOf(firstPath));
+    removeExportLeftovers(firstPath);
     for (int attempt = 0; attempt < kNameAttempts && m_folderFd < 0; ++attempt) {
         m_folder = hiddenTemporaryName(firstPath);
         if (::mkdir(m_folder.constData(), 0700) == 0)

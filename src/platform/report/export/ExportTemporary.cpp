@@ -18,9 +18,13 @@ namespace {
 // system.
 constexpr qsizetype kNameKept = 100;
 
+const QString kMarker = QStringLiteral(".kestrova.tmp");
+
 const QRegularExpression &leftoverPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]{8}\\.tmp$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]{8}")
+                                            + QRegularExpression::escape(kMarker)
+                                            + QLatin1Char('$'));
     return pattern;
 }
 
@@ -58,9 +62,10 @@ QByteArray hiddenTemporaryName(const QString &path)
 {
     const QFileInfo info(path);
     return QFile::encodeName(info.dir().filePath(
-        QStringLiteral(".%1.%2.tmp")
+        QStringLiteral(".%1.%2%3")
             .arg(info.fileName().left(kNameKept))
-            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+            .arg(kMarker)));
 }
 
 bool lockExclusively(int fd)
@@ -68,14 +73,18 @@ bool lockExclusively(int fd)
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
-void removeExportLeftovers(const QString &folder)
+void removeExportLeftovers(const QString &path)
 {
-    const QDir dir(folder);
+    const QFileInfo target(path);
+    const QDir dir = target.dir();
+    const QRegularExpression earlier(QLatin1String("^\\.")
+                                     + QRegularExpression::escape(target.fileName())
+                                     + QLatin1String("\\.[0-9a-f]{8}\\.tmp$"));
     const QStringList names = dir.entryList({QStringLiteral(".*.tmp")},
                                             QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System
                                                 | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        if (leftoverPattern().match(name).hasMatch())
+        if (leftoverPattern().match(name).hasMatch() || earlier.match(name).hasMatch())
             removeUnheld(dir.filePath(name));
     }
 }
