@@ -69,13 +69,14 @@ public:
     // One edit applying `change` to each object; names stay as they were.
     void changeObjects(const std::vector<ObjectRef> &refs,
                        const std::function<void(ReportObject &)> &change);
+
+    // Pasted, moved, resized and aligned objects stay within what a template file holds
+    // (kMaxTemplateLength from their band's left and top edges): moved objects stop at the
+    // edges, resized ones are cut there.
+
     // Adds copies of `objects` to the band as one edit; the copies take free names and, when
     // one would lie exactly on an object of the band, all move down and right by `offset`
     // until none does. The band grows to hold them. Their references, in order.
-    //
-    // Pasted, moved, resized and aligned objects stay within what a template file holds
-    // (kMaxTemplateLength, from 0 at their band's left and top edges): moved objects stop at
-    // the edges, resized ones are cut there.
     std::vector<ObjectRef> pasteObjects(int band, std::vector<ReportObject> objects, double offset);
     void moveObjects(const std::vector<ObjectRef> &refs, const QPointF &delta);
     void resizeObject(ObjectRef ref, const QRectF &geometry);

@@ -108,7 +108,7 @@ void ExportFile::create()
     lockExclusively(m_fd);
     // A replaced file keeps its permissions.
     struct stat target;
-    if (::stat(m_placeAs.constData(), &target) == 0)
+    if (::stat(QFile::encodeName(m_path).constData(), &target) == 0)
         ::fchmod(m_fd, target.st_mode & 07777);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
