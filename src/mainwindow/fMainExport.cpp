@@ -10,6 +10,7 @@
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileFilter.h"
+#include "platform/ui/ReplaceQuestion.h"
 #include "platform/widgets/PlannerWidget.h"
 #include "platform/widgets/StringGridWidget.h"
 
@@ -73,12 +74,15 @@ const QString kFor = QStringLiteral(" for ");
 
 void TForm1::ExportScheduletoCSV1Click()
 {
-    QString fileName = ui::dialogs().saveFileName(QStringLiteral("Save As"), SaveDialog1.FileName,
-                                                  ui::qtFileFilter(SaveDialog1.Filter));
-    if (fileName.isEmpty())
+    const QString chosen = ui::dialogs().saveFileName(
+        QStringLiteral("Save As"), SaveDialog1.FileName, ui::qtFileFilter(SaveDialog1.Filter));
+    if (chosen.isEmpty())
         return;
+    QString fileName = chosen;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QLatin1Char('.') + SaveDialog1.DefaultExt;
+    if (!ui::mayReplace(chosen, {fileName}))
+        return;
     setCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this] { unsetCursor(); });
     RefreshScheduleGrid();

@@ -14,6 +14,7 @@
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileFilter.h"
+#include "platform/ui/ReplaceQuestion.h"
 #include "platform/ui/WaitCursor.h"
 #include "records/DetailGrid.h"
 #include "records/SystemFormats.h"
@@ -135,14 +136,17 @@ void ReindexTable(TDM &dm, db::Table &table)
 
 void ExportToCsv(db::DataSet &set, const QString &suggestedName)
 {
-    QString path = ui::dialogs().saveFileName(
+    const QString chosen = ui::dialogs().saveFileName(
         {}, AppConfig->DataDir + suggestedName,
         ui::qtFileFilter(TranslateText(QStringLiteral("CSV Files|*.CSV|Text Files|*.TXT|All "
                                                       "Files|*.*"))));
-    if (path.isEmpty())
+    if (chosen.isEmpty())
         return;
+    QString path = chosen;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".CSV");
+    if (!ui::mayReplace(chosen, {path}))
+        return;
     ui::WaitCursor wait;
     const QLocale locale;
     db::DelimitedFormat format;

@@ -13,6 +13,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileFilter.h"
 #include "platform/ui/HelpService.h"
+#include "platform/ui/ReplaceQuestion.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/widgets/CompletingComboBox.h"
 #include "records/TextLines.h"
@@ -340,12 +341,15 @@ QStringList TfrmRoster::RosterCsv() const
 
 void TfrmRoster::ExporttoCSV1Click()
 {
-    QString path = ui::dialogs().saveFileName({}, SaveDialog1.InitialDir,
-                                              ui::qtFileFilter(SaveDialog1.Filter));
-    if (path.isEmpty())
+    const QString chosen = ui::dialogs().saveFileName({}, SaveDialog1.InitialDir,
+                                                      ui::qtFileFilter(SaveDialog1.Filter));
+    if (chosen.isEmpty())
         return;
+    QString path = chosen;
     if (QFileInfo(path).suffix().isEmpty())
         path += SaveDialog1.DefaultExt.mid(1);
+    if (!ui::mayReplace(chosen, {path}))
+        return;
     ui::WaitCursor wait;
     WriteTextLines(path, RosterCsv());
 }

@@ -43,6 +43,29 @@ TEST_F(ScheduleExportTest, CsvHoldsTheFilteredGridWithEveryFieldQuoted)
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".csv")));
 }
 
+// The dialog asked about "week"; "week.csv" is asked about before it is replaced.
+TEST_F(ScheduleExportTest, CsvAsksBeforeReplacingTheFileTheExtensionNames)
+{
+    const QString file = dataDir() + QStringLiteral("week");
+    QFile existing(file + QStringLiteral(".csv"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("kept");
+    existing.close();
+    dialogs->clear();
+    dialogs->answerPath(file);
+    dialogs->answer(ui::Answer::No);
+    form->ExportScheduletoCSV1Click();
+    EXPECT_EQ(dialogs->texts(),
+              QStringList({QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               .arg(QDir::toNativeSeparators(file + QStringLiteral(".csv")))}));
+    EXPECT_EQ(readFile(file + QStringLiteral(".csv")), "kept");
+
+    dialogs->answerPath(file);
+    dialogs->answer(ui::Answer::Yes);
+    form->ExportScheduletoCSV1Click();
+    EXPECT_TRUE(readFile(file + QStringLiteral(".csv")).startsWith("\"\",\"\",\"Mo\""));
+}
+
 TEST_F(ScheduleExportTest, HtmlPageIsTitledByTheFilterOpenedAndDeletedAtClosing)
 {
     QTemporaryDir temp;

@@ -482,12 +482,17 @@ void DataSet::appendTextRows(const std::vector<QStringList> &rows)
     checkCanAppend();
     if (rows.empty())
         return;
+    // A text with no field to hold it is refused as field() refuses its index, before any row
+    // is written.
+    for (const QStringList &texts : rows)
+        if (texts.size() > fieldCount())
+            dataSetError(QStringLiteral("Field index %1 out of range").arg(fieldCount()));
     // Deferred, so that inserts into an in-memory table lock nothing of the database file.
     Transaction transaction(m_db, TransactionStart::Deferred);
     Row row;
     for (const QStringList &texts : rows) {
         fillDefaults(row);
-        for (int i = 0; i < texts.size() && i < fieldCount(); ++i) {
+        for (int i = 0; i < texts.size(); ++i) {
             const FieldDef &f = m_fields[size_t(i)];
             row.values[size_t(i)] = toStorage(f.type, f.size, texts.at(i), f.name);
         }

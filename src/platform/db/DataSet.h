@@ -116,7 +116,8 @@ public:
     // Rows whose fields, by position, take the texts of one entry of `rows` (the fields past its
     // end keep their defaults), stored as append(), setValue() and post() per row would store
     // them, in one transaction (a savepoint of the caller's when one is open): a failing row
-    // leaves none of them. The last row becomes the current one and the observers are told once.
+    // leaves none of them, and so does a text past the last field ("Field index n out of
+    // range"). The last row becomes the current one and the observers are told once.
     void appendTextRows(const std::vector<QStringList> &rows);
     void insertRecord(const QVariantList &values);
     // Every posted change is on disk when post() returns outside a transaction; kept for the

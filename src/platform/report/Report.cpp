@@ -4,6 +4,7 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/Preparation.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/report/export/ExportText.h"
 #include "platform/report/export/Exports.h"
 #include "platform/report/preview/PreviewWindow.h"
 #include "platform/ui/DialogService.h"
@@ -142,8 +143,9 @@ void Report::exportTo(ExportFormat format, const QString &path)
     exportReport(prepare(), format, path);
 }
 
-void exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path)
+int exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path)
 {
+    const ReplacementCount replaced;
     switch (format) {
     case ExportFormat::Pdf:
         exportPdf(prepared, path);
@@ -170,6 +172,7 @@ void exportReport(const PreparedReport &prepared, ExportFormat format, const QSt
         exportRtf(prepared, path);
         break;
     }
+    return replaced.count();
 }
 
 int printReport(const PreparedReport &prepared, QPrinter &printer)
@@ -215,9 +218,17 @@ QString printedMessage(const QString &title, int pages, const QPrinter &printer)
         .arg(target);
 }
 
-QString exportedMessage(const QString &title, const QString &path)
+QString exportedMessage(const QString &title, const QString &path, int replaced)
 {
-    return QStringLiteral("Exported \"%1\" to %2.").arg(title, path);
+    QString message = QStringLiteral("Exported \"%1\" to %2.").arg(title, path);
+    if (replaced == 1)
+        message += QStringLiteral(" 1 character that the format cannot hold was replaced by %1.")
+                       .arg(QChar(QChar::ReplacementCharacter));
+    else if (replaced > 1)
+        message += QStringLiteral(" %1 characters that the format cannot hold were replaced by %2.")
+                       .arg(replaced)
+                       .arg(QChar(QChar::ReplacementCharacter));
+    return message;
 }
 
 } // namespace report

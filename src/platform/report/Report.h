@@ -112,8 +112,9 @@ private:
     MailHook m_mailHook;
 };
 
-// Writes an already prepared report.
-void exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path);
+// Writes an already prepared report; returns how many characters of its texts the format could
+// not hold and got U+FFFD instead (unpaired surrogates, control characters).
+int exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path);
 // Prints the pages of the printer's page range (all when it has none); returns how many.
 int printReport(const PreparedReport &prepared, QPrinter &printer);
 // The print dialog, then printReport; 0 when the user cancelled.
@@ -121,6 +122,7 @@ int printAsked(const PreparedReport &prepared, QPrinter &printer);
 
 // What a window's status bar says once a job is done.
 QString printedMessage(const QString &title, int pages, const QPrinter &printer);
-QString exportedMessage(const QString &title, const QString &path);
+// Says so when `replaced` characters were replaced.
+QString exportedMessage(const QString &title, const QString &path, int replaced = 0);
 
 } // namespace report

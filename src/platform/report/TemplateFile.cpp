@@ -9,7 +9,9 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace report {
@@ -114,7 +116,7 @@ public:
     double length(const char *key, double fallback) const
     {
         const double v = number(key, fallback);
-        if (v < 0 || v > 10000)
+        if (v < 0 || v > kMaxTemplateLength)
             throw BadFile {QStringLiteral("%1: %2 out of range").arg(m_where, QLatin1String(key))};
         return v;
     }
@@ -371,12 +373,54 @@ Template templateFromJson(const QJsonObject &root)
     return report;
 }
 
+// `position` and `extent` of one axis with both ends within 0..kMaxTemplateLength; the
+// position is moved when `move`, else the extent is cut.
+void fitAxis(double &position, double &extent, bool move)
+{
+    const double max = kMaxTemplateLength;
+    extent = std::clamp(extent, -max, max);
+    if (!move) {
+        position = std::clamp(position, 0.0, max);
+        extent = std::clamp(extent, -position, max - position);
+    } else if (std::min(position, position + extent) < 0) {
+        position = std::max(0.0, -extent);
+    } else if (std::max(position, position + extent) > max) {
+        position = std::min(max, max - extent);
+    }
+    // The far end is computed as the reader will compute it: rounding may not push it past.
+    while (position + extent > max)
+        position = std::nextafter(position, 0.0);
+    while (position + extent < 0)
+        position = std::nextafter(position, max);
+}
+
+QRectF withinLimits(const QRectF &geometry, bool move)
+{
+    double x = geometry.x();
+    double y = geometry.y();
+    double w = geometry.width();
+    double h = geometry.height();
+    fitAxis(x, w, move);
+    fitAxis(y, h, move);
+    return QRectF(x, y, w, h);
+}
+
 [[noreturn]] void refuse(const QString &name, const QString &reason)
 {
     throw err::FileOpenError(QStringLiteral("Cannot read report %1: %2").arg(name, reason));
 }
 
 } // namespace
+
+QRectF movedWithinTemplateLimits(const QRectF &geometry)
+{
+    return withinLimits(geometry, true);
+}
+
+QRectF cutToTemplateLimits(const QRectF &geometry)
+{
+    return withinLimits(geometry, false);
+}
 
 Template parseTemplate(const QByteArray &bytes, const QString &name)
 {
@@ -428,11 +472,18 @@ QByteArray serializeTemplate(const Template &report)
 
 void saveTemplate(const Template &report, const QString &path)
 {
+    const QByteArray bytes = serializeTemplate(report);
+    try {
+        parseTemplate(bytes, QFileInfo(path).fileName());
+    } catch (const err::FileOpenError &e) {
+        throw err::FileCreateError(
+            QStringLiteral("Cannot create file %1. %2").arg(path, e.message()));
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw err::FileCreateError(
             QStringLiteral("Cannot create file %1. %2").arg(path, file.errorString()));
-    file.write(serializeTemplate(report));
+    file.write(bytes);
     if (!file.commit())
         throw err::FileCreateError(
             QStringLiteral("Cannot create file %1. %2").arg(path, file.errorString()));

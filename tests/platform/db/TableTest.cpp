@@ -322,6 +322,19 @@ TEST_F(TableTest, AppendedTextRowsAreStoredAsPostedRows)
     EXPECT_THROW(table.appendTextRows({{"C"}, {""}}), err::DataSetError);
     table.refresh();
     EXPECT_EQ(walk(), QStringList({"A-much-too-long", "B"}));
+
+    // A text with no field to take it is refused, not dropped.
+    QStringList tooMany(table.fieldCount() + 1, QStringLiteral("x"));
+    tooMany[0] = QStringLiteral("D");
+    try {
+        table.appendTextRows({{"C"}, tooMany});
+        ADD_FAILURE() << "a text past the last field was dropped";
+    } catch (const err::DataSetError &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Field index %1 out of range").arg(table.fieldCount()));
+    }
+    table.refresh();
+    EXPECT_EQ(walk(), QStringList({"A-much-too-long", "B"}));
 }
 
 TEST_F(TableTest, ErrorsOfClosedDataSetsAndBrowseMode)

@@ -1,6 +1,8 @@
 #include "platform/report/designer/DesignerDocument.h"
+#include "platform/errors/Exceptions.h"
 #include "platform/report/TemplateFile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,12 +90,14 @@ TEST_F(DesignerEditTest, MoveResizeAndAlignChangePositions)
         Alignment alignment;
         QRectF expected; // of B, aligned with A at (0, 3) 20x5
     };
+    // B is wider than A: aligned right or centred it stops at the band's left edge, where a
+    // template file can still hold it.
     const std::vector<Case> cases {
         {Alignment::Left, QRectF(0, 5, 30, 6)},
-        {Alignment::Right, QRectF(-10, 5, 30, 6)},
+        {Alignment::Right, QRectF(0, 5, 30, 6)},
         {Alignment::Top, QRectF(25, 3, 30, 6)},
         {Alignment::Bottom, QRectF(25, 2, 30, 6)},
-        {Alignment::HorizontalCenter, QRectF(-5, 5, 30, 6)},
+        {Alignment::HorizontalCenter, QRectF(0, 5, 30, 6)},
         {Alignment::VerticalCenter, QRectF(25, 2.5, 30, 6)},
     };
     for (const Case &c : cases) {
@@ -102,6 +106,68 @@ TEST_F(DesignerEditTest, MoveResizeAndAlignChangePositions)
         EXPECT_EQ(geometry(a), QRectF(0, 3, 20, 5));
         doc.undo();
     }
+}
+
+// Whatever is pasted, moved or resized, the template saves and opens again: objects stop at the
+// largest length a template file holds.
+TEST_F(DesignerEditTest, ObjectsAtTheFileLimitsSaveAndOpenAgain)
+{
+    const double max = kMaxTemplateLength;
+    ReportObject tall;
+    tall.geometry = QRectF(5, 5, 10, 12000);
+    ReportObject nearEdge;
+    nearEdge.geometry = QRectF(max - 3, max - 2, 30, 20);
+    ReportObject line;
+    line.kind = ObjectKind::Line;
+    line.geometry = QRectF(4, 50, -30, 0); // drawn right to left
+    const std::vector<ObjectRef> pasted = doc.pasteObjects(band, {tall, nearEdge, line}, 5);
+    ASSERT_EQ(pasted.size(), 3u);
+    EXPECT_EQ(geometry(pasted[0]), QRectF(5, 0, 10, max));
+    EXPECT_EQ(geometry(pasted[1]), QRectF(max - 30, max - 20, 30, 20));
+    EXPECT_EQ(geometry(pasted[2]), QRectF(30, 50, -30, 0));
+    // Pasted again onto itself, the copy would move past the edge: it stays at it.
+    const std::vector<ObjectRef> again = doc.pasteObjects(band, {doc.object(pasted[1])}, 5);
+    EXPECT_EQ(geometry(again.front()), QRectF(max - 30, max - 20, 30, 20));
+
+    doc.moveObjects({a, b}, QPointF(2 * max, 0.1));
+    EXPECT_EQ(geometry(a), QRectF(max - 20, 2.1, 20, 5));
+    EXPECT_EQ(geometry(b), QRectF(max - 10, 4.1, 10, 3));
+    doc.resizeObject(b, QRectF(max - 10, 4.1, 500, 3 * max));
+    EXPECT_EQ(geometry(b), QRectF(max - 10, 4.1, 10, max - 4.1));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Edge.krp"));
+    doc.save(path);
+    EXPECT_EQ(loadTemplate(path), doc.report());
+}
+
+// A template the reader would refuse is refused before the file is touched, with the reader's
+// reason.
+TEST_F(DesignerEditTest, ATemplateThatWouldNotOpenAgainIsNotSaved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Class list.krp"));
+    doc.save(path);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+
+    Band tooHigh = doc.report().bands[std::size_t(band)];
+    tooHigh.height = 12000;
+    doc.setBandProperties(band, tooHigh);
+    try {
+        doc.save(path);
+        ADD_FAILURE() << "saved a template that cannot be opened";
+    } catch (const err::FileCreateError &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Cannot create file %1. Cannot read report Class "
+                                 "list.krp: band 1: height out of range")
+                      .arg(path));
+    }
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before);
+    EXPECT_TRUE(doc.isModified());
 }
 
 TEST_F(DesignerEditTest, UndoRestoresAndRedoReapplies)

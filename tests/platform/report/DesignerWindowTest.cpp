@@ -169,6 +169,30 @@ TEST_F(DesignerWindowTest, PropertyPanel_ChangesOnlyWhatWasEditedAsOneStep)
     EXPECT_EQ(doc.object({0, 0}), added);
 }
 
+// "Class list" typed as the manual teaches names "Class list.krp", which the file dialog did not
+// ask about: the designer asks, and No keeps the shipped template byte for byte.
+TEST_F(DesignerWindowTest, SaveAsAsksBeforeReplacingTheTemplateTheExtensionNames)
+{
+    const QString shipped = dir.filePath(QStringLiteral("Class list.krp"));
+    testing_support::writeFile(shipped, "the shipped template");
+    window.addBand(BandKind::MasterData);
+
+    dialogs->answerPath(dir.filePath(QStringLiteral("Class list")));
+    dialogs->answer(ui::Answer::No);
+    EXPECT_FALSE(window.saveReportAs());
+    EXPECT_EQ(dialogs->texts(),
+              QStringList({QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               .arg(QDir::toNativeSeparators(shipped))}));
+    EXPECT_EQ(testing_support::readFile(shipped), "the shipped template");
+    EXPECT_TRUE(window.document().filePath().isEmpty());
+    EXPECT_TRUE(window.document().isModified());
+
+    dialogs->answerPath(dir.filePath(QStringLiteral("Class list")));
+    dialogs->answer(ui::Answer::Yes);
+    EXPECT_TRUE(window.saveReportAs());
+    EXPECT_EQ(loadTemplate(shipped), window.document().report());
+}
+
 TEST_F(DesignerWindowTest, DamagedFile_IsRefusedWithItsReasonAndTheTemplateStays)
 {
     window.addBand(BandKind::PageHeader);

@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 
 #include "db/DbFixture.h"
 
@@ -184,6 +185,49 @@ TEST_F(PreviewTest, OpensFittedToTheWidthAndExportsUnderTheReportsName)
     EXPECT_EQ(window.statusText(),
               QStringLiteral("Exported \"Class list\" to %1.")
                   .arg(dir.filePath(QStringLiteral("out.xlsx"))));
+}
+
+// The file dialog asks about the name as typed; a file that only the added extension names, or a
+// further page of a picture export, is asked about before it is replaced, and No keeps it.
+TEST_F(PreviewTest, ExportAsksBeforeReplacingAFileTheDialogDidNotAskAbout)
+{
+    m_rows = std::make_unique<MemoryDataSource>(
+        QStringList {QStringLiteral("Name"), QStringLiteral("Number")},
+        std::vector<QVariantList>(40, QVariantList {QStringLiteral("Same"), 4}));
+    r.registerDataSet(QStringLiteral("frxDBDataset1"), m_rows.get());
+    PreviewWindow window(r);
+    window.finishPreparing();
+    ASSERT_EQ(window.prepared().pageCount(), 3);
+    struct Case
+    {
+        ExportFormat format;
+        const char *typed;
+        const char *existing;
+    };
+    const std::vector<Case> cases {{ExportFormat::Pdf, "Class list", "Class list.pdf"},
+                                   {ExportFormat::Csv, "Class list", "Class list.csv"},
+                                   {ExportFormat::Png, "Class list.png", "Class list_3.png"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.existing);
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QString::fromUtf8(c.existing));
+        testing_support::writeFile(existing, "the user's own file");
+        dialogs->clear();
+        dialogs->answerPath(dir.filePath(QString::fromUtf8(c.typed)));
+        dialogs->answer(ui::Answer::No);
+        window.exportAs(c.format);
+        EXPECT_EQ(dialogs->texts(),
+                  QStringList({QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                   .arg(QDir::toNativeSeparators(existing))}));
+        EXPECT_EQ(testing_support::readFile(existing), "the user's own file");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({QString::fromUtf8(c.existing)}));
+
+        dialogs->answerPath(dir.filePath(QString::fromUtf8(c.typed)));
+        dialogs->answer(ui::Answer::Yes);
+        window.exportAs(c.format);
+        EXPECT_NE(testing_support::readFile(existing), "the user's own file");
+    }
 }
 
 // A page of 10 m by 10 m at 400 % would need gigabytes of picture: it is shown smaller instead.

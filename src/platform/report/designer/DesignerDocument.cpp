@@ -241,6 +241,8 @@ std::vector<ObjectRef> DesignerDocument::pasteObjects(int band, std::vector<Repo
     while (std::ranges::any_of(objects, covered))
         for (ReportObject &o : objects)
             o.geometry.translate(offset, offset);
+    for (ReportObject &o : objects)
+        o.geometry = movedWithinTemplateLimits(o.geometry);
     std::vector<ObjectRef> refs;
     edit([&](Template &t) {
         Band &b = t.bands[std::size_t(band)];
@@ -260,15 +262,16 @@ void DesignerDocument::moveObjects(const std::vector<ObjectRef> &refs, const QPo
     edit([&](Template &t) {
         for (ObjectRef ref : refs) {
             QRectF &g = objectIn(t, ref)->geometry;
-            g.moveTopLeft(
-                QPointF(std::max(0.0, g.x() + delta.x()), std::max(0.0, g.y() + delta.y())));
+            g = movedWithinTemplateLimits(g.translated(delta));
         }
     });
 }
 
 void DesignerDocument::resizeObject(ObjectRef ref, const QRectF &geometry)
 {
-    edit([&](Template &t) { objectIn(t, ref)->geometry = geometry.normalized(); });
+    edit([&](Template &t) {
+        objectIn(t, ref)->geometry = cutToTemplateLimits(geometry.normalized());
+    });
 }
 
 void DesignerDocument::alignObjects(const std::vector<ObjectRef> &refs, Alignment alignment)
@@ -299,6 +302,7 @@ void DesignerDocument::alignObjects(const std::vector<ObjectRef> &refs, Alignmen
                 g.moveCenter(QPointF(g.center().x(), first.center().y()));
                 break;
             }
+            g = movedWithinTemplateLimits(g);
         }
     });
 }

@@ -66,10 +66,14 @@ public:
     ObjectRef dropField(int band, const QString &dataSet, const QString &field, const QPointF &at);
     // False (and nothing changes) when another object already has the new object's name.
     bool setObject(ObjectRef ref, const ReportObject &object);
-    // Objects stay inside their band's left and top edges.
     // One edit applying `change` to each object; names stay as they were.
     void changeObjects(const std::vector<ObjectRef> &refs,
                        const std::function<void(ReportObject &)> &change);
+
+    // Pasted, moved, resized and aligned objects stay within what a template file holds
+    // (kMaxTemplateLength from their band's left and top edges): moved objects stop at the
+    // edges, resized ones are cut there.
+
     // Adds copies of `objects` to the band as one edit; the copies take free names and, when
     // one would lie exactly on an object of the band, all move down and right by `offset`
     // until none does. The band grows to hold them. Their references, in order.

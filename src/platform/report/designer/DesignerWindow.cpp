@@ -8,6 +8,7 @@
 #include "platform/report/designer/DesignerPropertyPanel.h"
 #include "platform/report/designer/DesignerVariablesEditor.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ReplaceQuestion.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -375,13 +376,13 @@ bool DesignerWindow::saveReport()
 
 bool DesignerWindow::saveReportAs()
 {
-    QString path = ui::dialogs().saveFileName(tr("Save Report"), dialogFolder(),
-                                              kFileFilter.arg(kTemplateExtension));
-    if (path.isEmpty())
+    const QString chosen = ui::dialogs().saveFileName(tr("Save Report"), dialogFolder(),
+                                                      kFileFilter.arg(kTemplateExtension));
+    if (chosen.isEmpty())
         return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += kTemplateExtension;
-    return saveTo(path);
+    const QString path
+        = QFileInfo(chosen).suffix().isEmpty() ? chosen + kTemplateExtension : chosen;
+    return ui::mayReplace(chosen, {path}) && saveTo(path);
 }
 
 void DesignerWindow::preview()

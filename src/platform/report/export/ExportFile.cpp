@@ -1,22 +1,28 @@
 #include "platform/report/export/ExportFile.h"
 
 #include "platform/errors/Exceptions.h"
+#include "platform/report/export/ExportTemporary.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace report {
 namespace {
 
 WriteCall writeCall = &::write;
+
+// Tries for a free hidden name before giving up.
+constexpr int kNameAttempts = 100;
 
 QString systemReason(int error)
 {
@@ -28,21 +34,45 @@ QString systemReason(int error)
     throw err::FileCreateError(QStringLiteral("Cannot create file %1. %2").arg(path, reason));
 }
 
-// A name beside `path` that no file has yet, opened for writing.
-int createTemporary(const QString &path, QByteArray &name)
+QString folderOf(const QString &path)
 {
-    const QFileInfo info(path);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = QFile::encodeName(info.dir().filePath(
-            QStringLiteral(".%1.%2.tmp")
-                .arg(info.fileName())
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
+    return QFileInfo(path).dir().path();
+}
+
+// A hidden file beside `path` that no file has yet, opened for writing, for file systems that
+// have no unnamed files.
+int createHidden(const QString &path, QByteArray &name)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        name = hiddenTemporaryName(path);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// Gives the unnamed file `fd` a hidden name beside `path`; false, with errno, when it cannot.
+bool linkHidden(int fd, const QString &path, QByteArray &name)
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        name = hiddenTemporaryName(path);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        // Without /proc a privileged process can still link the file itself.
+        if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != EEXIST) {
+            name.clear();
+            return false;
+        }
+    }
+    name.clear();
+    errno = EEXIST;
+    return false;
 }
 
 } // namespace
@@ -52,24 +82,43 @@ void setWriteCallForTests(WriteCall call)
     writeCall = call ? call : &::write;
 }
 
-ExportFile::ExportFile(const QString &path) : m_path(path)
+ExportFile::ExportFile(const QString &path) : m_path(path), m_placeAs(QFile::encodeName(path))
 {
-    m_fd = createTemporary(path, m_temporary);
+    removeExportLeftovers(path);
+    create();
+}
+
+ExportFile::ExportFile(const QString &path, const QByteArray &placeAs)
+    : m_path(path), m_placeAs(placeAs)
+{
+    create();
+}
+
+void ExportFile::create()
+{
+    const QString placeAs = QFile::decodeName(m_placeAs);
+    // An unnamed file vanishes with the program, whenever it ends.
+    m_fd = ::open(QFile::encodeName(folderOf(placeAs)).constData(),
+                  O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        m_fd = createHidden(placeAs, m_named);
     if (m_fd < 0)
         failWithErrno(errno);
+    // Held until the file is in place, so no other export takes it for a leftover.
+    lockExclusively(m_fd);
     // A replaced file keeps its permissions.
     struct stat target;
-    if (::stat(QFile::encodeName(path).constData(), &target) == 0)
+    if (::stat(QFile::encodeName(m_path).constData(), &target) == 0)
         ::fchmod(m_fd, target.st_mode & 07777);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 ExportFile::~ExportFile()
 {
+    if (!m_named.isEmpty())
+        ::unlink(m_named.constData());
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_committed)
-        ::unlink(m_temporary.constData());
 }
 
 void ExportFile::failWithErrno(int error) const
@@ -101,48 +150,99 @@ qint64 ExportFile::writeData(const char *data, qint64 size)
     return done;
 }
 
-void ExportFile::finish()
+void ExportFile::commit()
 {
     if (!m_failure.isEmpty())
         fail(m_failure);
     QIODevice::close();
-    const int fd = m_fd;
-    m_fd = -1;
     // Some file systems report a full disk only when the data reaches it.
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        failWithErrno(error);
+    if (::fsync(m_fd) != 0)
+        failWithErrno(errno);
+    if (m_named.isEmpty() && !linkHidden(m_fd, QFile::decodeName(m_placeAs), m_named))
+        failWithErrno(errno);
+    if (::rename(m_named.constData(), m_placeAs.constData()) != 0)
+        failWithErrno(errno);
+    m_named.clear();
+    // The data is on the disk and in place; closing can report nothing more.
+    ::close(std::exchange(m_fd, -1));
+}
+
+ExportSeries::ExportSeries(const QString &firstPath) : m_firstPath(firstPath)
+{
+    removeExportLeftovers(firstPath);
+    for (int attempt = 0; attempt < kNameAttempts && m_folderFd < 0; ++attempt) {
+        m_folder = hiddenTemporaryName(firstPath);
+        if (::mkdir(m_folder.constData(), 0700) == 0)
+            m_folderFd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        else if (errno != EEXIST)
+            break;
     }
-    if (::close(fd) != 0)
-        failWithErrno(errno);
+    if (m_folderFd < 0)
+        cannotCreate(firstPath, systemReason(errno));
+    lockExclusively(m_folderFd);
 }
 
-void ExportFile::replaceTarget()
+ExportSeries::~ExportSeries()
 {
-    if (::rename(m_temporary.constData(), QFile::encodeName(m_path).constData()) != 0)
-        failWithErrno(errno);
-    m_committed = true;
+    m_current.reset();
+    const QDir folder(QFile::decodeName(m_folder));
+    for (const QString &file : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        ::unlink(QFile::encodeName(folder.filePath(file)).constData());
+    ::rmdir(m_folder.constData());
+    ::close(m_folderFd);
 }
 
-void ExportFile::commit()
+void ExportSeries::finishCurrent()
 {
-    finish();
-    replaceTarget();
+    if (!m_current)
+        return;
+    m_current->commit();
+    m_current.reset();
 }
 
 ExportFile &ExportSeries::add(const QString &path)
 {
-    m_files.push_back(std::make_unique<ExportFile>(path));
-    return *m_files.back();
+    finishCurrent();
+    const QByteArray staged = m_folder + "/new-" + QByteArray::number(qulonglong(m_entries.size()));
+    m_current.reset(new ExportFile(path, staged));
+    m_entries.push_back({path, QFile::encodeName(path), staged, {}, false});
+    return *m_current;
+}
+
+void ExportSeries::restore(std::size_t count)
+{
+    for (std::size_t i = count; i-- > 0;) {
+        Entry &e = m_entries[i];
+        if (!e.aside.isEmpty())
+            ::rename(e.aside.constData(), e.target.constData());
+        else if (e.placed)
+            ::unlink(e.target.constData());
+    }
 }
 
 void ExportSeries::commit()
 {
-    for (const auto &file : m_files)
-        file->finish();
-    for (const auto &file : m_files)
-        file->replaceTarget();
+    finishCurrent();
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        Entry &e = m_entries[i];
+        struct stat st;
+        // A folder in the way is never moved: the rename below fails on it.
+        if (::lstat(e.target.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            const QByteArray aside = m_folder + "/old-" + QByteArray::number(qulonglong(i));
+            if (::rename(e.target.constData(), aside.constData()) != 0) {
+                const int error = errno;
+                restore(i);
+                cannotCreate(e.path, systemReason(error));
+            }
+            e.aside = aside;
+        }
+        if (::rename(e.staged.constData(), e.target.constData()) != 0) {
+            const int error = errno;
+            restore(i + 1);
+            cannotCreate(e.path, systemReason(error));
+        }
+        e.placed = true;
+    }
 }
 
 } // namespace report

@@ -8,10 +8,13 @@
 #include <memory>
 #include <vector>
 
-// Files of exports, written all or nothing. The bytes go to a temporary file beside the target,
-// every write checked; only a file written whole is flushed to the disk and renamed over the
-// target. A failure at any point leaves the target exactly as it was and raises
-// err::FileCreateError naming the file and the system's reason ("No space left on device").
+// Files of exports, written all or nothing. The bytes go to an unnamed temporary file in the
+// target's folder (a hidden, locked one where the file system has no unnamed files), every write
+// checked; only a file written whole is flushed to the disk and renamed over the target. A
+// failure at any point leaves the target exactly as it was and raises err::FileCreateError
+// naming the file and the system's reason ("No space left on device"). A program killed while
+// it writes leaves no part of the report behind: an unnamed file vanishes with it, and the next
+// export into the folder removes the hidden files and folders that no running export holds.
 //
 //   ExportFile file(path);
 //   QTextStream out(&file);            // or QPdfWriter, QImage::save, file.write(...)
@@ -25,7 +28,7 @@ class ExportFile : public QIODevice
 public:
     // Creates the temporary file; throws when the folder takes no file.
     explicit ExportFile(const QString &path);
-    // Removes the temporary file unless the export was committed.
+    // Drops the temporary file unless the export was committed.
     ~ExportFile() override;
     ExportFile(const ExportFile &) = delete;
     ExportFile &operator=(const ExportFile &) = delete;
@@ -45,32 +48,56 @@ protected:
 
 private:
     friend class ExportSeries;
-    // Checks every write, flushes the file to the disk and closes it.
-    void finish();
-    // Renames the finished file over the target.
-    void replaceTarget();
+    // A file reported as `path` and put in place as `placeAs` (a series' own folder).
+    ExportFile(const QString &path, const QByteArray &placeAs);
+    void create();
     [[noreturn]] void failWithErrno(int error) const;
 
     QString m_path;
-    QByteArray m_temporary; // encoded for the system calls
+    QByteArray m_placeAs; // encoded for the system calls
+    QByteArray m_named; // the hidden temporary file's name; empty while the file is unnamed
     int m_fd = -1;
     QString m_failure; // the system's reason for the first write that failed
-    bool m_committed = false;
 };
 
-// Several files written all or nothing, such as the pages of a picture export: each is written
-// under a temporary name, and they are renamed into place only when all are written.
+// Several files written all or nothing, such as the pages of a picture export. Each is written
+// whole into a hidden folder beside the targets before the next is started, so few files are
+// open whatever their number; once all are written they are renamed into place, the files they
+// replace moved aside first and put back when a rename fails.
 class ExportSeries
 {
 public:
-    // The next file; write it before adding another.
+    // Creates the hidden folder beside `firstPath`; throws when the folder takes none.
+    explicit ExportSeries(const QString &firstPath);
+    // Removes the hidden folder and what is left in it.
+    ~ExportSeries();
+    ExportSeries(const ExportSeries &) = delete;
+    ExportSeries &operator=(const ExportSeries &) = delete;
+
+    // The next file; the one before it is finished first.
     ExportFile &add(const QString &path);
-    // Puts the files in place once every one is written whole; a failure before that leaves
-    // every target as it was.
+    // Puts the files in place once every one is written whole; a failure leaves every target as
+    // it was.
     void commit();
 
 private:
-    std::vector<std::unique_ptr<ExportFile>> m_files;
+    void finishCurrent();
+    // Puts back the first `count` targets, in reverse order.
+    void restore(std::size_t count);
+
+    QString m_firstPath;
+    QByteArray m_folder;
+    int m_folderFd = -1;
+    std::unique_ptr<ExportFile> m_current;
+    struct Entry
+    {
+        QString path;
+        QByteArray target;
+        QByteArray staged;
+        QByteArray aside; // where the file it replaces waits; empty when it replaced none
+        bool placed;
+    };
+    std::vector<Entry> m_entries;
 };
 
 // The system call that writes bytes to a file (::write). Tests put one in its place that fails

@@ -2,6 +2,7 @@
 // frame at its place on its page, in its font, size, colour and alignment. Lines, rectangles,
 // pictures and charts are not carried over.
 #include "platform/report/export/ExportFile.h"
+#include "platform/report/export/ExportText.h"
 #include "platform/report/export/Exports.h"
 
 #include <cmath>
@@ -15,12 +16,12 @@ int twips(double mm)
     return int(std::lround(mm * 1440 / 25.4));
 }
 
-// RTF text: the special characters escaped, everything past ASCII as Unicode escapes with a
-// question mark for readers that know none.
+// RTF text: the special characters escaped, everything past ASCII as Unicode escapes (a
+// character past U+FFFF as its surrogate pair) with a question mark for readers that know none.
 QByteArray rtfText(const QString &text)
 {
     QByteArray out;
-    for (QChar c : text) {
+    for (QChar c : exportableText(text)) {
         const ushort u = c.unicode();
         if (u == '\\' || u == '{' || u == '}') {
             out += '\\';

@@ -2,6 +2,7 @@
 // position. Each line of texts (texts whose tops are level) becomes a row, page after page; each
 // distinct left edge becomes a column. Texts that read as plain decimal numbers become numbers.
 #include "platform/report/export/ExportFile.h"
+#include "platform/report/export/ExportText.h"
 #include "platform/report/export/Exports.h"
 
 #include <QFile>
@@ -65,7 +66,11 @@ QString sheetName(const QString &title)
 {
     QString name = title;
     name.remove(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]")));
-    name = name.left(31).trimmed();
+    name = name.left(31);
+    // A character past U+FFFF is kept whole or not at all.
+    if (!name.isEmpty() && name.back().isHighSurrogate())
+        name.chop(1);
+    name = name.trimmed();
     return name.isEmpty() ? QStringLiteral("Report") : name;
 }
 
@@ -82,14 +87,14 @@ QString writeWorkbook(const PreparedReport &report, const QString &file)
     lxw_workbook *book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
     if (!book)
         return QStringLiteral("The workbook could not be started.");
-    QByteArray title = report.title.toUtf8();
+    const QString cleanTitle = exportableText(report.title);
+    QByteArray title = cleanTitle.toUtf8();
     QByteArray author = QByteArrayLiteral("Kestrova");
     lxw_doc_properties properties {};
     properties.title = title.data();
     properties.author = author.data();
     workbook_set_properties(book, &properties);
-    lxw_worksheet *sheet
-        = workbook_add_worksheet(book, sheetName(report.title).toUtf8().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName(cleanTitle).toUtf8().constData());
     if (!sheet) {
         workbook_close(book);
         return QStringLiteral("The worksheet could not be added.");
@@ -114,7 +119,7 @@ QString writeWorkbook(const PreparedReport &report, const QString &file)
                     = std::max(widths[std::size_t(column)], double(item->width));
             }
             for (std::size_t c = 0; c < cells.size() && !error; ++c) {
-                const QString &cell = cells[c];
+                const QString cell = exportableText(cells[c]);
                 double value = 0;
                 if (cell.isEmpty())
                     continue;

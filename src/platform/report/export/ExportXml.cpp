@@ -20,6 +20,7 @@
 //
 // Readers must ignore attributes and elements they do not know: a later version only adds.
 #include "platform/report/export/ExportFile.h"
+#include "platform/report/export/ExportText.h"
 #include "platform/report/export/Exports.h"
 
 #include <QBuffer>
@@ -40,17 +41,11 @@ QString boolean(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// The text without the control characters that XML 1.0 cannot hold.
+// The text with what XML 1.0 cannot hold replaced, its line breaks as newlines.
 QString xmlText(const QString &text)
 {
-    QString clean;
-    clean.reserve(text.size());
-    for (QChar c : text) {
-        if (c == QChar::LineSeparator)
-            clean += QLatin1Char('\n');
-        else if (c.unicode() >= 0x20 || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
-            clean += c;
-    }
+    QString clean = exportableText(text);
+    clean.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return clean;
 }
 
@@ -68,7 +63,7 @@ void writeText(QXmlStreamWriter &xml, const PageItem &item, const TextStyle &s)
     static const char *const valigns[] = {"top", "center", "bottom"};
     xml.writeStartElement(QStringLiteral("text"));
     writeBox(xml, item);
-    xml.writeAttribute(QStringLiteral("font"), s.font.family);
+    xml.writeAttribute(QStringLiteral("font"), xmlText(s.font.family));
     xml.writeAttribute(QStringLiteral("size"), QString::number(s.font.size));
     xml.writeAttribute(QStringLiteral("bold"), boolean(s.font.bold));
     xml.writeAttribute(QStringLiteral("italic"), boolean(s.font.italic));
@@ -166,6 +161,8 @@ void exportXml(const PreparedReport &report, const QString &path)
     for (int i = 0; i < report.pageCount() && !xml.hasError(); ++i)
         writePage(xml, report, i);
     xml.writeEndDocument();
+    if (xml.hasError())
+        file.fail(QStringLiteral("The XML document could not be written."));
     file.commit();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/errors/Exceptions.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/export/ExportFile.h"
+#include "platform/report/export/ExportText.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -23,18 +24,21 @@ constexpr float kRowTolerance = 0.5f;
 // The width of a character column of the plain text export.
 constexpr double kTextColumnMm = 2.0;
 
+// The text on one line: each line break, whatever its form, a blank.
 QString oneLine(const QString &text)
 {
-    QString s = text;
-    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    s.replace(QChar::LineSeparator, QLatin1Char(' '));
+    QString s = exportableText(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator)})
+        s.replace(lineBreak, QLatin1Char(' '));
     return s;
 }
 
-QString csvField(const QString &text)
+QString csvField(const QString &original)
 {
+    const QString text = exportableText(original);
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
-        && !text.contains(QLatin1Char('\n')))
+        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     QString quoted = text;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -71,8 +75,11 @@ QString borderCss(const Frame &frame)
 QString textCss(const TextStyle &s)
 {
     static const char *const aligns[] = {"left", "center", "right", "justify"};
+    // The family comes from the template: nothing of it may end the quoted name.
+    QString family = exportableText(s.font.family).toHtmlEscaped();
+    family.remove(QLatin1Char('\'')).remove(QLatin1Char('\\'));
     QString css = QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;text-align:%4;")
-                      .arg(s.font.family)
+                      .arg(family)
                       .arg(s.font.size)
                       .arg(cssColor(s.textColor))
                       .arg(QLatin1String(aligns[int(s.hAlign)]));
@@ -112,7 +119,7 @@ void exportPdf(const PreparedReport &report, const QString &path)
         QPdfWriter writer(&file);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("Kestrova"));
-        writer.setTitle(report.title);
+        writer.setTitle(exportableText(report.title));
         setPaper(writer, report.page);
         QPainter painter;
         if (!painter.begin(&writer))
@@ -201,7 +208,7 @@ void exportHtml(const PreparedReport &report, const QString &path)
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>"
-        << report.title.toHtmlEscaped()
+        << exportableText(report.title).toHtmlEscaped()
         << "</title>\n<style>\n.page{position:relative;overflow:hidden;background:#fff;width:"
         << mm(report.page.paperWidth()) << ";height:" << mm(report.page.paperHeight())
         << ";margin:0 auto 5mm auto;border:1px solid #999}\n"
@@ -215,7 +222,7 @@ void exportHtml(const PreparedReport &report, const QString &path)
                                     .arg(mm(item.x), mm(item.y), mm(item.width), mm(item.height));
             switch (item.kind) {
             case ItemKind::Text: {
-                QString text = item.text.toHtmlEscaped();
+                QString text = exportableText(item.text).toHtmlEscaped();
                 text.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
                 out << "<div style=\"" << box << textCss(s) << borderCss(s.frame)
                     << (s.fill.isValid() ? QStringLiteral("background:%1;").arg(cssColor(s.fill))
@@ -251,9 +258,17 @@ void exportHtml(const PreparedReport &report, const QString &path)
     file.commit();
 }
 
+QString pngPagePath(const QString &path, int index)
+{
+    if (index == 0)
+        return path;
+    const QFileInfo info(path);
+    return info.dir().filePath(
+        QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(index + 1).arg(info.suffix()));
+}
+
 QStringList exportPng(const PreparedReport &report, const QString &path, double dpi)
 {
-    const QFileInfo info(path);
     const double bytes = pictureBytes(report.page, dpi);
     if (bytes > kMaxPictureBytes)
         throw err::FileCreateError(
@@ -262,14 +277,10 @@ QStringList exportPng(const PreparedReport &report, const QString &path, double 
                 .arg(path)
                 .arg(std::ceil(bytes / (1024 * 1024)), 0, 'f', 0)
                 .arg(kMaxPictureBytes / (1024 * 1024), 0, 'f', 0));
-    ExportSeries series;
+    ExportSeries series(path);
     QStringList written;
     for (int i = 0; i < report.pageCount(); ++i) {
-        const QString name = i == 0 ? path
-                                    : info.dir().filePath(QStringLiteral("%1_%2.%3")
-                                                              .arg(info.completeBaseName())
-                                                              .arg(i + 1)
-                                                              .arg(info.suffix()));
+        const QString name = pngPagePath(path, i);
         ExportFile &file = series.add(name);
         if (!pageImage(report, i, dpi).save(&file, "PNG"))
             file.fail(QStringLiteral("The picture could not be written."));

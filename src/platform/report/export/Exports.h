@@ -22,6 +22,8 @@ void exportText(const PreparedReport &report, const QString &path);
 // pages or none. A page whose picture would be unreasonably large is refused before it is drawn.
 // Returns the files written.
 QStringList exportPng(const PreparedReport &report, const QString &path, double dpi = 150);
+// The file of page `index` (from 0) of a picture export to `path`.
+QString pngPagePath(const QString &path, int index);
 // One worksheet: each line of texts a row, page after page, each left edge a column; plain
 // decimal numbers as numbers.
 void exportXlsx(const PreparedReport &report, const QString &path);

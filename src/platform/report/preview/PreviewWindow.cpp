@@ -7,6 +7,7 @@
 #include "platform/report/export/ExportFormats.h"
 #include "platform/report/export/Exports.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ReplaceQuestion.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -367,9 +368,16 @@ void PreviewWindow::exportAs(ExportFormat format)
     if (chosen.isEmpty())
         return;
     const QString path = withExportExtension(chosen, format);
+    QStringList files {path};
+    if (format == ExportFormat::Png) {
+        for (int i = 1; i < prepared().pageCount(); ++i)
+            files << pngPagePath(path, i);
+    }
+    if (!ui::mayReplace(chosen, files))
+        return;
     try {
-        exportReport(prepared(), format, path);
-        showStatus(exportedMessage(prepared().title, path));
+        const int replaced = exportReport(prepared(), format, path);
+        showStatus(exportedMessage(prepared().title, path, replaced));
     } catch (const err::KesError &e) {
         ui::dialogs().showMessage(e.message());
     }

@@ -59,7 +59,8 @@ public:
     // Finds `text` (case ignored) after the last match; false when no later page holds it.
     bool findNext(const QString &text);
     // Asks for a file name, proposing the report's title with the format's extension, which is
-    // added when the name given lacks it.
+    // added when the name given lacks it; asks before replacing a file the dialog did not ask
+    // about (the name with its extension, the further pages of a picture export).
     void exportAs(ExportFormat format);
     void printReport();
     void sendByMail();
