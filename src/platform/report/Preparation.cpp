@@ -313,6 +313,19 @@ void Preparation::startPage()
     m_out.pages.emplace_back();
     m_eval.setPage(int(m_out.pages.size()));
     m_y = m_template.page.marginTop;
+    // The report title comes first on the first page, above the page header, as designed.
+    bool titled = false;
+    if (m_phase == Phase::Start) {
+        m_phase = Phase::Sections;
+        const std::size_t pages = m_out.pages.size();
+        for (BandPlan &b : m_titles) {
+            printBand(b);
+            titled = true;
+        }
+        // A title longer than a page went on over pages that have their headers already.
+        if (m_out.pages.size() != pages)
+            return;
+    }
     m_inPageBand = true;
     for (BandPlan &b : m_pageHeaders)
         printBand(b);
@@ -320,6 +333,7 @@ void Preparation::startPage()
     m_bodyTop = m_y;
     m_pageHasBody = false;
     reprintGroupHeaders();
+    m_pageHasBody = titled;
 }
 
 void Preparation::reprintGroupHeaders()
@@ -604,12 +618,8 @@ void Preparation::finish()
 bool Preparation::step(int rows)
 {
     int budget = std::max(1, rows);
-    if (m_phase == Phase::Start) {
+    if (m_phase == Phase::Start)
         startPage();
-        for (BandPlan &b : m_titles)
-            printBand(b);
-        m_phase = Phase::Sections;
-    }
     while (m_phase == Phase::Sections && budget > 0) {
         if (m_section >= m_sections.size()) {
             m_phase = Phase::Summary;

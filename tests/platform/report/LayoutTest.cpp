@@ -65,11 +65,12 @@ TEST_F(LayoutTest, BandsRunInOrderAndBreakPagesWithHeadersAndFooters)
     r.setTemplate(t);
 
     const PreparedReport p = r.prepare();
-    // Bands go between the page header (10-15 mm) and the footer (85-90 mm); the title takes
-    // 10 mm of page 1, and the summary does not fit under the last 7 rows.
+    // Bands go between the page header (10-15 mm) and the footer (85-90 mm); on page 1 the
+    // title comes first (10-20 mm), above the page header, and the summary does not fit under
+    // the last 7 rows.
     ASSERT_EQ(p.pageCount(), 4);
     EXPECT_EQ(pageTexts(p.pages[0]),
-              QStringList({"Name", "List", "Row 1", "Row 2", "Row 3", "Row 4", "Row 5", "Row 6",
+              QStringList({"List", "Name", "Row 1", "Row 2", "Row 3", "Row 4", "Row 5", "Row 6",
                            "1 of 4", "3 to go"}));
     EXPECT_EQ(pageTexts(p.pages[1]).mid(0, 2), QStringList({"Name", "Row 7"}));
     EXPECT_EQ(pageTexts(p.pages[2]),

@@ -122,7 +122,8 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
-    layout->addWidget(split);
+    // The pages take all the height the tool bar and the status bar leave.
+    layout->addWidget(split, 1);
     m_status->setSizeGripEnabled(false);
     layout->addWidget(m_status);
 
