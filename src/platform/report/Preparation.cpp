@@ -1,6 +1,7 @@
 #include "platform/report/Preparation.h"
 
 #include "platform/errors/Exceptions.h"
+#include "platform/report/ReportTable.h"
 #include "platform/report/TextMeasure.h"
 #include "platform/widgets/ColorNumber.h"
 
@@ -66,6 +67,7 @@ struct Preparation::Object
     std::uint32_t styleIndex = 0;
     int resource = -1;
     std::vector<std::size_t> aggregates; // added up for this object; reset once it printed
+    std::int32_t column = -1; // in the report's table
 };
 
 struct Preparation::BandPlan
@@ -250,6 +252,16 @@ void Preparation::build()
         throw err::ParserError(QStringLiteral("Error in %1: a group header needs a master data "
                                               "band after it")
                                    .arg(headers.front()->name));
+
+    const TableLayout table = tableLayout(m_template);
+    for (Section &s : m_sections) {
+        if (table.band < 0 || s.master.band != &bands[std::size_t(table.band)])
+            continue;
+        m_table = &s.master;
+        m_out.columns = table.columns;
+        for (std::size_t c = 0; c < table.objects.size(); ++c)
+            s.master.objects[std::size_t(table.objects[c])].column = std::int32_t(c);
+    }
 
     // Each aggregate adds up the rows of the band it names, else of the data band in scope.
     std::vector<BandPlan *> all;
@@ -448,6 +460,10 @@ void Preparation::putItem(const Placed &p, double top, qsizetype from, const QSt
     item.style = p.style;
     item.resource = p.object->resource;
     item.text = text;
+    if (p.object->column >= 0) {
+        item.row = m_tableRow;
+        item.column = p.object->column;
+    }
     for (const qsizetype at : p.countAt) {
         if (at >= from && at + kCountPlaceholder.size() <= from + text.size())
             item.countAt.push_back(std::int32_t(at - from));
@@ -512,10 +528,27 @@ void Preparation::place(std::vector<Placed> &placed, double height)
 
 void Preparation::printBand(BandPlan &band, bool resetAfter)
 {
+    if (&band == m_table)
+        ++m_tableRow;
     std::vector<Placed> placed = evaluate(band);
-    double height = band.band->height;
+    const double designed = band.band->height;
+    double height = designed;
     for (const Placed &p : placed)
         height = std::max(height, p.rect.bottom());
+    if (height > designed + kEpsilon) {
+        // A band that grew keeps its rows whole: what reaches its foot follows the foot down,
+        // texts, boxes and upright lines growing, rules along the foot moving.
+        for (Placed &p : placed) {
+            const ReportObject &source = *p.object->source;
+            if (source.geometry.bottom() < designed - kEpsilon)
+                continue;
+            if (source.kind == ObjectKind::Line && source.geometry.height() == 0)
+                p.rect.translate(0, height - designed);
+            else if (source.kind == ObjectKind::Text || source.kind == ObjectKind::Rectangle
+                     || (source.kind == ObjectKind::Line && source.geometry.width() == 0))
+                p.rect.setBottom(std::max(p.rect.bottom(), height));
+        }
+    }
     place(placed, height);
     if (resetAfter)
         resetAggregates(band);

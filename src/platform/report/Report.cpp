@@ -132,12 +132,12 @@ int Report::printAsked(QPrinter &printer)
     return report::printAsked(prepare(), printer);
 }
 
-void Report::exportTo(ExportFormat format, const QString &path)
+QString Report::exportTo(ExportFormat format, const QString &path)
 {
-    exportReport(prepare(), format, path);
+    return exportReport(prepare(), format, path);
 }
 
-void exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path)
+QString exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path)
 {
     switch (format) {
     case ExportFormat::Pdf:
@@ -156,8 +156,7 @@ void exportReport(const PreparedReport &prepared, ExportFormat format, const QSt
         exportPng(prepared, path);
         break;
     case ExportFormat::Xlsx:
-        exportXlsx(prepared, path);
-        break;
+        return exportXlsx(prepared, path);
     case ExportFormat::Xml:
         exportXml(prepared, path);
         break;
@@ -165,6 +164,7 @@ void exportReport(const PreparedReport &prepared, ExportFormat format, const QSt
         exportRtf(prepared, path);
         break;
     }
+    return {};
 }
 
 int printReport(const PreparedReport &prepared, QPrinter &printer)
@@ -210,9 +210,10 @@ QString printedMessage(const QString &title, int pages, const QPrinter &printer)
         .arg(target);
 }
 
-QString exportedMessage(const QString &title, const QString &path)
+QString exportedMessage(const QString &title, const QString &path, const QString &note)
 {
-    return QStringLiteral("Exported \"%1\" to %2.").arg(title, path);
+    const QString done = QStringLiteral("Exported \"%1\" to %2.").arg(title, path);
+    return note.isEmpty() ? done : QStringLiteral("%1 %2.").arg(done, note);
 }
 
 } // namespace report

@@ -356,8 +356,8 @@ void PreviewWindow::exportAs(ExportFormat format)
         return;
     const QString path = withExportExtension(chosen, format);
     try {
-        exportReport(prepared(), format, path);
-        showStatus(exportedMessage(prepared().title, path));
+        const QString note = exportReport(prepared(), format, path);
+        showStatus(exportedMessage(prepared().title, path, note));
     } catch (const err::KesError &e) {
         ui::dialogs().showMessage(e.message());
     }
