@@ -25,12 +25,13 @@ std::optional<QString> literalText(const ReportObject &object)
     return literal.isEmpty() ? std::nullopt : std::optional<QString>(literal);
 }
 
-// A heading stands over a column when each covers at least half of the other's width.
+// A heading stands over a column when each covers more than half of the other's width; a title
+// across several columns heads none of them.
 bool over(const QRectF &heading, const QRectF &cell)
 {
     const double shared
         = std::min(heading.right(), cell.right()) - std::max(heading.left(), cell.left());
-    return shared >= heading.width() / 2 && shared >= cell.width() / 2 && shared > 0;
+    return shared > heading.width() / 2 && shared > cell.width() / 2;
 }
 
 // The lowest literal text of `band` over `cell`.
