@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 using namespace report;
 using namespace reporttest;
 
@@ -166,4 +169,19 @@ TEST(TableExportTest, ATextLongerThanACellHoldsIsCutAndTheStatusSaysSo)
     EXPECT_EQ(window.statusText(),
               QStringLiteral("Exported \"Report\" to %1. 1 cell was cut to 32,767 characters.")
                   .arg(xlsx));
+}
+
+// A description that wraps makes its whole row taller, so the rules under the cells line up.
+TEST_F(ClassListTable, AWrappingDescriptionGrowsItsWholeRow)
+{
+    const PreparedPage page = prepared.pages[0];
+    std::map<int, std::set<float>> heights; // of each row's cells
+    for (const PageItem &item : page.items) {
+        if (item.row >= 0)
+            heights[item.row].insert(item.height);
+    }
+    ASSERT_GE(heights.size(), 5u);
+    for (const auto &[row, seen] : heights)
+        EXPECT_EQ(seen.size(), 1u) << "row " << row;
+    EXPECT_GT(*heights[4].begin(), *heights[3].begin() * 1.5); // the fifth class's row grew
 }
