@@ -68,6 +68,7 @@ struct Preparation::Object
     int resource = -1;
     std::vector<std::size_t> aggregates; // added up for this object; reset once it printed
     std::int32_t column = -1; // in the report's table
+    bool groupCell = false; // a group's value, which the rows of its group share
 };
 
 struct Preparation::BandPlan
@@ -253,16 +254,6 @@ void Preparation::build()
                                               "band after it")
                                    .arg(headers.front()->name));
 
-    const TableLayout table = tableLayout(m_template);
-    for (Section &s : m_sections) {
-        if (table.band < 0 || s.master.band != &bands[std::size_t(table.band)])
-            continue;
-        m_table = &s.master;
-        m_out.columns = table.columns;
-        for (std::size_t c = 0; c < table.objects.size(); ++c)
-            s.master.objects[std::size_t(table.objects[c])].column = std::int32_t(c);
-    }
-
     // Each aggregate adds up the rows of the band it names, else of the data band in scope.
     std::vector<BandPlan *> all;
     for (auto *list : {&m_titles, &m_pageHeaders, &m_pageFooters, &m_summaries}) {
@@ -308,6 +299,27 @@ void Preparation::build()
                             .arg(o.owner, name));
                 target->feeds.push_back(a);
             }
+        }
+    }
+
+    const TableLayout table = tableLayout(m_template);
+    for (Section &s : m_sections) {
+        if (table.band < 0 || s.master.band != &bands[std::size_t(table.band)])
+            continue;
+        m_table = &s.master;
+        m_out.columns = table.columns;
+        for (std::size_t c = 0; c < table.cells.size(); ++c) {
+            const Band *band = &bands[std::size_t(table.cells[c].band)];
+            const auto mark = [&](BandPlan &plan, bool group) {
+                if (plan.band != band)
+                    return;
+                Object &cell = plan.objects[std::size_t(table.cells[c].object)];
+                cell.column = std::int32_t(c);
+                cell.groupCell = group;
+            };
+            mark(s.master, false);
+            for (BandPlan &header : s.headers)
+                mark(header, true);
         }
     }
 }
@@ -461,7 +473,7 @@ void Preparation::putItem(const Placed &p, double top, qsizetype from, const QSt
     item.resource = p.object->resource;
     item.text = text;
     if (p.object->column >= 0) {
-        item.row = m_tableRow;
+        item.row = p.object->groupCell ? -1 : m_tableRow;
         item.column = p.object->column;
     }
     for (const qsizetype at : p.countAt) {

@@ -61,7 +61,7 @@ void encodePage(const PreparedPage &page, QByteArray &out)
             flags |= CountMark;
         if (wide)
             flags |= WideText;
-        const bool cell = item.row >= 0 && item.column >= 0;
+        const bool cell = item.column >= 0;
         if (cell)
             flags |= TableCell;
         out.append(char(flags));
@@ -86,7 +86,7 @@ void encodePage(const PreparedPage &page, QByteArray &out)
                 putNumber(out, std::uint64_t(at));
         }
         if (cell) {
-            putNumber(out, std::uint64_t(item.row));
+            putNumber(out, std::uint64_t(item.row + 1)); // a group's value has no row
             putNumber(out, std::uint64_t(item.column));
         }
     }
@@ -184,7 +184,7 @@ PreparedPage decodePage(const QByteArray &record, const QString &total)
             constexpr auto most = std::uint64_t(std::numeric_limits<std::int32_t>::max());
             if (row > most || column > most)
                 in.damaged();
-            item.row = std::int32_t(row);
+            item.row = std::int32_t(row) - 1;
             item.column = std::int32_t(column);
         }
     }

@@ -47,8 +47,9 @@ struct PageItem
     QString text;
     // Where the text shows kCountPlaceholder for the page count, while the count is not known.
     std::vector<std::int32_t> countAt {};
-    // For a text of the report's table (PreparedReport::columns): the data row it prints, counted
-    // from 0, and its column; -1 for every other item.
+    // For a text of the report's table (PreparedReport::columns): its column, and the data row
+    // it prints, counted from 0, or -1 for a group's value, which holds for the rows after it.
+    // Both -1 for every other item.
     std::int32_t row = -1;
     std::int32_t column = -1;
     bool operator==(const PageItem &) const = default;

@@ -10,6 +10,9 @@
 namespace report {
 namespace {
 
+// A group's text is often as wide as the page; its column is kept to a readable width.
+constexpr double kGroupColumnWidth = 50; // millimetres
+
 // The text's literal words; none when it prints an expression or nothing.
 std::optional<QString> literalText(const ReportObject &object)
 {
@@ -69,6 +72,28 @@ QString fieldOf(const ReportObject &object)
     return object.name;
 }
 
+// A group's text: its words before the first value ("Student: [Key]" gives Student), else
+// the field it prints first, else its name.
+QString groupHeading(const ReportObject &object)
+{
+    const std::vector<TextPart> parts = splitText(object.text);
+    if (!parts.empty() && !parts.front().expression) {
+        QString words = parts.front().text.simplified();
+        if (words.endsWith(QLatin1Char(':')))
+            words.chop(1);
+        if (!words.isEmpty())
+            return words;
+    }
+    for (const TextPart &part : parts) {
+        if (part.expression) {
+            ReportObject first = object;
+            first.text = QLatin1Char('[') + part.text + QLatin1Char(']');
+            return fieldOf(first);
+        }
+    }
+    return object.name;
+}
+
 } // namespace
 
 TableLayout tableLayout(const Template &report)
@@ -78,14 +103,16 @@ TableLayout tableLayout(const Template &report)
                                    [](const Band &b) { return b.kind == BandKind::MasterData; });
     if (data == report.bands.end())
         return table;
+    const int dataBand = int(data - report.bands.begin());
+    std::vector<int> cells;
     for (int o = 0; std::size_t(o) < data->objects.size(); ++o) {
         if (data->objects[std::size_t(o)].kind == ObjectKind::Text)
-            table.objects.push_back(o);
+            cells.push_back(o);
     }
-    if (table.objects.empty())
+    if (cells.empty())
         return table;
-    table.band = int(data - report.bands.begin());
-    std::stable_sort(table.objects.begin(), table.objects.end(), [&data](int a, int b) {
+    table.band = dataBand;
+    std::stable_sort(cells.begin(), cells.end(), [&data](int a, int b) {
         return data->objects[std::size_t(a)].geometry.x()
             < data->objects[std::size_t(b)].geometry.x();
     });
@@ -97,16 +124,39 @@ TableLayout tableLayout(const Template &report)
         if (band->kind != BandKind::ReportTitle && band->kind != BandKind::PageHeader
             && band->kind != BandKind::GroupHeader)
             continue;
-        for (int o : table.objects) {
+        for (int o : cells) {
             if (headingIn(*band, data->objects[std::size_t(o)].geometry))
                 heads = &*band;
         }
     }
-    for (int o : table.objects) {
+
+    // What the data's group headers print goes before the data, outermost group first.
+    std::vector<int> groups;
+    for (int b = dataBand - 1; b >= 0; --b) {
+        const BandKind kind = report.bands[std::size_t(b)].kind;
+        if (kind == BandKind::MasterData || kind == BandKind::GroupFooter)
+            break;
+        if (kind == BandKind::GroupHeader)
+            groups.insert(groups.begin(), b);
+    }
+    for (int b : groups) {
+        const Band &band = report.bands[std::size_t(b)];
+        for (int o = 0; std::size_t(o) < band.objects.size(); ++o) {
+            const ReportObject &object = band.objects[std::size_t(o)];
+            if (object.kind != ObjectKind::Text || literalText(object)
+                || (object.text.isEmpty() && object.beforePrint.trimmed().isEmpty()))
+                continue;
+            table.cells.push_back({b, o});
+            table.columns.push_back(
+                {groupHeading(object), std::min(object.geometry.width(), kGroupColumnWidth)});
+        }
+    }
+    for (int o : cells) {
         const ReportObject &cell = data->objects[std::size_t(o)];
         std::optional<QString> heading;
         if (heads)
             heading = headingIn(*heads, cell.geometry);
+        table.cells.push_back({dataBand, o});
         table.columns.push_back({heading.value_or(fieldOf(cell)), cell.geometry.width()});
     }
     return table;

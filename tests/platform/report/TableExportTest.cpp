@@ -3,6 +3,7 @@
 #include "WorkbookReader.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/export/Exports.h"
 #include "platform/report/preview/PreviewWindow.h"
 
 #include <QFile>
@@ -184,4 +185,38 @@ TEST_F(ClassListTable, AWrappingDescriptionGrowsItsWholeRow)
     for (const auto &[row, seen] : heights)
         EXPECT_EQ(seen.size(), 1u) << "row " << row;
     EXPECT_GT(*heights[4].begin(), *heights[3].begin() * 1.5); // the fifth class's row grew
+}
+
+// Each row keeps the group it is in, also a row that goes on over a page break, where the
+// group's header is printed again.
+TEST(TableExportTest, RowsCarryTheValuesOfTheirGroup)
+{
+    QStringList words;
+    for (int i = 1; i <= 60; ++i)
+        words << QStringLiteral("word%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QString longName = words.join(QLatin1Char(' '));
+    MemoryDataSource rows({"Class", "Name"}, {{"Art", "Ada"}, {"Art", longName}, {"Maths", "Ben"}});
+    Report r;
+    r.registerDataSet(QStringLiteral("frxDBDataset1"), &rows);
+    Template t = smallPage();
+    Band header = band(BandKind::GroupHeader, "GroupHeader1", 12,
+                       {text("Group", 0, 0, 80, 6, "Class: [frxDBDataset1.\"Class\"]"),
+                        text("Head", 0, 6, 40, 6, "Name")});
+    header.condition = QStringLiteral("frxDBDataset1.\"Class\"");
+    header.reprintOnNewPage = true;
+    t.bands.push_back(header);
+    ReportObject name = text("Memo1", 0, 0, 40, 6, "[frxDBDataset1.\"Name\"]");
+    name.stretch = true;
+    t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 6, {name}));
+    r.setTemplate(t);
+    const PreparedReport prepared = r.prepare();
+    ASSERT_GE(prepared.pageCount(), 2); // the long name went on over a page break
+
+    std::vector<QStringList> table;
+    ASSERT_TRUE(tableRows(prepared, [&table](const QStringList &row) { table.push_back(row); }));
+    const std::vector<QStringList> expected {{"Class", "Name"},
+                                             {"Class: Art", "Ada"},
+                                             {"Class: Art", longName},
+                                             {"Class: Maths", "Ben"}};
+    EXPECT_EQ(table, expected);
 }
