@@ -66,6 +66,10 @@ TEST_F(ClassListTable, WorkbookHoldsOneHeadingRowAndOneRowPerClass)
               QJsonArray({"C01", "Art", "Fall", "Mo,We", "08:00-09:00", "R1", "I1 Iris", 20}));
     EXPECT_EQ(rows[5].toArray()[1].toString(), kLong);
     EXPECT_EQ(rows[40].toArray()[0].toString(), QStringLiteral("C40"));
+    for (const QJsonValue &row : rows)
+        for (const QJsonValue &cell : row.toArray())
+            for (const char *pageText : {"Class List", "Page ", "Total:"})
+                EXPECT_FALSE(cell.toString().contains(QLatin1String(pageText))) << pageText;
     // Columns as wide as their texts on the page, none of them empty.
     const QJsonArray widths = book.value(QLatin1String("widths")).toArray();
     ASSERT_EQ(widths.size(), 8);
