@@ -305,6 +305,23 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
     painter.restore();
 }
 
+void paintTextBox(QPainter &painter, const QRectF &box, const TextStyle &style, const QString &text,
+                  double dpi)
+{
+    if (text.isEmpty())
+        return;
+    painter.save();
+    // The device sizes fonts by its own resolution: the size is scaled to come out at `dpi`.
+    QFont sized = fontOf(style.font);
+    sized.setPointSizeF(style.font.size * dpi / painter.device()->logicalDpiY());
+    PageFont font(sized, painter.device());
+    painter.setFont(font.font);
+    painter.setPen(QPen(style.textColor, 0));
+    const double pad = kTextPadding * dpi / 25.4;
+    paintText(painter, box.adjusted(pad, pad, -pad, -pad), style, font, text);
+    painter.restore();
+}
+
 double pictureBytes(const PageSetup &page, double dpi)
 {
     const double scale = dpi / 25.4;

@@ -39,6 +39,12 @@ private:
 void paintPage(QPainter &painter, const PreparedReport &report, int index, double dpi,
                PageFonts &fonts);
 
+// Paints a text object's `text` in its box `box` (in the painter's coordinates, `dpi` of them to
+// the inch) as pages paint it: inside the same padding, wrapped, aligned and clipped alike, so
+// what shows is what prints.
+void paintTextBox(QPainter &painter, const QRectF &box, const TextStyle &style, const QString &text,
+                  double dpi);
+
 // The largest picture of a page that is ever drawn: a sheet of A3 at 300 dpi needs a quarter of
 // it.
 inline constexpr double kMaxPictureBytes = 256.0 * 1024 * 1024;

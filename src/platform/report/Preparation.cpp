@@ -1,6 +1,7 @@
 #include "platform/report/Preparation.h"
 
 #include "platform/errors/Exceptions.h"
+#include "platform/report/ReportTable.h"
 #include "platform/report/TextMeasure.h"
 #include "platform/widgets/ColorNumber.h"
 
@@ -66,6 +67,8 @@ struct Preparation::Object
     std::uint32_t styleIndex = 0;
     int resource = -1;
     std::vector<std::size_t> aggregates; // added up for this object; reset once it printed
+    std::int32_t column = -1; // in the report's table
+    bool groupCell = false; // a group's value, which the rows of its group share
 };
 
 struct Preparation::BandPlan
@@ -298,6 +301,27 @@ void Preparation::build()
             }
         }
     }
+
+    const TableLayout table = tableLayout(m_template);
+    for (Section &s : m_sections) {
+        if (table.band < 0 || s.master.band != &bands[std::size_t(table.band)])
+            continue;
+        m_table = &s.master;
+        m_out.columns = table.columns;
+        for (std::size_t c = 0; c < table.cells.size(); ++c) {
+            const Band *band = &bands[std::size_t(table.cells[c].band)];
+            const auto mark = [&](BandPlan &plan, bool group) {
+                if (plan.band != band)
+                    return;
+                Object &cell = plan.objects[std::size_t(table.cells[c].object)];
+                cell.column = std::int32_t(c);
+                cell.groupCell = group;
+            };
+            mark(s.master, false);
+            for (BandPlan &header : s.headers)
+                mark(header, true);
+        }
+    }
 }
 
 double Preparation::bodyBottom() const
@@ -313,6 +337,19 @@ void Preparation::startPage()
     m_out.pages.emplace_back();
     m_eval.setPage(int(m_out.pages.size()));
     m_y = m_template.page.marginTop;
+    // The report title comes first on the first page, above the page header, as designed.
+    bool titled = false;
+    if (m_phase == Phase::Start) {
+        m_phase = Phase::Sections;
+        const std::size_t pages = m_out.pages.size();
+        for (BandPlan &b : m_titles) {
+            printBand(b);
+            titled = true;
+        }
+        // A title longer than a page went on over pages that have their headers already.
+        if (m_out.pages.size() != pages)
+            return;
+    }
     m_inPageBand = true;
     for (BandPlan &b : m_pageHeaders)
         printBand(b);
@@ -320,6 +357,7 @@ void Preparation::startPage()
     m_bodyTop = m_y;
     m_pageHasBody = false;
     reprintGroupHeaders();
+    m_pageHasBody = titled;
 }
 
 void Preparation::reprintGroupHeaders()
@@ -434,6 +472,10 @@ void Preparation::putItem(const Placed &p, double top, qsizetype from, const QSt
     item.style = p.style;
     item.resource = p.object->resource;
     item.text = text;
+    if (p.object->column >= 0) {
+        item.row = p.object->groupCell ? -1 : m_tableRow;
+        item.column = p.object->column;
+    }
     for (const qsizetype at : p.countAt) {
         if (at >= from && at + kCountPlaceholder.size() <= from + text.size())
             item.countAt.push_back(std::int32_t(at - from));
@@ -498,10 +540,27 @@ void Preparation::place(std::vector<Placed> &placed, double height)
 
 void Preparation::printBand(BandPlan &band, bool resetAfter)
 {
+    if (&band == m_table)
+        ++m_tableRow;
     std::vector<Placed> placed = evaluate(band);
-    double height = band.band->height;
+    const double designed = band.band->height;
+    double height = designed;
     for (const Placed &p : placed)
         height = std::max(height, p.rect.bottom());
+    if (height > designed + kEpsilon) {
+        // A band that grew keeps its rows whole: what reaches its foot follows the foot down,
+        // texts, boxes and upright lines growing, rules along the foot moving.
+        for (Placed &p : placed) {
+            const ReportObject &source = *p.object->source;
+            if (source.geometry.bottom() < designed - kEpsilon)
+                continue;
+            if (source.kind == ObjectKind::Line && source.geometry.height() == 0)
+                p.rect.translate(0, height - designed);
+            else if (source.kind == ObjectKind::Text || source.kind == ObjectKind::Rectangle
+                     || (source.kind == ObjectKind::Line && source.geometry.width() == 0))
+                p.rect.setBottom(std::max(p.rect.bottom(), height));
+        }
+    }
     place(placed, height);
     if (resetAfter)
         resetAggregates(band);
@@ -604,12 +663,8 @@ void Preparation::finish()
 bool Preparation::step(int rows)
 {
     int budget = std::max(1, rows);
-    if (m_phase == Phase::Start) {
+    if (m_phase == Phase::Start)
         startPage();
-        for (BandPlan &b : m_titles)
-            printBand(b);
-        m_phase = Phase::Sections;
-    }
     while (m_phase == Phase::Sections && budget > 0) {
         if (m_section >= m_sections.size()) {
             m_phase = Phase::Summary;

@@ -75,6 +75,9 @@ private:
     bool m_pageHasBody = false;
     bool m_inPageBand = false;
     bool m_reprinting = false;
+    // The data band whose texts are the report's table, and the row it printed last.
+    const BandPlan *m_table = nullptr;
+    std::int32_t m_tableRow = -1;
 };
 
 } // namespace report

@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -20,6 +21,7 @@ enum ItemFlag : std::uint8_t {
     HasResource = 0x08,
     CountMark = 0x10, // the text shows the page count
     WideText = 0x20, // the text has characters outside Latin-1, kept as UTF-16
+    TableCell = 0x40, // the text is a cell of the report's table
 };
 
 void putNumber(QByteArray &out, std::uint64_t value)
@@ -59,6 +61,9 @@ void encodePage(const PreparedPage &page, QByteArray &out)
             flags |= CountMark;
         if (wide)
             flags |= WideText;
+        const bool cell = item.column >= 0;
+        if (cell)
+            flags |= TableCell;
         out.append(char(flags));
         putNumber(out, item.style);
         putFloat(out, item.x);
@@ -79,6 +84,10 @@ void encodePage(const PreparedPage &page, QByteArray &out)
             putNumber(out, item.countAt.size());
             for (const std::int32_t at : item.countAt)
                 putNumber(out, std::uint64_t(at));
+        }
+        if (cell) {
+            putNumber(out, std::uint64_t(item.row + 1)); // a group's value has no row
+            putNumber(out, std::uint64_t(item.column));
         }
     }
 }
@@ -168,6 +177,15 @@ PreparedPage decodePage(const QByteArray &record, const QString &total)
             }
             if (!total.isEmpty())
                 fillCount(item, total);
+        }
+        if (flags & TableCell) {
+            const std::uint64_t row = in.number();
+            const std::uint64_t column = in.number();
+            constexpr auto most = std::uint64_t(std::numeric_limits<std::int32_t>::max());
+            if (row > most || column > most)
+                in.damaged();
+            item.row = std::int32_t(row) - 1;
+            item.column = std::int32_t(column);
         }
     }
     return page;

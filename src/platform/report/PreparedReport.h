@@ -47,6 +47,11 @@ struct PageItem
     QString text;
     // Where the text shows kCountPlaceholder for the page count, while the count is not known.
     std::vector<std::int32_t> countAt {};
+    // For a text of the report's table (PreparedReport::columns): its column, and the data row
+    // it prints, counted from 0, or -1 for a group's value, which holds for the rows after it.
+    // Both -1 for every other item.
+    std::int32_t row = -1;
+    std::int32_t column = -1;
     bool operator==(const PageItem &) const = default;
 };
 
@@ -118,6 +123,14 @@ private:
     QString m_total;
 };
 
+// A column of the report read as a table: a text of its data band.
+struct TableColumn
+{
+    QString heading;
+    double width = 0; // millimetres
+    bool operator==(const TableColumn &) const = default;
+};
+
 struct ChartData
 {
     ChartSpec spec;
@@ -132,6 +145,9 @@ struct PreparedReport
     std::vector<TextStyle> styles;
     std::vector<QImage> pictures;
     std::vector<ChartData> charts;
+    // The texts of the first data band, left to right, for exports that write a table; empty
+    // when the report has no data band with texts.
+    std::vector<TableColumn> columns;
     PageList pages;
 
     // The number of `style`, added when new.

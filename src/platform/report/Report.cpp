@@ -138,14 +138,32 @@ int Report::printAsked(QPrinter &printer)
     return report::printAsked(prepare(), printer);
 }
 
-void Report::exportTo(ExportFormat format, const QString &path)
+QString Report::exportTo(ExportFormat format, const QString &path)
 {
-    exportReport(prepare(), format, path);
+    return exportReport(prepare(), format, path);
 }
 
-int exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path)
+namespace {
+
+// Says how many characters the format could not hold; empty when none.
+QString replacedNote(int replaced)
+{
+    if (replaced == 0)
+        return {};
+    const QChar mark(QChar::ReplacementCharacter);
+    return replaced == 1
+        ? QStringLiteral("1 character that the format cannot hold was replaced by %1").arg(mark)
+        : QStringLiteral("%1 characters that the format cannot hold were replaced by %2")
+              .arg(replaced)
+              .arg(mark);
+}
+
+} // namespace
+
+QString exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path)
 {
     const ReplacementCount replaced;
+    QString note;
     switch (format) {
     case ExportFormat::Pdf:
         exportPdf(prepared, path);
@@ -163,7 +181,7 @@ int exportReport(const PreparedReport &prepared, ExportFormat format, const QStr
         exportPng(prepared, path);
         break;
     case ExportFormat::Xlsx:
-        exportXlsx(prepared, path);
+        note = exportXlsx(prepared, path);
         break;
     case ExportFormat::Xml:
         exportXml(prepared, path);
@@ -172,7 +190,12 @@ int exportReport(const PreparedReport &prepared, ExportFormat format, const QStr
         exportRtf(prepared, path);
         break;
     }
-    return replaced.count();
+    QStringList notes;
+    for (const QString &n : {note, replacedNote(replaced.count())}) {
+        if (!n.isEmpty())
+            notes << n;
+    }
+    return notes.join(QStringLiteral(". "));
 }
 
 int printReport(const PreparedReport &prepared, QPrinter &printer)
@@ -218,17 +241,10 @@ QString printedMessage(const QString &title, int pages, const QPrinter &printer)
         .arg(target);
 }
 
-QString exportedMessage(const QString &title, const QString &path, int replaced)
+QString exportedMessage(const QString &title, const QString &path, const QString &note)
 {
-    QString message = QStringLiteral("Exported \"%1\" to %2.").arg(title, path);
-    if (replaced == 1)
-        message += QStringLiteral(" 1 character that the format cannot hold was replaced by %1.")
-                       .arg(QChar(QChar::ReplacementCharacter));
-    else if (replaced > 1)
-        message += QStringLiteral(" %1 characters that the format cannot hold were replaced by %2.")
-                       .arg(replaced)
-                       .arg(QChar(QChar::ReplacementCharacter));
-    return message;
+    const QString done = QStringLiteral("Exported \"%1\" to %2.").arg(title, path);
+    return note.isEmpty() ? done : QStringLiteral("%1 %2.").arg(done, note);
 }
 
 } // namespace report

@@ -93,8 +93,9 @@ public:
     // pages sent, 0 when the user cancelled (nothing is sent then).
     int printAsked(QPrinter &printer);
     // Prepares and writes the report; for Png `path` names the first page's file and further
-    // pages get "_2", "_3", ... before the extension.
-    void exportTo(ExportFormat format, const QString &path);
+    // pages get "_2", "_3", ... before the extension. Returns what the format made the export
+    // change ("1 cell was cut to 32,767 characters"), empty when nothing.
+    QString exportTo(ExportFormat format, const QString &path);
 
     // "Send by mail": the preview offers it when a hook is set; the hook gets a PDF file of the
     // prepared report, which it may attach to a mail. The file is removed when the hook returns.
@@ -112,9 +113,9 @@ private:
     MailHook m_mailHook;
 };
 
-// Writes an already prepared report; returns how many characters of its texts the format could
-// not hold and got U+FFFD instead (unpaired surrogates, control characters).
-int exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path);
+// Writes an already prepared report; returns what the format made the export change (texts cut,
+// characters it cannot hold replaced by U+FFFD), empty when nothing.
+QString exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path);
 // Prints the pages of the printer's page range (all when it has none); returns how many.
 int printReport(const PreparedReport &prepared, QPrinter &printer);
 // The print dialog, then printReport; 0 when the user cancelled.
@@ -122,7 +123,7 @@ int printAsked(const PreparedReport &prepared, QPrinter &printer);
 
 // What a window's status bar says once a job is done.
 QString printedMessage(const QString &title, int pages, const QPrinter &printer);
-// Says so when `replaced` characters were replaced.
-QString exportedMessage(const QString &title, const QString &path, int replaced = 0);
+// `note`: what the export changed to fit its format, said after the rest.
+QString exportedMessage(const QString &title, const QString &path, const QString &note = {});
 
 } // namespace report

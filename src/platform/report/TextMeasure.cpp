@@ -55,7 +55,8 @@ std::vector<TextLine> layoutLines(const TextStyle &style, double width, const QS
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(widthPx);
         line.setPosition(QPointF(0, y));
-        lines.push_back({line.textStart(), line.textLength(), toMm(y), toMm(line.height())});
+        lines.push_back({line.textStart(), line.textLength(), toMm(y), toMm(line.height()),
+                         toMm(line.naturalTextWidth())});
         y += line.height();
     }
     layout.endLayout();

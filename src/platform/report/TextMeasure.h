@@ -21,6 +21,8 @@ struct TextLine
     qsizetype length = 0;
     double top = 0; // from the first line's top
     double height = 0;
+    double width = 0; // of the line's own text, which may pass the width asked for when it cannot
+                      // wrap
 };
 
 // The lines `text` breaks into at `width` (the text's own width, padding excluded).

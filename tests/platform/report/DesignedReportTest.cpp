@@ -63,3 +63,32 @@ TEST(DesignedReportTest, AClassListFromTheDesignerPrintsToPdfAndExports)
 }
 
 } // namespace
+
+// A field dropped below a data band's foot lands inside the band, and a value longer than its
+// box prints whole: the text grows, and the next row comes below it.
+TEST(DesignedReportTest, ADroppedFieldLandsInItsBandAndGrowsWithItsValue)
+{
+    DesignerDocument doc;
+    const int data = doc.addBand(BandKind::MasterData);
+    const double bandHeight = doc.report().bands[std::size_t(data)].height;
+    const ObjectRef cell = doc.dropField(data, QStringLiteral("frxDBDataset1"),
+                                         QStringLiteral("Class"), {500, bandHeight + 40});
+    const ReportObject &dropped = doc.object(cell);
+    EXPECT_LE(dropped.geometry.bottom(), doc.report().bands[std::size_t(data)].height);
+    EXPECT_LE(doc.report().page.marginLeft + dropped.geometry.right(),
+              doc.report().page.paperWidth() - doc.report().page.marginRight);
+
+    const QString longName = QStringLiteral("Physical Education 10B, indoor and outdoor games");
+    MemoryDataSource rows({QStringLiteral("Class")}, {{longName}, {QStringLiteral("Art")}});
+    Report r;
+    r.registerDataSet(QStringLiteral("frxDBDataset1"), &rows);
+    r.setTemplate(doc.report());
+    const PreparedReport p = r.prepare();
+    ASSERT_EQ(p.pageCount(), 1);
+    const auto &items = p.pages[0].items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, longName);
+    EXPECT_GT(items[0].height, dropped.geometry.height() * 2); // three lines or more
+    EXPECT_GE(items[1].y, items[0].y + items[0].height);
+    EXPECT_FLOAT_EQ(items[1].height, dropped.geometry.height());
+}

@@ -8,10 +8,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -273,3 +275,53 @@ TEST(DesignerCanvasTest, ThePageShowsFieldsWithoutTheirDataSet)
 }
 
 } // namespace
+
+TEST_F(DesignerEditing, TheWheelScrollsThePanelAndChangesOnlyANumberOrListInUse)
+{
+    canvas()->setSelection({a});
+    const auto turnWheel = [](QWidget *widget) {
+        QWheelEvent wheel(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+    };
+    auto *size = editor<QDoubleSpinBox>(QStringLiteral("Font size:"));
+    auto *align = editor<QComboBox>(QStringLiteral("Horizontal alignment:"));
+    ASSERT_TRUE(size && align);
+    const ReportObject before = doc().object(a);
+
+    turnWheel(size);
+    turnWheel(align);
+    canvas()->setFocus();
+    EXPECT_EQ(size->value(), 10);
+    EXPECT_EQ(align->currentIndex(), 0);
+    EXPECT_EQ(doc().object(a), before);
+
+    size->setFocus();
+    turnWheel(size);
+    EXPECT_EQ(size->value(), 9);
+    align->setFocus();
+    turnWheel(align);
+    EXPECT_EQ(doc().object(a).font.size, 9);
+    EXPECT_NE(doc().object(a).hAlign, HAlign::Left);
+}
+
+TEST_F(DesignerEditing, ThePropertyPanelFitsItsDock)
+{
+    // A narrow dock, as on a small screen or with large system fonts.
+    auto *dock = window.findChild<QDockWidget *>(QStringLiteral("propertiesDock"));
+    ASSERT_TRUE(dock);
+    window.resizeDocks({dock}, {220}, Qt::Horizontal);
+    for (const std::vector<ObjectRef> &selected :
+         {std::vector<ObjectRef> {a}, std::vector<ObjectRef> {line}, std::vector<ObjectRef> {}}) {
+        canvas()->setSelection(selected);
+        QCoreApplication::processEvents();
+        const QWidget *panel = window.propertyPanel();
+        const QWidget *fields = form()->editor(0)->parentWidget();
+        for (const QWidget *field : fields->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!field->isVisibleTo(fields))
+                continue;
+            const QRect at(field->mapTo(panel, QPoint(0, 0)), field->size());
+            EXPECT_LE(at.right(), panel->width()) << field->metaObject()->className();
+        }
+    }
+}

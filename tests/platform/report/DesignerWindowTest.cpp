@@ -97,7 +97,9 @@ TEST_F(DesignerWindowTest, ClassListBuiltInTheDesigner_SavesReloadsAndPreviewsAs
     ASSERT_EQ(window.canvas()->selection(), std::vector<ObjectRef>({{1, 0}}));
     ReportObject cell = doc.object({1, 0});
     EXPECT_EQ(cell.text, QStringLiteral("[frxDBDataset1.\"LastName\"]"));
-    EXPECT_EQ(cell.geometry.topLeft(), QPointF(12, 4));
+    // Dropped 4 mm down a band of 6 mm, the text moves up to lie inside it.
+    EXPECT_EQ(cell.geometry.topLeft(), QPointF(12, 0));
+    EXPECT_LE(cell.geometry.bottom(), doc.report().bands[1].height);
     cell.beforePrint = QStringLiteral("self.FontColor = 255;");
     ASSERT_TRUE(doc.setObject({1, 0}, cell));
 

@@ -158,13 +158,13 @@ TEST_F(ExportTest, HtmlHoldsEveryTextAsAnElement)
     EXPECT_EQ(texts, expected);
 }
 
-TEST_F(ExportTest, CsvHasOneRecordPerLine)
+TEST_F(ExportTest, CsvHasTheHeadingsAndOneRecordPerDataRow)
 {
     exportReport(prepared, ExportFormat::Csv, path("list.csv"));
     QFile file(path("list.csv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 30 + 3 + 1); // rows, a header per page, the end
+    ASSERT_EQ(lines.size(), 1 + 30 + 1); // the headings once, the rows, the end
     EXPECT_EQ(lines[0], QStringLiteral("Name,Class"));
     EXPECT_EQ(lines[1], QStringLiteral("Pupil 01,\"Class, \"\"1\"\"\""));
     EXPECT_EQ(lines.last(), QString());

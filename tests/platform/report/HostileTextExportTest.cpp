@@ -267,11 +267,16 @@ TEST_F(HostileTextExportTest, ExportsSayHowManyCharactersTheyReplaced)
         {ExportFormat::Pdf, "h.pdf", 2}, // the title; the pages are drawn
     };
     for (const Case &c : cases)
-        EXPECT_EQ(exportReport(report, c.format, path(c.name)), c.replaced) << c.name;
-    EXPECT_EQ(exportedMessage(QStringLiteral("Class list"), QStringLiteral("/tmp/x.xml"), 13),
+        EXPECT_EQ(
+            exportReport(report, c.format, path(c.name)),
+            QStringLiteral("%1 characters that the format cannot hold were replaced by \uFFFD")
+                .arg(c.replaced))
+            << c.name;
+    const QString note = exportReport(report, ExportFormat::Xml, path("h2.xml"));
+    EXPECT_EQ(exportedMessage(QStringLiteral("Class list"), QStringLiteral("/tmp/x.xml"), note),
               QStringLiteral("Exported \"Class list\" to /tmp/x.xml. 13 characters that the "
                              "format cannot hold were replaced by \uFFFD."));
-    EXPECT_EQ(exportedMessage(QStringLiteral("Class list"), QStringLiteral("/tmp/x.xml"), 0),
+    EXPECT_EQ(exportedMessage(QStringLiteral("Class list"), QStringLiteral("/tmp/x.xml"), {}),
               QStringLiteral("Exported \"Class list\" to /tmp/x.xml."));
 }
 

@@ -65,11 +65,12 @@ TEST_F(LayoutTest, BandsRunInOrderAndBreakPagesWithHeadersAndFooters)
     r.setTemplate(t);
 
     const PreparedReport p = r.prepare();
-    // Bands go between the page header (10-15 mm) and the footer (85-90 mm); the title takes
-    // 10 mm of page 1, and the summary does not fit under the last 7 rows.
+    // Bands go between the page header (10-15 mm) and the footer (85-90 mm); on page 1 the
+    // title comes first (10-20 mm), above the page header, and the summary does not fit under
+    // the last 7 rows.
     ASSERT_EQ(p.pageCount(), 4);
     EXPECT_EQ(pageTexts(p.pages[0]),
-              QStringList({"Name", "List", "Row 1", "Row 2", "Row 3", "Row 4", "Row 5", "Row 6",
+              QStringList({"List", "Name", "Row 1", "Row 2", "Row 3", "Row 4", "Row 5", "Row 6",
                            "1 of 4", "3 to go"}));
     EXPECT_EQ(pageTexts(p.pages[1]).mid(0, 2), QStringList({"Name", "Row 7"}));
     EXPECT_EQ(pageTexts(p.pages[2]),
@@ -88,18 +89,29 @@ TEST_F(LayoutTest, StretchedTextGrowsItsBandAndABandIsKeptWhole)
     Template t = smallPage();
     ReportObject cell = text("Memo1", 0, 0, 20, 6, "[Name]");
     cell.stretch = true;
+    ReportObject rule;
+    rule.kind = ObjectKind::Line;
+    rule.geometry = QRectF(0, 6, 60, 0);
     t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 6,
-                                 {cell, text("Memo2", 30, 0, 10, 6, "[Number]")}));
+                                 {cell, text("Memo2", 30, 0, 10, 6, "[Number]"),
+                                  text("Memo3", 45, 0, 10, 3, "[Number]"), rule}));
     r.setTemplate(t);
 
     PreparedReport p = r.prepare();
     ASSERT_EQ(p.pageCount(), 1);
     const auto &items = p.pages[0].items;
-    ASSERT_EQ(items.size(), 6u);
+    ASSERT_EQ(items.size(), 12u);
     EXPECT_FLOAT_EQ(items[0].height, 6);
-    EXPECT_GT(items[2].height, 10); // the long text's box grew
-    EXPECT_FLOAT_EQ(items[3].height, 6); // its neighbour did not
-    EXPECT_FLOAT_EQ(items[4].y, items[2].y + items[2].height); // the next band comes below
+    EXPECT_FLOAT_EQ(items[1].height, 6);
+    EXPECT_FLOAT_EQ(items[3].y, items[0].y + 6);
+    const PageItem &grown = items[4];
+    EXPECT_GT(grown.height, 10); // the long text's box grew
+    // The row grows whole: its neighbour reaching the band's foot grows along, the rule under
+    // the row moves down with the foot, a small text above the foot keeps its size.
+    EXPECT_FLOAT_EQ(items[5].height, grown.height);
+    EXPECT_FLOAT_EQ(items[6].height, 3);
+    EXPECT_FLOAT_EQ(items[7].y, grown.y + grown.height);
+    EXPECT_FLOAT_EQ(items[8].y, grown.y + grown.height); // the next band comes below
 
     // A band that does not fit in what is left of a page moves whole to the next page.
     t.bands[0].height = 35;
@@ -107,7 +119,7 @@ TEST_F(LayoutTest, StretchedTextGrowsItsBandAndABandIsKeptWhole)
     r.setTemplate(t);
     p = r.prepare();
     ASSERT_EQ(p.pageCount(), 2);
-    EXPECT_EQ(pageTexts(p.pages[1]), QStringList({"after", "3"}));
+    EXPECT_EQ(pageTexts(p.pages[1]), QStringList({"after", "3", "3"}));
     EXPECT_FLOAT_EQ(p.pages[1].items[0].y, 10);
 }
 

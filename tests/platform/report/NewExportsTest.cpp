@@ -1,4 +1,5 @@
 #include "ReportFixture.h"
+#include "WorkbookReader.h"
 
 #include "platform/errors/Exceptions.h"
 #include "platform/report/Report.h"
@@ -9,13 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 using namespace report;
+using namespace reporttest;
 
 namespace {
 
@@ -61,28 +62,6 @@ protected:
     QTemporaryDir dir;
     PreparedReport report = handMade();
 };
-
-// The workbook as a reader from outside sees it: title, sheet name and the rows' values.
-QJsonObject readWorkbook(const QString &file)
-{
-    QProcess python;
-    // The reader is a Debian package, installed for the system's own interpreter.
-    python.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import json, sys, openpyxl\n"
-                        "book = openpyxl.load_workbook(sys.argv[1])\n"
-                        "sheet = book.active\n"
-                        "print(json.dumps({'sheets': book.sheetnames,"
-                        " 'title': book.properties.title,"
-                        " 'rows': [list(r) for r in sheet.iter_rows(values_only=True)]}))"),
-         file});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
 
 } // namespace
 

@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScrollArea>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -231,6 +233,31 @@ TEST_F(PreviewTest, ExportAsksBeforeReplacingAFileTheDialogDidNotAskAbout)
 }
 
 // A page of 10 m by 10 m at 400 % would need gigabytes of picture: it is shown smaller instead.
+TEST_F(PreviewTest, PagesFillTheWindowUnderTheToolBar)
+{
+    m_rows = std::make_unique<MemoryDataSource>(
+        QStringList {QStringLiteral("Name"), QStringLiteral("Number")},
+        std::vector<QVariantList>(40, QVariantList {QStringLiteral("Same"), 4}));
+    r.registerDataSet(QStringLiteral("frxDBDataset1"), m_rows.get());
+    PreviewWindow window(r);
+    window.finishPreparing();
+    window.resize(900, 700);
+    QRect pages;
+    QRect status;
+    QTimer::singleShot(0, &window, [&] {
+        const auto *scroll = window.findChild<QScrollArea *>();
+        pages = QRect(scroll->mapTo(&window, QPoint(0, 0)), scroll->size());
+        const auto *bar = window.findChild<QStatusBar *>();
+        status = QRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+        window.accept();
+    });
+    window.run();
+
+    EXPECT_GE(pages.height(), window.height() * 85 / 100);
+    EXPECT_LE(status.height(), window.height() / 10);
+    EXPECT_GT(status.top(), pages.bottom());
+}
+
 TEST_F(PreviewTest, AHugePageIsShownWithinTheLimitOfAPicture)
 {
     m_rows = std::make_unique<MemoryDataSource>(

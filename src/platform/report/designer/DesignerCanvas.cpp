@@ -1,6 +1,7 @@
 #include "platform/report/designer/DesignerCanvas.h"
 
 #include "platform/report/designer/DesignerDataTree.h"
+#include "platform/report/designer/DesignerTextFit.h"
 
 #include <QDragEnterEvent>
 #include <QHelpEvent>
@@ -183,12 +184,23 @@ bool DesignerCanvas::event(QEvent *event)
         return QWidget::event(event);
     const auto *help = static_cast<QHelpEvent *>(event);
     const ObjectRef hit = objectAt(help->pos());
-    if (const FieldProblem *problem = problemAt(help->pos()))
-        QToolTip::showText(help->globalPos(), problem->reason, this);
-    else if (hit.band >= 0 && shownText(m_document.object(hit).text) != m_document.object(hit).text)
-        QToolTip::showText(help->globalPos(), m_document.object(hit).text, this);
-    else
+    QStringList tip;
+    if (const FieldProblem *problem = problemAt(help->pos())) {
+        tip << problem->reason;
+    } else if (hit.band >= 0) {
+        const ReportObject &object = m_document.object(hit);
+        const QString shown = shownText(object.text);
+        if (shown != object.text)
+            tip << object.text;
+        const QString cut
+            = cutReason(m_document.report().bands[std::size_t(hit.band)], object, shown);
+        if (!cut.isEmpty())
+            tip << cut;
+    }
+    if (tip.isEmpty())
         QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip.join(QLatin1Char('\n')), this);
     return true;
 }
 

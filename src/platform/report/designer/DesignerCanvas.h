@@ -15,8 +15,9 @@ class QPlainTextEdit;
 // the arrow keys (Shift for larger steps) and resized by the handle at the bottom right of a
 // single selected object; a double click edits a text in place; a field dropped from the data
 // tree becomes a text on the band under it. Each drag, key press or text edit is one edit of the
-// document. Objects that read a field or data set the host does not offer are drawn in red,
-// with the reason as their tooltip; an empty page says how to begin.
+// document. Texts are drawn as the page prints them. Objects that read a field or data set the
+// host does not offer are drawn in red, and texts that the paper would cut get an orange corner,
+// each with the reason as their tooltip; an empty page says how to begin.
 namespace report {
 
 class DesignerCanvas : public QWidget
@@ -110,6 +111,7 @@ private:
     void finishTextEdit(bool keep);
     void paintGrid(QPainter &painter, const QRectF &body) const;
     void paintObject(QPainter &painter, const ReportObject &object, const QRectF &rect) const;
+    void paintCutMark(QPainter &painter, const QRectF &rect) const;
 
     DesignerDocument &m_document;
     std::vector<ObjectRef> m_selection;

@@ -2,6 +2,7 @@
 #include "platform/report/designer/DesignerCanvas.h"
 
 #include "platform/report/PagePainter.h"
+#include "platform/report/designer/DesignerTextFit.h"
 
 #include <QImage>
 #include <QPainter>
@@ -13,13 +14,16 @@ namespace report {
 
 namespace {
 
-constexpr double kMillimetresPerPoint = 25.4 / 72;
+constexpr double kMillimetresPerInch = 25.4;
 // Grid dots closer than this many pixels are thinned out.
 constexpr double kMinDotSpacing = 8;
 const QColor kProblemColor(220, 0, 0);
 // The width of the empty page's hint, in pixels.
 constexpr double kHintWidth = 300;
 const QColor kSelectionColor(0, 90, 200);
+// The mark of a text that the paper would cut, and its size in pixels.
+const QColor kCutColor(230, 120, 0);
+constexpr double kCutMarkSize = 8;
 
 } // namespace
 
@@ -45,6 +49,19 @@ void DesignerCanvas::paintGrid(QPainter &painter, const QRectF &body) const
     painter.drawPoints(dots.constData(), int(dots.size()));
 }
 
+void DesignerCanvas::paintCutMark(QPainter &painter, const QRectF &r) const
+{
+    // A corner folded down at the bottom right: the text goes on past its box.
+    const double side = std::min({kCutMarkSize, r.width(), r.height()});
+    const QPointF corner = r.bottomRight();
+    const QPointF mark[] = {corner, corner - QPointF(side, 0), corner - QPointF(0, side)};
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kCutColor);
+    painter.drawPolygon(mark, 3);
+    painter.restore();
+}
+
 void DesignerCanvas::paintObject(QPainter &painter, const ReportObject &o, const QRectF &r) const
 {
     if (o.fill.isValid())
@@ -68,20 +85,11 @@ void DesignerCanvas::paintObject(QPainter &painter, const ReportObject &o, const
     case ObjectKind::Chart:
         painter.drawText(r, Qt::AlignCenter, tr("Chart: %1").arg(o.chart.dataSet));
         break;
-    case ObjectKind::Text: {
-        QFont font(o.font.family);
-        font.setPixelSize(std::max(1, int(o.font.size * kMillimetresPerPoint * scale())));
-        font.setBold(o.font.bold);
-        font.setItalic(o.font.italic);
-        font.setUnderline(o.font.underline);
-        painter.setFont(font);
-        painter.setPen(o.textColor);
-        painter.drawText(r,
-                         int(qtAlignment(o.hAlign, o.vAlign)) | (o.wordWrap ? Qt::TextWordWrap : 0),
-                         shownText(o.text));
+    case ObjectKind::Text:
+        // Measured, wrapped and clipped as the page is, so what shows is what prints.
+        paintTextBox(painter, r, styleOf(o), shownText(o.text), scale() * kMillimetresPerInch);
         painter.setPen(pen);
         break;
-    }
     case ObjectKind::Rectangle:
         break;
     }
@@ -136,11 +144,14 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
             const bool selected
                 = std::ranges::find(m_selection, ObjectRef {b, o}) != m_selection.end();
             const QRectF r = objectRect({b, o}).translated(selected ? offset : QPointF());
-            paintObject(painter, band.objects[std::size_t(o)], r);
+            const ReportObject &object = band.objects[std::size_t(o)];
+            paintObject(painter, object, r);
             if (hasProblem({b, o})) {
                 painter.setPen(QPen(kProblemColor, 2));
                 painter.drawRect(r.adjusted(1, 1, -1, -1));
             }
+            if (!cutReason(band, object, shownText(object.text)).isEmpty())
+                paintCutMark(painter, r);
         }
         painter.restore();
     }

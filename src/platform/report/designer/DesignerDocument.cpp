@@ -1,13 +1,31 @@
 #include "platform/report/designer/DesignerDocument.h"
 
 #include "platform/report/TemplateFile.h"
+#include "platform/report/TextMeasure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace report {
 
 namespace {
+
+// The width of a text made for a dropped field, in millimetres.
+constexpr double kDroppedFieldWidth = 30;
+
+// The height of a box that shows one line of the text's font whole, on the grid.
+double oneLineHeight(const ReportObject &text)
+{
+    const std::vector<TextLine> lines = layoutLines(styleOf(text), 100, QStringLiteral("X"));
+    return std::ceil(lines.front().height + 2 * kTextPadding);
+}
+
+// A new text on a data band grows to show all of a longer value rather than cut it.
+bool growsWithValue(const Band &band, ObjectKind kind)
+{
+    return kind == ObjectKind::Text && band.kind == BandKind::MasterData;
+}
 
 QString kindPrefix(BandKind kind)
 {
@@ -185,6 +203,7 @@ ObjectRef DesignerDocument::addObject(int band, ObjectKind kind, const QRectF &g
         if (kind == ObjectKind::Rectangle)
             o.frame.setAll(true);
         Band &b = t.bands[std::size_t(band)];
+        o.stretch = growsWithValue(b, kind);
         b.height = std::max(b.height, geometry.bottom());
         b.objects.push_back(std::move(o));
     });
@@ -201,8 +220,17 @@ ObjectRef DesignerDocument::dropField(int band, const QString &dataSet, const QS
             b.dataSet = dataSet;
         ReportObject o;
         o.name = newObjectName(t, ObjectKind::Text);
-        o.geometry = QRectF(at, QSizeF(30, 5));
+        // The text lands inside the band and the page's printable width, the band growing when
+        // it is lower than a text.
+        const QSizeF size(kDroppedFieldWidth, oneLineHeight(o));
+        const double across = std::max(
+            0.0, t.page.paperWidth() - t.page.marginLeft - t.page.marginRight - size.width());
+        const QPointF place(std::clamp(at.x(), 0.0, across),
+                            std::clamp(at.y(), 0.0, std::max(0.0, b.height - size.height())));
+        o.geometry = QRectF(place, size);
+        b.height = std::max(b.height, o.geometry.bottom());
         o.text = fieldExpression(dataSet, field);
+        o.stretch = growsWithValue(b, ObjectKind::Text);
         b.objects.push_back(std::move(o));
     });
     return ref;

@@ -60,9 +60,10 @@ public:
     void setPage(const PageSetup &page);
     void setVariables(const std::vector<Variable> &variables);
 
-    // The band grows to hold the new object.
+    // The band grows to hold the new object. A text on a data band grows with its value.
     ObjectRef addObject(int band, ObjectKind kind, const QRectF &geometry);
-    // A text showing a data set's field at `at`, the band's data set when it had none.
+    // A text showing a data set's field at `at`, the band's data set when it had none; it lies
+    // inside the band and the page's width, and grows with its value on a data band.
     ObjectRef dropField(int band, const QString &dataSet, const QString &field, const QPointF &at);
     // False (and nothing changes) when another object already has the new object's name.
     bool setObject(ObjectRef ref, const ReportObject &object);

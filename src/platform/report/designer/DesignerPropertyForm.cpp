@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFontComboBox>
@@ -20,6 +21,8 @@ namespace report {
 namespace {
 
 const char *const kColorProperty = "color";
+// A list in a narrow panel still shows this many characters of its entry.
+constexpr int kListMinimumCharacters = 6;
 
 QString severalValues()
 {
@@ -44,11 +47,23 @@ bool allEqual(const QVariantList &values)
 } // namespace
 
 DesignerPropertyForm::DesignerPropertyForm(std::vector<PropertyRow> rows, QWidget *parent)
-    : QWidget(parent), m_rows(std::move(rows)), m_form(new QFormLayout)
+    : QWidget(parent), m_rows(std::move(rows)), m_form(new QFormLayout), m_area(new QScrollArea)
 {
     for (int row = 0; std::size_t(row) < m_rows.size(); ++row) {
         QWidget *editor = makeEditor(row);
         m_editors.push_back(editor);
+        // Turning the wheel over the form scrolls it; numbers and lists take the wheel only
+        // once the user has clicked or tabbed into them.
+        if (qobject_cast<QAbstractSpinBox *>(editor) || qobject_cast<QComboBox *>(editor)) {
+            editor->setFocusPolicy(Qt::StrongFocus);
+            editor->installEventFilter(this);
+        }
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(kListMinimumCharacters);
+        }
+        if (qobject_cast<QPushButton *>(editor) || qobject_cast<QCheckBox *>(editor))
+            editor->setSizePolicy(QSizePolicy::Ignored, editor->sizePolicy().verticalPolicy());
         const PropertyRow &def = m_rows[std::size_t(row)];
         const bool ownsLabel
             = def.editor == PropertyEditor::Check || def.editor == PropertyEditor::Button;
@@ -56,12 +71,16 @@ DesignerPropertyForm::DesignerPropertyForm(std::vector<PropertyRow> rows, QWidge
     }
     auto *inner = new QWidget;
     inner->setLayout(m_form);
-    auto *area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setWidget(inner);
+    // The form takes the dock's width: labels go above their fields when both do not fit
+    // side by side, and lists shrink to show the start of their entries.
+    m_form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_area->setWidgetResizable(true);
+    m_area->setWidget(inner);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(area);
+    layout->addWidget(m_area);
 }
 
 QWidget *DesignerPropertyForm::makeEditor(int row)
@@ -157,6 +176,14 @@ QWidget *DesignerPropertyForm::makeEditor(int row)
 
 bool DesignerPropertyForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Wheel) {
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (editor && !editor->hasFocus()) {
+            QCoreApplication::sendEvent(m_area->viewport(), event);
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusOut && !m_loading) {
         const auto found = std::ranges::find(m_editors, watched);
         auto *edit = qobject_cast<QPlainTextEdit *>(watched);

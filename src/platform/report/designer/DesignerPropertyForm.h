@@ -8,6 +8,7 @@
 #include <vector>
 
 class QFormLayout;
+class QScrollArea;
 
 // A form of property rows, each with the editor its kind of value needs. The form shows the
 // rows it is given values for and hides the others; several values that differ show as mixed (an
@@ -68,6 +69,7 @@ private:
     std::vector<PropertyRow> m_rows;
     std::vector<QWidget *> m_editors;
     QFormLayout *m_form;
+    QScrollArea *m_area;
     bool m_loading = false;
 };
 

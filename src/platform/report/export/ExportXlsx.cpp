@@ -1,6 +1,7 @@
-// The spreadsheet export: one worksheet holding the prepared report's texts in cells by their
-// position. Each line of texts (texts whose tops are level) becomes a row, page after page; each
-// distinct left edge becomes a column. Texts that read as plain decimal numbers become numbers.
+// The spreadsheet export: one worksheet. A report with a data band gives a table: a heading row
+// and one row per data row. Any other holds its texts in cells by their position: each line of
+// texts (texts whose tops are level) becomes a row, page after page, each distinct left edge a
+// column. Texts that read as plain decimal numbers become numbers.
 #include "platform/report/export/ExportFile.h"
 #include "platform/report/export/ExportText.h"
 #include "platform/report/export/Exports.h"
@@ -23,6 +24,8 @@ constexpr float kColumnTolerance = 0.5f;
 // Millimetres per unit of a spreadsheet's column width (one digit of the default font).
 constexpr double kMmPerColumnUnit = 1.9;
 constexpr double kMaxColumnUnits = 80;
+// The most characters a cell holds.
+constexpr qsizetype kMaxCellCharacters = 32767;
 
 // The left edges of the report's texts, sorted, close ones merged.
 std::vector<float> columnEdges(const PreparedReport &report)
@@ -79,7 +82,92 @@ QString failure(lxw_error error)
     return QString::fromUtf8(lxw_strerror(error));
 }
 
-QString writeWorkbook(const PreparedReport &report, const QString &file)
+// Writes rows of cells into a worksheet, each text cut at what a cell holds.
+class SheetRows
+{
+public:
+    SheetRows(lxw_worksheet *sheet, lxw_format *wrapped) : m_sheet(sheet), m_wrapped(wrapped) { }
+
+    // False once a write failed; error() says why.
+    bool add(const std::vector<QString> &cells)
+    {
+        for (std::size_t c = 0; c < cells.size() && !m_error; ++c) {
+            QString cell = exportableText(cells[c]);
+            double value = 0;
+            if (cell.isEmpty())
+                continue;
+            if (isNumber(cell, value)) {
+                m_error = worksheet_write_number(m_sheet, m_row, lxw_col_t(c), value, nullptr);
+                continue;
+            }
+            if (cell.size() > kMaxCellCharacters) {
+                // Never half a character: a surrogate pair stays whole or goes.
+                cell.truncate(cell.at(kMaxCellCharacters).isLowSurrogate() ? kMaxCellCharacters - 1
+                                                                           : kMaxCellCharacters);
+                ++m_cut;
+            }
+            m_error
+                = worksheet_write_string(m_sheet, m_row, lxw_col_t(c), cell.toUtf8().constData(),
+                                         cell.contains(QLatin1Char('\n')) ? m_wrapped : nullptr);
+        }
+        ++m_row;
+        return !m_error;
+    }
+    lxw_error error() const { return m_error; }
+    int cut() const { return m_cut; }
+
+private:
+    lxw_worksheet *m_sheet;
+    lxw_format *m_wrapped;
+    lxw_row_t m_row = 0;
+    lxw_error m_error = LXW_NO_ERROR;
+    int m_cut = 0;
+};
+
+void setWidth(lxw_worksheet *sheet, std::size_t column, double mm)
+{
+    worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column),
+                         std::clamp(mm / kMmPerColumnUnit, 1.0, kMaxColumnUnits), nullptr);
+}
+
+// The report's table: the headings, then a row per data row.
+void writeTable(const PreparedReport &report, lxw_worksheet *sheet, SheetRows &rows)
+{
+    for (std::size_t c = 0; c < report.columns.size(); ++c)
+        setWidth(sheet, c, report.columns[c].width);
+    tableRows(report, [&rows](const QStringList &cells) {
+        if (!rows.error())
+            rows.add(std::vector<QString>(cells.begin(), cells.end()));
+    });
+}
+
+// The texts by position: a row per line of texts, a column per left edge.
+void writePages(const PreparedReport &report, lxw_worksheet *sheet, SheetRows &rows)
+{
+    const std::vector<float> edges = columnEdges(report);
+    std::vector<double> widths(edges.size(), 0);
+    for (const PreparedPage &page : report.pages) {
+        for (const auto &line : textRows(page)) {
+            // Texts that fall into one column are joined, so none is lost.
+            std::vector<QString> cells(edges.size());
+            for (const PageItem *item : line) {
+                const int column = columnOf(edges, item->x);
+                QString &cell = cells[std::size_t(column)];
+                cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + item->text;
+                widths[std::size_t(column)]
+                    = std::max(widths[std::size_t(column)], double(item->width));
+            }
+            if (!rows.add(cells))
+                return;
+        }
+    }
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        setWidth(sheet, c, widths[c]);
+}
+
+// Writes the workbook; the failure's reason, empty when it was written. `cut` gets the number
+// of texts cut to fit their cells.
+QString writeWorkbook(const PreparedReport &report, const QString &file, int &cut)
 {
     lxw_workbook_options options {};
     // Rows go out to the file as they are written, so a long report stays small in memory.
@@ -103,49 +191,23 @@ QString writeWorkbook(const PreparedReport &report, const QString &file)
     format_set_text_wrap(wrapped);
     format_set_align(wrapped, LXW_ALIGN_VERTICAL_TOP);
 
-    const std::vector<float> edges = columnEdges(report);
-    std::vector<double> widths(edges.size(), 0);
-    lxw_error error = LXW_NO_ERROR;
-    lxw_row_t row = 0;
-    for (const PreparedPage &page : report.pages) {
-        for (const auto &line : textRows(page)) {
-            // Texts that fall into one column are joined, so none is lost.
-            std::vector<QString> cells(edges.size());
-            for (const PageItem *item : line) {
-                const int column = columnOf(edges, item->x);
-                QString &cell = cells[std::size_t(column)];
-                cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + item->text;
-                widths[std::size_t(column)]
-                    = std::max(widths[std::size_t(column)], double(item->width));
-            }
-            for (std::size_t c = 0; c < cells.size() && !error; ++c) {
-                const QString cell = exportableText(cells[c]);
-                double value = 0;
-                if (cell.isEmpty())
-                    continue;
-                error = isNumber(cell, value)
-                    ? worksheet_write_number(sheet, row, lxw_col_t(c), value, nullptr)
-                    : worksheet_write_string(sheet, row, lxw_col_t(c), cell.toUtf8().constData(),
-                                             cell.contains(QLatin1Char('\n')) ? wrapped : nullptr);
-            }
-            if (error) {
-                workbook_close(book);
-                return failure(error);
-            }
-            ++row;
-        }
+    SheetRows rows(sheet, wrapped);
+    if (report.columns.empty())
+        writePages(report, sheet, rows);
+    else
+        writeTable(report, sheet, rows);
+    if (rows.error()) {
+        workbook_close(book);
+        return failure(rows.error());
     }
-    for (std::size_t c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                             std::clamp(widths[c] / kMmPerColumnUnit, 1.0, kMaxColumnUnits),
-                             nullptr);
-    error = workbook_close(book);
+    cut = rows.cut();
+    const lxw_error error = workbook_close(book);
     return error ? failure(error) : QString();
 }
 
 } // namespace
 
-void exportXlsx(const PreparedReport &report, const QString &path)
+QString exportXlsx(const PreparedReport &report, const QString &path)
 {
     ExportFile file(path);
     // The library writes a file of its own: it goes to a private folder and is then copied into
@@ -154,7 +216,8 @@ void exportXlsx(const PreparedReport &report, const QString &path)
     if (!folder.isValid())
         file.fail(folder.errorString());
     const QString workbook = folder.filePath(QStringLiteral("report.xlsx"));
-    const QString failure = writeWorkbook(report, workbook);
+    int cut = 0;
+    const QString failure = writeWorkbook(report, workbook, cut);
     if (!failure.isEmpty())
         file.fail(failure);
     QFile written(workbook);
@@ -163,6 +226,10 @@ void exportXlsx(const PreparedReport &report, const QString &path)
     while (!written.atEnd())
         file.write(written.read(1 << 16));
     file.commit();
+    if (cut == 0)
+        return {};
+    return cut == 1 ? QStringLiteral("1 cell was cut to 32,767 characters")
+                    : QStringLiteral("%1 cells were cut to 32,767 characters").arg(cut);
 }
 
 } // namespace report

@@ -161,12 +161,20 @@ void exportCsv(const PreparedReport &report, const QString &path)
     ExportFile file(path);
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
-    for (const PreparedPage &page : report.pages) {
-        for (const auto &row : textRows(page)) {
-            QStringList fields;
-            for (const PageItem *item : row)
-                fields << csvField(item->text);
-            out << fields.join(QLatin1Char(',')) << "\r\n";
+    const auto record = [&out](const QStringList &texts) {
+        QStringList fields;
+        for (const QString &text : texts)
+            fields << csvField(text);
+        out << fields.join(QLatin1Char(',')) << "\r\n";
+    };
+    if (!tableRows(report, record)) {
+        for (const PreparedPage &page : report.pages) {
+            for (const auto &row : textRows(page)) {
+                QStringList texts;
+                for (const PageItem *item : row)
+                    texts << item->text;
+                record(texts);
+            }
         }
     }
     out.flush();

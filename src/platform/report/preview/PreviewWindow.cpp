@@ -119,7 +119,8 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
-    layout->addWidget(split);
+    // The pages take all the height the tool bar and the status bar leave.
+    layout->addWidget(split, 1);
     m_status->setSizeGripEnabled(false);
     layout->addWidget(m_status);
 
@@ -376,8 +377,8 @@ void PreviewWindow::exportAs(ExportFormat format)
     if (!ui::mayReplace(chosen, files))
         return;
     try {
-        const int replaced = exportReport(prepared(), format, path);
-        showStatus(exportedMessage(prepared().title, path, replaced));
+        const QString note = exportReport(prepared(), format, path);
+        showStatus(exportedMessage(prepared().title, path, note));
     } catch (const err::KesError &e) {
         ui::dialogs().showMessage(e.message());
     }
