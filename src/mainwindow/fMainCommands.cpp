@@ -70,9 +70,10 @@ void TForm1::AssignStudentstoGroups1Click()
 // nowhere or a failed write leaves the classes as they were.
 void TForm1::AutoSchedulebyRequirements1Click()
 {
-    if (ui::dialogs().question(TranslateText(QStringLiteral("Running this function will cause all "
-                                                            "classes to be reassigned. Continue?")),
-                               ui::Buttons::YesNo, TranslateText(QStringLiteral("Confirmation")))
+    if (ui::dialogs().confirmDestructive(
+            TranslateText(QStringLiteral("Running this function will cause all "
+                                         "classes to be reassigned. Continue?")),
+            ui::Buttons::YesNo, TranslateText(QStringLiteral("Confirmation")))
         != ui::Answer::Yes)
         return;
     TStatusDialogRun run(TranslateText(QStringLiteral("Creating class list")));

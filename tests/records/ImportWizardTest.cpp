@@ -211,7 +211,9 @@ TEST_P(RefusedImport, NamesTheLineAndImportsNothing)
     o.table = QStringLiteral("Holidays");
     o.encoding = GetParam().encoding;
     import(GetParam().text, o);
-    EXPECT_EQ(errors(), QStringList({GetParam().error}));
+    EXPECT_EQ(
+        errors(),
+        QStringList({GetParam().error + QStringLiteral("\nNothing of the file was imported.")}));
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     EXPECT_TRUE(folder.rowsOf("Holidays", "HolidayDate").isEmpty());
 }
