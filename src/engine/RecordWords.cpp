@@ -271,10 +271,16 @@ QString DuplicateKeyPhrase(const QString &table, const QStringList &fields,
     if (is("Holidays"))
         return TranslateText(QStringLiteral("a holiday on %1 already exists"))
             .arg(valueOf(fields, values, "HolidayDate"));
-    if (is("ClassTimes"))
-        return TranslateText(QStringLiteral("a class time on %1 from %2 to %3 already exists"))
-            .arg(valueOf(fields, values, "Day"), valueOf(fields, values, "StartTime"),
-                 valueOf(fields, values, "EndTime"));
+    if (is("ClassTimes")) {
+        const QString day = valueOf(fields, values, "Day");
+        return (day.isEmpty()
+                    ? TranslateText(QStringLiteral("a class time every day from %2 to %3 already "
+                                                   "exists"))
+                    : TranslateText(QStringLiteral("a class time on %1 from %2 to %3 already "
+                                                   "exists"))
+                          .arg(day))
+            .arg(valueOf(fields, values, "StartTime"), valueOf(fields, values, "EndTime"));
+    }
     return {};
 }
 

@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, LanguageMenuListsTheLanguageFilesAndSwitchingSavesTheName
     for (QAction *item : form->Language2->actions())
         captions << item->text();
     captions.sort();
-    EXPECT_EQ(captions, QStringList({"Deutsch", "Français", "Polski"}));
+    EXPECT_EQ(captions, QStringList({"Deutsch", "English", "Français", "Polski"}));
     EXPECT_EQ(form->btnFind->toolTip(), "Find student");
 
     QAction *deutsch = form->Language2->actions().at(
