@@ -334,6 +334,37 @@ INSTANTIATE_TEST_SUITE_P(
                                 "The instructor is already teaching a class at this time.", "I2"}),
     testing_support::CaseName());
 
+// Delete class names what it takes away, No first; No changes nothing.
+TEST_F(PlannerWindowTest, DeleteClassAsksNamingTheClassAndWhatItTakesAway)
+{
+    struct Case
+    {
+        const char *student;
+        const char *room;
+        const char *instructor;
+        QString question;
+    };
+    for (const Case &c : {Case {"", "", "", "Class C1 has 1 student enrolled. Delete it?"},
+                          Case {"S1", "", "", "Remove Student S1 from Class C1?"},
+                          Case {"", "R1", "", "Remove Class C1 from Room R1?"},
+                          Case {"", "", "I1", "Remove Instructor I1 from Class C1?"}}) {
+        ScheduleFilter->StudentFilter = QString::fromUtf8(c.student);
+        ScheduleFilter->RoomFilter = QString::fromUtf8(c.room);
+        ScheduleFilter->InstructorFilter = QString::fromUtf8(c.instructor);
+        form->Planner1->setSelectedItem(item("C1"));
+        dialogs->clear();
+        dialogs->answer(ui::Answer::No);
+        form->Deleteclass1Click();
+        ASSERT_EQ(dialogs->texts(), QStringList {c.question});
+        EXPECT_EQ(dialogs->shown().front().defaultButton, ui::Answer::No);
+    }
+    db::Query q(DM->DB);
+    q.setSql("SELECT count(*) || ':' || (SELECT count(*) FROM StudentClasses) || ':' || "
+             "(SELECT Room || Instructor FROM Classes WHERE Class = 'C1') FROM Classes");
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("3:1:R1I1"));
+}
+
 TEST_F(PlannerWindowTest, DeleteWithAStudentFilterDropsTheEnrolment)
 {
     ScheduleFilter->StudentFilter = QStringLiteral("S1");

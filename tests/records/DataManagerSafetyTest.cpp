@@ -7,6 +7,7 @@
 #include "platform/widgets/DataControls.h"
 #include "platform/widgets/DataNavigator.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -181,6 +182,36 @@ TEST_F(DataManagerSafety, ARepeatedKeyTypedInTheGridShowsOneBox)
     QTest::qWait(50);
     EXPECT_EQ(errors(), QStringList {QStringLiteral("A student with ID S1 already exists")});
     EXPECT_EQ(folder.rowsOf(QStringLiteral("Students"), QStringLiteral("StudentID")).size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A click on a column title that cannot order the table leaves the order and the marker.
+TEST_F(DataManagerSafety, AnUnsortableColumnKeepsTheSortMarkerWhereItWas)
+{
+    TfrmTables &f = showView(TfrmTables::vStudents);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QHeaderView &header = *f.DBGrid1->horizontalHeader();
+    const auto clickTitle = [&](const char *field) {
+        const int column
+            = DetailGridModel::columnOf(f.GridDataSet()->fieldIndex(QString::fromLatin1(field)));
+        f.DBGrid1->scrollTo(f.DBGrid1->model()->index(0, column));
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(column)
+                                     + header.sectionSize(column) / 2,
+                                 header.height() / 2));
+        return column;
+    };
+    const int name = clickTitle("Name");
+    EXPECT_EQ(header.sortIndicatorSection(), name);
+    clickTitle("Phone");
+    EXPECT_TRUE(header.isSortIndicatorShown());
+    EXPECT_EQ(header.sortIndicatorSection(), name);
+    EXPECT_EQ(header.sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(folder.dm().tblStudents.indexFieldNames(), QStringLiteral("Name"));
 }
 
 } // namespace
