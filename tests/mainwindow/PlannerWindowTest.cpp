@@ -14,6 +14,7 @@
 #include "CaseName.h"
 #include "MainWindowFixture.h"
 #include "RunawayCondition.h"
+#include "ScriptedDialogs.h"
 
 #include <QAction>
 #include <QTest>
@@ -333,6 +334,38 @@ INSTANTIATE_TEST_SUITE_P(
                                 "", "I3", "C2",
                                 "The instructor is already teaching a class at this time.", "I2"}),
     testing_support::CaseName());
+
+// Counts the planner's items each time a message is shown.
+class PlannerAtMessage : public testing_support::ScriptedDialogs
+{
+public:
+    explicit PlannerAtMessage(TForm1 &form) : m_form(form) { }
+    ui::Answer messageBox(const QString &text, const QString &caption, ui::Icon icon,
+                          ui::Buttons buttons, std::optional<ui::Answer> defaultButton) override
+    {
+        itemsShown.push_back(m_form.Planner1->items().count());
+        return ScriptedDialogs::messageBox(text, caption, icon, buttons, defaultButton);
+    }
+    std::vector<int> itemsShown;
+
+private:
+    TForm1 &m_form;
+};
+
+// Without class times the week cannot be laid out: the classes of the old rows are gone before
+// the message is read.
+TEST_F(PlannerWindowTest, NoClassTimesClearsThePlannerBeforeItsMessage)
+{
+    ASSERT_GT(form->Planner1->items().count(), 0);
+    DM->DB.execute("DELETE FROM ClassTimes");
+    auto counting = std::make_unique<PlannerAtMessage>(*form);
+    PlannerAtMessage &shown = *counting;
+    std::unique_ptr<ui::DialogService> previous = ui::installDialogs(std::move(counting));
+    form->UpdateTimes();
+    EXPECT_EQ(shown.texts(), QStringList {"No class times have been setup."});
+    EXPECT_EQ(shown.itemsShown, std::vector<int> {0});
+    ui::installDialogs(std::move(previous));
+}
 
 // Delete class names what it takes away, No first; No changes nothing.
 TEST_F(PlannerWindowTest, DeleteClassAsksNamingTheClassAndWhatItTakesAway)

@@ -178,7 +178,8 @@ TEST_F(DataManagerSafety, ARepeatedKeyTypedInTheGridShowsOneBox)
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("S1"));
-    QTest::keyClick(editor, Qt::Key_Return);
+    const QModelIndex other = grid.model()->index(0, DetailGridModel::columnOf(1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(other).center());
     QTest::qWait(50);
     EXPECT_EQ(errors(), QStringList {QStringLiteral("A student with ID S1 already exists")});
     EXPECT_EQ(folder.rowsOf(QStringLiteral("Students"), QStringLiteral("StudentID")).size(), 2);
@@ -199,10 +200,10 @@ TEST_F(DataManagerSafety, AnUnsortableColumnKeepsTheSortMarkerWhereItWas)
         const int column
             = DetailGridModel::columnOf(f.GridDataSet()->fieldIndex(QString::fromLatin1(field)));
         f.DBGrid1->scrollTo(f.DBGrid1->model()->index(0, column));
-        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
-                          QPoint(header.sectionViewportPosition(column)
-                                     + header.sectionSize(column) / 2,
-                                 header.height() / 2));
+        QTest::mouseClick(
+            header.viewport(), Qt::LeftButton, {},
+            QPoint(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+                   header.height() / 2));
         return column;
     };
     const int name = clickTitle("Name");
@@ -212,6 +213,26 @@ TEST_F(DataManagerSafety, AnUnsortableColumnKeepsTheSortMarkerWhereItWas)
     EXPECT_EQ(header.sortIndicatorSection(), name);
     EXPECT_EQ(header.sortIndicatorOrder(), Qt::AscendingOrder);
     EXPECT_EQ(folder.dm().tblStudents.indexFieldNames(), QStringLiteral("Name"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataManagerSafety, ARepeatedKeyTypedOnTheTabShowsOneBox)
+{
+    QWidget &tab = editTab(TfrmTables::vStudents);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QToolButton *insert = form->DBAdvNavigator1->button(widgets::DataNavigator::Insert);
+    QTest::mouseClick(insert, Qt::LeftButton);
+    auto *id = tab.findChild<widgets::DataEdit *>("dbStudentID");
+    ASSERT_NE(id, nullptr);
+    id->setFocus();
+    QTest::keyClicks(id, QStringLiteral("S1"));
+    QTest::mouseClick(form->DBAdvNavigator1->button(widgets::DataNavigator::Post), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(errors(), QStringList {QStringLiteral("A student with ID S1 already exists")});
 }
 
 } // namespace
