@@ -331,7 +331,7 @@ QString DeleteQuestion(TDM &dm, const QString &table, const QStringList &keys)
     }
     if (used > kListed)
         lines << TranslateText(QStringLiteral("%1 more records are in use.")).arg(used - kListed);
-    const bool named = namingOf(table) && !keyFieldOf(table).isEmpty();
+    const bool named = namingOf(table) != nullptr;
     if (keys.size() == 1)
         lines << (used > 0    ? TranslateText(QStringLiteral("Delete it?"))
                       : named ? TranslateText(QStringLiteral("Delete %1?"))
