@@ -110,8 +110,8 @@ QString valueOf(const QStringList &fields, const QStringList &values, const char
     return i < 0 || i >= values.size() ? QString() : values[i];
 }
 
-// A record that refers to another: the using table and field, and the sentence part with the
-// count and the word of the using records ("is used by %1 %2").
+// A record that refers to another: the using table and field, the sentence part that takes the
+// counted using records ("is used by %1": "is used by 8 classes") and their word.
 struct Use
 {
     const char *table;
@@ -145,7 +145,7 @@ QString attendanceWord()
     return TranslateText(QStringLiteral("attendance records"));
 }
 
-constexpr const char *kUsedBy = "is used by %1 %2";
+constexpr const char *kUsedBy = "is used by %1";
 
 std::vector<Use> usesOf(const QString &table)
 {
@@ -168,12 +168,12 @@ std::vector<Use> usesOf(const QString &table)
     if (is("Groups"))
         return {{"Students", "Group", kUsedBy, studentsWord}};
     if (is("Classes"))
-        return {{"StudentClasses", "Class", "has %1 %2 enrolled", studentsWord}};
+        return {{"StudentClasses", "Class", "has %1 enrolled", studentsWord}};
     if (is("Students"))
-        return {{"StudentClasses", "StudentID", "is enrolled in %1 %2", classesWord},
-                {"AccountsReceivable", "StudentID", "has %1 %2", invoicesWord},
-                {"GradeBook", "StudentID", "has %1 %2", gradesWord},
-                {"Attendance", "StudentID", "has %1 %2", attendanceWord}};
+        return {{"StudentClasses", "StudentID", "is enrolled in %1", classesWord},
+                {"AccountsReceivable", "StudentID", "has %1", invoicesWord},
+                {"GradeBook", "StudentID", "has %1", gradesWord},
+                {"Attendance", "StudentID", "has %1", attendanceWord}};
     return {};
 }
 
@@ -208,13 +208,6 @@ qint64 countOf(TDM &dm, const QString &sql, const QString &key)
     return count;
 }
 
-// "8 classes"; the word kept singular for one ("1 class" from "Class").
-QString counted(qint64 count, QString (*things)(), const QString &single)
-{
-    return count == 1 ? QStringLiteral("1 ") + inSentence(single)
-                      : QString::number(count) + QLatin1Char(' ') + inSentence(things());
-}
-
 QString singularOf(QString (*things)())
 {
     if (things == classesWord)
@@ -228,6 +221,13 @@ QString singularOf(QString (*things)())
     if (things == gradesWord)
         return TranslateText(QStringLiteral("grade"));
     return TranslateText(QStringLiteral("attendance record"));
+}
+
+// "8 classes"; the word kept singular for one ("1 class" from "Class").
+QString counted(qint64 count, QString (*things)())
+{
+    return count == 1 ? QStringLiteral("1 ") + inSentence(singularOf(things))
+                      : QString::number(count) + QLatin1Char(' ') + inSentence(things());
 }
 
 QString joinedParts(const QStringList &parts)
@@ -307,10 +307,7 @@ QString UsageText(TDM &dm, const QString &table, const QString &key)
                                          .arg(quoted(use.table), quoted(use.field)),
                                      key);
         if (count > 0)
-            parts << TranslateText(QLatin1String(use.part))
-                         .arg(count == 1 ? QStringLiteral("1") : QString::number(count),
-                              count == 1 ? inSentence(singularOf(use.things))
-                                         : inSentence(use.things()));
+            parts << TranslateText(QLatin1String(use.part)).arg(counted(count, use.things));
     }
     if (parts.isEmpty())
         return {};
@@ -355,7 +352,7 @@ QString DeleteAllQuestion(TDM &dm, const QString &table, const QString &caption)
                                QLatin1Char('"') + table + QLatin1Char('"')),
                       QString());
         if (count > 0)
-            parts << counted(count, use.things, singularOf(use.things));
+            parts << counted(count, use.things);
     }
     QString question = TranslateText(QStringLiteral("Delete all records in the")) + QLatin1Char(' ')
         + caption + QLatin1Char(' ') + TranslateText(QStringLiteral("table?"));
