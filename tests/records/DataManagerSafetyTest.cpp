@@ -2,6 +2,7 @@
 // field's size, keys are neither empty nor repeated (each refusal one clear box), and deleting
 // asks, Cancel first, naming the record and what still uses it.
 #include "DataManagerFixture.h"
+#include "ScriptedDialogs.h"
 
 #include "engine/DataMod.h"
 #include "platform/widgets/DataControls.h"
@@ -9,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -166,11 +168,35 @@ TEST_F(DataManagerSafety, DeletingAsksCancelFirstNamingTheRecordAndWhatUsesIt)
 
 namespace {
 
+// A message box takes the focus while it is shown, as a real one does: the cell editor loses it
+// then, which commits the cell again.
+class FocusTakingDialogs : public testing_support::ScriptedDialogs
+{
+public:
+    ui::Answer messageBox(const QString &text, const QString &caption, ui::Icon icon,
+                          ui::Buttons buttons, std::optional<ui::Answer> defaultButton) override
+    {
+        const ui::Answer answer
+            = ScriptedDialogs::messageBox(text, caption, icon, buttons, defaultButton);
+        if (box)
+            box->setFocus();
+        QCoreApplication::processEvents();
+        return answer;
+    }
+    QWidget *box = nullptr;
+};
+
 TEST_F(DataManagerSafety, ARepeatedKeyTypedInTheGridShowsOneBox)
 {
+    auto taking = std::make_unique<FocusTakingDialogs>();
+    FocusTakingDialogs &shown = *taking;
+    std::unique_ptr<ui::DialogService> previous = ui::installDialogs(std::move(taking));
+    const auto restore = qScopeGuard([&previous] { ui::installDialogs(std::move(previous)); });
     TfrmTables &f = showView(TfrmTables::vStudents);
     DetailGrid &grid = *f.DBGrid1;
+    shown.box = f.RadioGroup1;
     f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     const QModelIndex cell = grid.model()->index(1, DetailGridModel::columnOf(0));
     grid.setCurrentIndex(cell);
     grid.edit(cell);
@@ -178,10 +204,12 @@ TEST_F(DataManagerSafety, ARepeatedKeyTypedInTheGridShowsOneBox)
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("S1"));
-    const QModelIndex other = grid.model()->index(0, DetailGridModel::columnOf(1));
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(other).center());
+    QTest::keyClick(editor, Qt::Key_Return);
     QTest::qWait(50);
-    EXPECT_EQ(errors(), QStringList {QStringLiteral("A student with ID S1 already exists")});
+    QStringList boxes;
+    for (const auto &box : shown.shown())
+        boxes << box.text;
+    EXPECT_EQ(boxes, QStringList {QStringLiteral("A student with ID S1 already exists")});
     EXPECT_EQ(folder.rowsOf(QStringLiteral("Students"), QStringLiteral("StudentID")).size(), 2);
 }
 
