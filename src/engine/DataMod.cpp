@@ -1,6 +1,7 @@
 #include "engine/DataMod.h"
 
 #include "engine/DBUpdate.h"
+#include "engine/RecordWords.h"
 #include "engine/RestoreLeftovers.h"
 #include "engine/Tables.h"
 #include "foundation/Config.h"
@@ -9,6 +10,7 @@
 #include "foundation/Velkor.h"
 #include "platform/db/Crypto.h"
 #include "platform/db/EngineCode.h"
+#include "platform/db/KeyWording.h"
 #include "platform/db/Schema.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
@@ -77,6 +79,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     CreateClassTimesHook = [this](int Interval, const QString &Days, int Start, int End) {
         CreateClassTimes(Interval, Days, Start, End);
     };
+    engine::InstallKeyWording();
     err::guarded([this] { DataModule1Create(this); });
 }
 
@@ -86,6 +89,7 @@ TDM::~TDM()
     if (DM == this)
         DM = nullptr;
     CreateClassTimesHook = nullptr;
+    db::setKeyWording({});
 }
 
 void TDM::DataModule1Create(QObject *)

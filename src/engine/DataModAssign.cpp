@@ -17,8 +17,9 @@ namespace {
 
 bool confirmed(const char *question)
 {
-    return ui::dialogs().question(TranslateText(QLatin1String(question)), ui::Buttons::YesNo,
-                                  TranslateText(QStringLiteral("Confirmation")))
+    return ui::dialogs().confirmDestructive(TranslateText(QLatin1String(question)),
+                                            ui::Buttons::YesNo,
+                                            TranslateText(QStringLiteral("Confirmation")))
         == ui::Answer::Yes;
 }
 

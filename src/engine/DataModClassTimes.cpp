@@ -32,7 +32,7 @@ bool TDM::CreateClassTimes(int Interval, const QString &Days, int StartTime, int
     }
     QStringList days;
     if (Days.isEmpty()) {
-        const ui::Answer answer = ui::dialogs().question(
+        const ui::Answer answer = ui::dialogs().confirmDestructive(
             TranslateText(QStringLiteral("Would you like to delete any existing times?")),
             ui::Buttons::YesNoCancel, TranslateText(QStringLiteral("Confirmation")));
         if (answer == ui::Answer::Cancel)

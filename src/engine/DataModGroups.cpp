@@ -171,7 +171,7 @@ void TDM::FindGroupWithRoom(const QString &Group, const QString &Grade, bool &Cu
 
 void TDM::AssignGroups()
 {
-    if (ui::dialogs().question(
+    if (ui::dialogs().confirmDestructive(
             TranslateText(QStringLiteral("Running this function will cause all students to be "
                                          "reassigned different groups. Continue?")),
             ui::Buttons::YesNo, TranslateText(QStringLiteral("Confirmation")))

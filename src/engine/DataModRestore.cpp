@@ -56,7 +56,7 @@ void TDM::RestoreBackup(const QString &ZipFileName)
                    + QLatin1Char(' ') + dataDir + QLatin1Char(' ')
                    + TranslateText(QStringLiteral("with this archived data?")),
                TranslateText(QStringLiteral("Confirmation")), ui::Icon::Question,
-               ui::Buttons::OkCancel)
+               ui::Buttons::OkCancel, ui::Answer::Cancel)
             != ui::Answer::Ok)
         return;
 

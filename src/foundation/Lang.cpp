@@ -188,6 +188,7 @@ void TLanguage::applyValue(const QString &path, QString value)
         OnTranslate(this, component, name, oldValue, value);
     }
 
+    rememberDesign(component, name, tabs, isItems);
     if (tabs) {
         tabs->setTabText(tabs->indexOf(static_cast<QWidget *>(component)), value);
         return;
@@ -214,6 +215,66 @@ void TLanguage::applyValue(const QString &path, QString value)
         break;
     default:
         break;
+    }
+}
+
+namespace {
+
+QStringList itemsOf(QObject *component)
+{
+    QStringList items;
+    if (auto *combo = qobject_cast<QComboBox *>(component)) {
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+    } else if (auto *list = qobject_cast<QListWidget *>(component)) {
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+    } else {
+        items = component->property("items").toStringList();
+    }
+    return items;
+}
+
+} // namespace
+
+void TLanguage::rememberDesign(QObject *component, const QString &name, QTabWidget *tabs,
+                               bool isItems)
+{
+    for (const DesignText &kept : m_design)
+        if (kept.component == component && sameName(kept.name, name))
+            return;
+    QVariant value;
+    if (tabs)
+        value = tabs->tabText(tabs->indexOf(static_cast<QWidget *>(component)));
+    else if (isItems)
+        value = itemsOf(component);
+    else if (const QMetaProperty property
+             = propertyNamed(component, qtPropertyName(component, name));
+             property.isValid())
+        value = property.read(component);
+    else
+        return;
+    m_design.push_back({component, name, tabs, isItems, value});
+}
+
+void TLanguage::RestoreDesign()
+{
+    for (const DesignText &kept : m_design) {
+        QObject *component = kept.component.data();
+        if (!component)
+            continue;
+        if (kept.tabs) {
+            const int page = kept.tabs->indexOf(static_cast<QWidget *>(component));
+            if (page >= 0)
+                kept.tabs->setTabText(page, kept.value.toString());
+        } else if (kept.isItems) {
+            setItems(component, kept.value.toStringList());
+        } else {
+            const QMetaProperty property
+                = propertyNamed(component, qtPropertyName(component, kept.name));
+            if (property.isValid() && property.isWritable())
+                property.write(component, kept.value);
+        }
     }
 }
 

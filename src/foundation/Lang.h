@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
+#include <vector>
+
+class QTabWidget;
 
 // Translation of forms from a language file: an ini file (UTF-8) with the section "Translations"
 // (key: a property path as listed in Properties; value: the property's new text, a list's items
@@ -34,6 +39,9 @@ public:
 
     // Sets every listed property of the owner's application windows from LanguageFile.
     void Translate();
+    // Gives every property that Translate has changed back the text it had before its first
+    // translation: the English of the design.
+    void RestoreDesign();
     // The "Messages" entry of `text` in LanguageFile, or `text` itself when there is none. The
     // file is read anew on every call.
     QString LookupMessage(const QString &text) const;
@@ -51,8 +59,20 @@ public:
 private:
     void applyValue(const QString &path, QString value);
     QStringList splitItems(const QString &value) const;
+    // Keeps what `component` shows under `name` before a translation first changes it.
+    void rememberDesign(QObject *component, const QString &name, QTabWidget *tabs, bool isItems);
+
+    struct DesignText
+    {
+        QPointer<QObject> component;
+        QString name;
+        QTabWidget *tabs;
+        bool isItems;
+        QVariant value;
+    };
 
     QString m_separator;
+    std::vector<DesignText> m_design;
 };
 
 // The language file of `language` in `programFolder` (which ends with "/"): accepted only as the

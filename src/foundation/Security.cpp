@@ -57,11 +57,12 @@ template<typename Steps> void guarded(Steps steps)
 
 } // namespace
 
-void CreateSecurityFile()
+void CreateSecurityFile(const QString &folder)
 {
-    guarded([] {
+    guarded([&folder] {
         TSDB sdb;
-        sdb.Open(buffer(), securityPath(), false, sizeof(SecurityRecord));
+        sdb.Open(buffer(), folder.isEmpty() ? securityPath() : folder + SecurityFileName, false,
+                 sizeof(SecurityRecord));
         writeText(Record.VersionLength, Record.Version, "1.00");
         Record.Enabled = 0;
         const QByteArray code = Encrypt(kCodeSource, Installation().SecurityFileKey);

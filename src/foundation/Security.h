@@ -32,9 +32,9 @@ static_assert(sizeof(SecurityRecord) == 13);
 
 inline const QString SecurityFileName = QStringLiteral("kesvo.obj");
 
-// Creates the data folder's security file with version "1.00", security off and a code of five
-// characters.
-void CreateSecurityFile();
+// Creates the security file of `folder` (the data folder when empty) with version "1.00",
+// security off and a code of five characters.
+void CreateSecurityFile(const QString &folder = {});
 // Makes sure the data folder holds the security file: moves the program folder's old copy there
 // when the data folder has none, else creates one.
 void EnsureSecurityFile();

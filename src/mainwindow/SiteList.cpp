@@ -3,6 +3,7 @@
 #include "engine/DataMod.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
+#include "foundation/Security.h"
 #include "foundation/VelFile.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/widgets/ScheduleGridModel.h"
@@ -98,5 +99,14 @@ bool PrepareNewDataFolder(const QString &folder)
     zip.ExtrBaseDir = folder;
     if (zip.Extract() != archive::Ok)
         throw err::FileCreateError(zip.Message);
+    // The new site works as every data folder does: with a security file (security off until
+    // its administrator turns it on), and with the site list, so Open Site leads back.
+    const QString target = NormalizeDir(folder);
+    if (!QFileInfo::exists(target + SecurityFileName))
+        CreateSecurityFile(target);
+    if (QFileInfo::exists(SiteListPath()) && !QFileInfo::exists(target + SiteListFileName)
+        && !QFile::copy(SiteListPath(), target + SiteListFileName))
+        throw err::FileCreateError(QStringLiteral("Cannot create file \"%1\"")
+                                       .arg(QDir::toNativeSeparators(target + SiteListFileName)));
     return true;
 }

@@ -28,6 +28,7 @@ void SaveSiteGrid(widgets::ScheduleGridModel &grid);
 QString StarterArchivePath();
 
 // Creates `folder` with its missing parents and unpacks the starter archive into it through the
-// data module's zip component. False, with nothing unpacked, when the folder cannot be created;
-// a failed unpack raises err::FileCreateError with the archive's message.
+// data module's zip component, then gives it a security file (security off) and a copy of the
+// site list in force. False, with nothing unpacked, when the folder cannot be created; a failed
+// unpack or copy raises err::FileCreateError.
 bool PrepareNewDataFolder(const QString &folder);

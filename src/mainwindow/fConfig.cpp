@@ -209,9 +209,7 @@ QWidget *TfrmConfig::BuildScheduleTab()
     edtInc = lineEdit(period, "edtInc");
     lboxDOW = named(new QListWidget(period), "lboxDOW");
     lboxDOW->setSelectionMode(QAbstractItemView::MultiSelection);
-    lboxDOW->addItems({QStringLiteral("Su"), QStringLiteral("Mo"), QStringLiteral("Tu"),
-                       QStringLiteral("We"), QStringLiteral("Th"), QStringLiteral("Fr"),
-                       QStringLiteral("Sa")});
+    lboxDOW->addItems(kConfigDayCodes);
     btnRecreateSchedTimes
         = named(new QPushButton(QStringLiteral("&Recreate schedule times"), period),
                 "btnRecreateSchedTimes");
@@ -390,7 +388,9 @@ void TfrmConfig::BuildLanguageProperties()
     QStringList properties {QStringLiteral("frmConfig.Caption")};
     for (const char *name : kTranslatedCaptions)
         properties << QStringLiteral("frmConfig.%1.Caption").arg(QLatin1String(name));
+    properties << QStringLiteral("frmConfig.lboxDOW.Items");
     Language1->Properties = properties;
+    Language1->SetSeparator(QStringLiteral(";"));
 }
 
 int TfrmConfig::SchedulingTypeIndex() const

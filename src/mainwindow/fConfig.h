@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QAction;
 class QButtonGroup;
@@ -23,6 +24,12 @@ class StringGridWidget;
 // The options dialog: an administrator edits the options of AppConfig (with its mail settings),
 // the security switch of Secure and the site list, and generates class-time periods. Only OK
 // keeps the edits; the two class-time buttons change the ClassTimes table at once.
+// The day codes of the settings, in the order of the configuration's day list. The list shows
+// them by row, so a language file may give the days other names.
+inline const QStringList kConfigDayCodes
+    = {QStringLiteral("Su"), QStringLiteral("Mo"), QStringLiteral("Tu"), QStringLiteral("We"),
+       QStringLiteral("Th"), QStringLiteral("Fr"), QStringLiteral("Sa")};
+
 class TfrmConfig : public QDialog
 {
     Q_OBJECT

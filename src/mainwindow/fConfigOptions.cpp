@@ -73,9 +73,9 @@ void TfrmConfig::RefreshOptions()
     PageControl1->setCurrentIndex(0);
     config.ReadOptions();
 
-    for (int i = 0; i < lboxDOW->count(); ++i) {
+    for (int i = 0; i < lboxDOW->count() && i < kConfigDayCodes.size(); ++i) {
         QListWidgetItem *day = lboxDOW->item(i);
-        day->setSelected(config.DaysOfWeek.contains(day->text()));
+        day->setSelected(config.DaysOfWeek.contains(kConfigDayCodes[i]));
     }
 
     SetSchedulingTypeIndex(config.SchedulingType);
@@ -223,9 +223,9 @@ void TfrmConfig::Button2Click()
 QString TfrmConfig::SelectedDays() const
 {
     QStringList days;
-    for (int i = 0; i < lboxDOW->count(); ++i)
+    for (int i = 0; i < lboxDOW->count() && i < kConfigDayCodes.size(); ++i)
         if (lboxDOW->item(i)->isSelected())
-            days << lboxDOW->item(i)->text();
+            days << kConfigDayCodes[i];
     return days.join(u',');
 }
 

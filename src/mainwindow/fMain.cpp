@@ -166,10 +166,14 @@ void TForm1::FormCreate()
 
     ApplyLanguage(*Language1, AppDir, config.Language);
 
-    const QStringList languages = QDir(AppDir).entryList(
-        {QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString &file : languages) {
-        auto *language = new QAction(ExtractFileBaseName(file), this);
+    // English, the language of the design, is always offered, so a user can come back to it.
+    QStringList languages {QStringLiteral("English")};
+    for (const QString &file : QDir(AppDir).entryList(
+             {QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
+        if (ExtractFileBaseName(file).compare(languages.front(), Qt::CaseInsensitive) != 0)
+            languages << ExtractFileBaseName(file);
+    for (const QString &name : languages) {
+        auto *language = new QAction(name, this);
         connect(language, &QAction::triggered, this, [this, language] { LangExec(language); });
         Language2->addAction(language);
     }
@@ -261,8 +265,14 @@ void TForm1::LangExec(QAction *Sender)
     const qsizetype amp = name.indexOf(QLatin1Char('&'));
     if (amp >= 0)
         name.remove(amp, 1);
-    Language1->LanguageFile = AppDir + name + QStringLiteral(".lng");
-    Language1->Translate();
+    // Texts the previous language set and the new one does not name return to English.
+    Language1->RestoreDesign();
+    if (name == QLatin1String("English")) {
+        Language1->LanguageFile.clear();
+    } else {
+        Language1->LanguageFile = AppDir + name + QStringLiteral(".lng");
+        Language1->Translate();
+    }
     AppConfig->Language = name;
     AppConfig->WriteOptions();
 }

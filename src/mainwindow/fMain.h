@@ -273,8 +273,11 @@ private:
     // start, whatever the length of the rows it was dropped on.
     void ApplyItemMove(widgets::PlannerItem *Item, int FromPos, int ToPos, int FromBegin,
                        int FromEnd, int ToBegin, int ToEnd, bool KeepLength);
-    // The common start of the pop-up commands: a selected item, the user's right, the question;
-    // false when the command goes no further. Class is then the selected item's class.
+    // The question of Delete class: what it takes away under the view filter, named.
+    QString DeleteClassQuestion();
+    // The common start of the pop-up commands: a selected item, the user's right, the question
+    // (No the default); false when the command goes no further. Class is then the selected
+    // item's class.
     bool StartPlannerCommand(bool Allowed, const char *Refusal, const QString &Question,
                              QString &Class);
 

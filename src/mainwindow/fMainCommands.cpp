@@ -74,9 +74,10 @@ void TForm1::AutoSchedulebyRequirements1Click()
         engine::ShowNoRequirements();
         return;
     }
-    if (ui::dialogs().question(TranslateText(QStringLiteral("Running this function will cause all "
-                                                            "classes to be reassigned. Continue?")),
-                               ui::Buttons::YesNo, TranslateText(QStringLiteral("Confirmation")))
+    if (ui::dialogs().confirmDestructive(
+            TranslateText(QStringLiteral("Running this function will cause all "
+                                         "classes to be reassigned. Continue?")),
+            ui::Buttons::YesNo, TranslateText(QStringLiteral("Confirmation")))
         != ui::Answer::Yes)
         return;
     TStatusDialogRun run(TranslateText(QStringLiteral("Creating class list")));

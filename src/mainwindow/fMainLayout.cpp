@@ -50,6 +50,9 @@ void TForm1::UpdateTimes()
     const std::vector<engine::ClassPeriod> periods = engine::ReadEveryDayPeriods(DM->tblClassTimes);
     std::vector<int> times;
     if (periods.empty()) {
+        // The classes shown belong to the previous time rows (or the previous site): none stays
+        // in a column or row it does not belong to while the message is read.
+        Planner1->items().clear();
         ui::dialogs().showMessage(TranslateText(QStringLiteral("No class times have been setup.")));
     } else {
         for (const engine::ClassPeriod &p : periods)

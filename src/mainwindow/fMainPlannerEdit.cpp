@@ -4,6 +4,7 @@
 
 #include "engine/DataMod.h"
 #include "engine/PlannerMove.h"
+#include "engine/RecordWords.h"
 #include "engine/SqlValues.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
@@ -165,12 +166,33 @@ bool TForm1::StartPlannerCommand(bool Allowed, const char *Refusal, const QStrin
         ui::dialogs().showMessage(TranslateText(QString::fromUtf8(Refusal)));
         return false;
     }
-    if (ui::dialogs().question(TranslateText(Question), ui::Buttons::YesNo,
-                               TranslateText(QStringLiteral("Confirmation")))
-        == ui::Answer::No)
+    if (ui::dialogs().confirmDestructive(TranslateText(Question), ui::Buttons::YesNo,
+                                         TranslateText(QStringLiteral("Confirmation")))
+        != ui::Answer::Yes)
         return false;
     Class = item->key();
     return true;
+}
+
+QString TForm1::DeleteClassQuestion()
+{
+    const widgets::PlannerItem *item = Planner1->selectedItem();
+    if (!item)
+        return {};
+    const TSchedule &filter = *ScheduleFilter;
+    const QString cls = AppConfig->ClassTerm + QLatin1Char(' ') + item->key();
+    const auto from = [&cls](const QString &word, const QString &key) {
+        return TranslateText(QStringLiteral("Remove %1 from %2?"))
+            .arg(word + QLatin1Char(' ') + key, cls);
+    };
+    if (!filter.InstructorFilter.isEmpty())
+        return from(AppConfig->InstructorTerm, filter.InstructorFilter);
+    if (!filter.RoomFilter.isEmpty())
+        return TranslateText(QStringLiteral("Remove %1 from %2?"))
+            .arg(cls, AppConfig->RoomTerm + QLatin1Char(' ') + filter.RoomFilter);
+    if (!filter.StudentFilter.isEmpty())
+        return from(AppConfig->StudentTerm, filter.StudentFilter);
+    return engine::DeleteQuestion(*DM, QStringLiteral("Classes"), {item->key()});
 }
 
 void TForm1::Deleteclass1Click()
@@ -188,8 +210,7 @@ void TForm1::Deleteclass1Click()
         refusal = "Only Administrators may edit class enrollment.";
     }
     QString cls;
-    if (!StartPlannerCommand(allowed, refusal,
-                             QStringLiteral("Are you sure you want to delete this class?"), cls))
+    if (!StartPlannerCommand(allowed, refusal, DeleteClassQuestion(), cls))
         return;
     db::Table &classes = DM->tblClasses;
     OpenTable(classes);

@@ -73,18 +73,30 @@ void TfrmSite::FormShow()
 
 void TfrmSite::TakeFolderSecurity()
 {
+    // A folder without a security file gets one, security off, as at start-up.
     if (!QFileInfo::exists(AppConfig->DataDir + SecurityFileName))
-        return;
+        CreateSecurityFile();
     LoadSecurity(*Secure);
     AppConfig->IsAdmin = !Secure->Enabled;
 }
 
-void TfrmSite::ReturnToFolder(const QString &folder)
+TfrmSite::LoginState TfrmSite::CurrentLogin()
+{
+    return {Secure->Enabled, Secure->Code, Secure->UserName, AppConfig->IsAdmin};
+}
+
+void TfrmSite::ReturnToFolder(const QString &folder, const LoginState &login)
 {
     AppConfig->DataDir = folder;
     AppConfig->ReadOptions();
     DM->OpenDatabase();
-    TakeFolderSecurity();
+    Secure->Enabled = login.enabled;
+    Secure->Code = login.code;
+    Secure->UserName = login.userName;
+    AppConfig->IsAdmin = login.admin;
+    Form1->UpdateLoginCommands(!login.userName.isEmpty());
+    Form1->SetStatusPanel(2, login.userName);
+    Form1->RefreshControls();
 }
 
 void TfrmSite::OKBtnClick()
@@ -95,6 +107,7 @@ void TfrmSite::OKBtnClick()
     QStringList lines;
     LoadStringsGuarded(lines, siteList);
     const QString previous = AppConfig->DataDir;
+    const LoginState login = CurrentLogin();
     const QListWidgetItem *selected = lboxSites->currentItem();
     const auto cannotOpen
         = [] { ui::dialogs().showMessage(TranslateText(QStringLiteral("Could not open Site."))); };
@@ -121,12 +134,12 @@ void TfrmSite::OKBtnClick()
         try {
             DM->OpenDatabase();
         } catch (...) {
-            ReturnToFolder(previous);
+            ReturnToFolder(previous, login);
             throw;
         }
         TakeFolderSecurity();
         if (Secure->Enabled && Login() != QDialog::Accepted) {
-            ReturnToFolder(previous);
+            ReturnToFolder(previous, login);
             return;
         }
         if (DM->ClassesTableEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QListWidget;
 class QPushButton;
@@ -31,6 +32,16 @@ private:
     // Takes the security settings of the data folder in force, as start-up does after a change of
     // folder.
     static void TakeFolderSecurity();
-    // Puts the program back on `folder`: its options, its database and its security settings.
-    static void ReturnToFolder(const QString &folder);
+    // Who was logged in, and with which rights, before a switch.
+    struct LoginState
+    {
+        bool enabled;
+        QString code;
+        QString userName;
+        bool admin;
+    };
+    static LoginState CurrentLogin();
+    // Puts the program back on `folder`: its options, its database, and the security settings
+    // and login it had there, with the main window's commands to match.
+    static void ReturnToFolder(const QString &folder, const LoginState &login);
 };

@@ -1,7 +1,10 @@
 #include "records/DetailGrid.h"
 
+#include "engine/DataMod.h"
+#include "engine/RecordWords.h"
 #include "foundation/Include.h"
 #include "platform/db/Schema.h"
+#include "platform/db/Table.h"
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"
 
@@ -12,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -65,8 +69,15 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
-        if (!isMemo(index))
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        if (!isMemo(index)) {
+            QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+            // A text cell takes at most as many characters as its field keeps.
+            const db::FieldDef *def = fieldOf(index);
+            if (auto *line = qobject_cast<QLineEdit *>(editor);
+                line && def && def->type == db::FieldType::String && def->size > 0)
+                line->setMaxLength(def->size);
+            return editor;
+        }
         auto *editor = new QPlainTextEdit(parent);
         editor->setMinimumHeight(option.rect.height() * 4);
         return editor;
@@ -101,12 +112,19 @@ public:
     }
 
 private:
-    static bool isMemo(const QModelIndex &index)
+    static const db::FieldDef *fieldOf(const QModelIndex &index)
     {
         const auto *grid = dynamic_cast<const DetailGridModel *>(index.model());
         const int field = DetailGridModel::fieldOf(index.column());
-        return grid && grid->dataSet() && field >= 0 && field < grid->dataSet()->fieldCount()
-            && grid->dataSet()->fieldDef(field).type == db::FieldType::Memo;
+        if (!grid || !grid->dataSet() || field < 0 || field >= grid->dataSet()->fieldCount())
+            return nullptr;
+        return &grid->dataSet()->fieldDef(field);
+    }
+
+    static bool isMemo(const QModelIndex &index)
+    {
+        const db::FieldDef *def = fieldOf(index);
+        return def && def->type == db::FieldType::Memo;
     }
 };
 
@@ -251,6 +269,9 @@ DetailGrid::DetailGrid(QWidget *parent) : QTableView(parent), m_model(new Detail
     setSelectionMode(QAbstractItemView::SingleSelection);
     horizontalHeader()->setSectionsClickable(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, err::guard([this](int column) {
+                // The header moves its marker on every click; only a sort that took moves it.
+                if (m_sortColumn >= 0)
+                    horizontalHeader()->setSortIndicator(m_sortColumn, Qt::AscendingOrder);
                 if (column > 0 && OnTitleClick)
                     OnTitleClick(DetailGridModel::fieldOf(column));
             }));
@@ -298,17 +319,39 @@ void DetailGrid::selectAllRows(bool selected)
         m_model->setSelected(m_model->bookmark(row), selected);
 }
 
+void DetailGrid::setSortMarker(int field)
+{
+    m_sortColumn = DetailGridModel::columnOf(field);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(m_sortColumn, Qt::AscendingOrder);
+}
+
+QString DeleteRecordQuestion(db::DataSet &set)
+{
+    const auto *table = dynamic_cast<const db::Table *>(&set);
+    if (table && DM) {
+        for (const db::IndexDef &index : table->definition().indexes) {
+            if (!index.primary || index.fieldList().size() != 1)
+                continue;
+            const int field = set.fieldIndex(index.fieldList().front());
+            if (field >= 0)
+                return engine::DeleteQuestion(*DM, table->definition().name,
+                                              {set.field(field).asString()});
+        }
+    }
+    return TranslateText(QStringLiteral("Delete record?"));
+}
+
 void DetailGrid::DeleteCurrentRecord()
 {
     db::DataSet *set = dataSet();
     if (!set || !set->active() || !set->canModify() || set->isEmpty())
         return;
-    if (ui::dialogs().question(TranslateText(QStringLiteral("Delete record?")),
-                               ui::Buttons::OkCancel)
-        != ui::Answer::Ok)
-        return;
     // The record of the focused row, wherever the keyboard has taken it.
     if (currentIndex().isValid() && !set->gotoBookmark(m_model->bookmark(currentIndex().row())))
+        return;
+    if (ui::dialogs().confirmDestructive(DeleteRecordQuestion(*set), ui::Buttons::OkCancel)
+        != ui::Answer::Ok)
         return;
     set->remove();
 }
@@ -364,6 +407,15 @@ void DetailGrid::setDataSet(db::DataSet *set)
     m_model->setDataSet(set);
     if (m_observed)
         m_observed->addObserver(this);
+    // The marker shows the order of the table now shown, if a title click gave it one.
+    m_sortColumn = -1;
+    horizontalHeader()->setSortIndicatorShown(false);
+    const auto *table = dynamic_cast<const db::Table *>(set);
+    if (table && table->active() && !table->indexFieldNames().isEmpty()) {
+        const int field = table->fieldIndex(table->indexFieldNames());
+        if (field >= 0)
+            setSortMarker(field);
+    }
     followDataSet();
 }
 

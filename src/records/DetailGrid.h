@@ -16,6 +16,11 @@
 class QMenu;
 class QAction;
 
+// The question before the current record of `set` is deleted: it names the record and what
+// still uses it ("Room R101 is used by 8 classes. Delete it?"); "Delete record?" for a record
+// without a name.
+QString DeleteRecordQuestion(db::DataSet &set);
+
 class DetailGridModel : public ui::DataSetModel
 {
 public:
@@ -73,9 +78,14 @@ public:
     // set goes to the clicked row. Either way the click is remembered.
     void rowClicked(int row, bool shift);
 
-    // Ctrl+Delete: after the confirmation "Delete record?" (OK and Cancel) the record of the
-    // focused row is deleted; nothing happens on a data set that cannot be changed.
+    // Ctrl+Delete: after the confirmation (OK and Cancel, Cancel the default) naming the record
+    // and what uses it, the record of the focused row is deleted; nothing happens on a data set
+    // that cannot be changed.
     void DeleteCurrentRecord();
+
+    // Shows the sort marker on the column of `field`; a click on a title moves the marker only
+    // through this.
+    void setSortMarker(int field);
 
     // A click on a column title.
     std::function<void(int field)> OnTitleClick;
@@ -109,5 +119,7 @@ private:
     bool m_moving = false;
     // The data set's row at the previous click; -1 before any click.
     db::DataSet::Bookmark m_lastClick = -1;
+    // The column of the sort marker; -1 while none is shown.
+    int m_sortColumn = -1;
     int m_keptColumn = 1;
 };

@@ -149,6 +149,9 @@ void TfrmAccountsReceivable::FormCreate()
 {
     db::Table &invoices = DM->tblAccountsReceivable;
     OpenTable(invoices);
+    // An invoice left unsaved by an earlier use of the table (one whose save was refused) would
+    // be posted, and refused again, by the change of index: the window starts without it.
+    CancelPendingInvoice();
     OpenTable(DM->tblStudents);
     OpenTable(DM->tblTerms);
     QStringList students;
@@ -217,6 +220,15 @@ void TfrmAccountsReceivable::btnDeleteClick()
     SetDataControlsEnabled(false);
 }
 
+void TfrmAccountsReceivable::CancelPendingInvoice()
+{
+    db::Table &invoices = DM->tblAccountsReceivable;
+    if (invoices.active()
+        && (invoices.state() == db::DataSetState::Insert
+            || invoices.state() == db::DataSetState::Edit))
+        invoices.cancel();
+}
+
 void TfrmAccountsReceivable::SetDataControlsEnabled(bool Enabled)
 {
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
@@ -238,6 +250,8 @@ void TfrmAccountsReceivable::FormClose()
 {
     m_closed = true;
     DBGrid1->setDataSet(nullptr);
+    // Closing the window is not Save: a new or changed invoice that was not saved is dropped.
+    CancelPendingInvoice();
     db::Table &invoices = DM->tblAccountsReceivable;
     if (invoices.active() && invoices.hasRange())
         invoices.cancelRange();

@@ -63,6 +63,8 @@ protected:
 
 private:
     void SetDataControlsEnabled(bool Enabled);
+    // Drops an invoice that is being added or changed and was not saved.
+    void CancelPendingInvoice();
     // Selects the payment-type entry of the current invoice (an empty value is the first).
     void ShowPaymentType();
 

@@ -739,6 +739,17 @@ void TfrmImportCSV::btnFinishClick()
     }
     // The wizard closes however the import ends; a refused file leaves the table as it was.
     accept();
+    try {
+        ImportArrangedRows();
+    } catch (const err::KesError &e) {
+        ui::dialogs().messageBox(e.message() + QLatin1Char('\n')
+                                     + QStringLiteral("Nothing of the file was imported."),
+                                 QStringLiteral("Error..."), ui::Icon::Error, ui::Buttons::Ok);
+    }
+}
+
+void TfrmImportCSV::ImportArrangedRows()
+{
     checkArrangedRows();
     const QString path = GetImportTempFileName(0);
     if (path.isEmpty())

@@ -114,6 +114,9 @@ private:
     bool collectTablePage();
     // Throws the error naming the first line that cannot be imported as it stands.
     void checkArrangedRows() const;
+    // Checks the arranged rows and imports them all into the target table, or none: the error
+    // names the line that was refused.
+    void ImportArrangedRows();
 
     // The file's lines as read, and as decoded in the chosen encoding.
     QList<QByteArray> RawLines;

@@ -94,6 +94,7 @@ TfrmTables::TfrmTables(QWidget *parent) : QDialog(parent)
     MainMenu1 = new QMenuBar(this);
     layout->setMenuBar(MainMenu1);
     DBAdvNavigator1 = new widgets::DataNavigator(this);
+    DBAdvNavigator1->DeleteQuestion = [this] { return DeleteRecordQuestion(*NavigatorDataSet()); };
     DBAdvNavigator1->setObjectName(QStringLiteral("DBAdvNavigator1"));
     layout->addWidget(DBAdvNavigator1);
     PageControl1 = new QTabWidget(this);

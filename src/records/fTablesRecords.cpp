@@ -1,6 +1,7 @@
 #include "records/fTables.h"
 
 #include "engine/DataMod.h"
+#include "engine/RecordWords.h"
 #include "foundation/Include.h"
 #include "foundation/VelData.h"
 #include "foundation/VelStrings.h"
@@ -37,6 +38,26 @@ QString RowAsCsv(db::DataSet &set)
     return values.join(QLatin1Char(','));
 }
 
+// The question before the rows `selected` of `set` are deleted, naming the records still in use
+// when the table's key is one field; the data set keeps its current row.
+QString DeleteSelectedQuestion(db::DataSet &set, const std::set<db::DataSet::Bookmark> &selected)
+{
+    const auto *table = dynamic_cast<const db::Table *>(&set);
+    const db::IndexDef *primary = table ? table->definition().index(QString()) : nullptr;
+    const int field = primary && primary->primary && primary->fieldList().size() == 1
+        ? set.fieldIndex(primary->fieldList().front())
+        : -1;
+    if (field < 0)
+        return TranslateText(QStringLiteral("Delete selected records?"));
+    const db::DataSet::Bookmark here = set.bookmark();
+    QStringList keys;
+    for (db::DataSet::Bookmark bookmark : selected)
+        if (set.gotoBookmark(bookmark))
+            keys << set.field(field).asString();
+    set.gotoBookmark(here);
+    return engine::DeleteQuestion(*DM, table->definition().name, keys);
+}
+
 } // namespace
 
 void TfrmTables::InsertRecord1Click()
@@ -57,11 +78,11 @@ void TfrmTables::DeleteSelectedRecords1Click()
                                          "box to the left of the desired records.")));
         return;
     }
-    if (ui::dialogs().question(TranslateText(QStringLiteral("Delete selected records?")),
-                               ui::Buttons::OkCancel)
+    const std::set<db::DataSet::Bookmark> selected = grid.selection();
+    if (ui::dialogs().confirmDestructive(DeleteSelectedQuestion(*set, selected),
+                                         ui::Buttons::OkCancel)
         != ui::Answer::Ok)
         return;
-    const std::set<db::DataSet::Bookmark> selected = grid.selection();
     set->disableControls();
     try {
         set->first();
@@ -87,9 +108,11 @@ void TfrmTables::DeleteAllRecords1Click()
         return;
     const QString name = OnDetailTab() ? ViewCaption(ViewIndex())
                                        : PageControl1->tabText(PageControl1->currentIndex());
-    const QString question = TranslateText(QStringLiteral("Delete all records in the"))
-        + QLatin1Char(' ') + name + QLatin1Char(' ') + TranslateText(QStringLiteral("table?"));
-    if (ui::dialogs().question(question, ui::Buttons::OkCancel) != ui::Answer::Ok)
+    const auto *table = dynamic_cast<const db::Table *>(set);
+    const QString question = table ? engine::DeleteAllQuestion(*DM, table->definition().name, name)
+                                   : TranslateText(QStringLiteral("Delete all records in the"))
+            + QLatin1Char(' ') + name + QLatin1Char(' ') + TranslateText(QStringLiteral("table?"));
+    if (ui::dialogs().confirmDestructive(question, ui::Buttons::OkCancel) != ui::Answer::Ok)
         return;
     // A failed backup has been reported and does not stop the deletion.
     MakeBackup();
@@ -146,9 +169,7 @@ void TfrmTables::DBGrid1TitleClick(int Field)
         return;
     try {
         table->setIndexFieldNames(table->fieldDef(Field).name);
-        DBGrid1->horizontalHeader()->setSortIndicatorShown(true);
-        DBGrid1->horizontalHeader()->setSortIndicator(DetailGridModel::columnOf(Field),
-                                                      Qt::AscendingOrder);
+        DBGrid1->setSortMarker(Field);
     } catch (const err::KesError &) {
         // A column without an index keeps the order and the markers it has.
     }

@@ -87,9 +87,20 @@ protected:
     QTabWidget *tabs;
 };
 
-TEST_F(LangTest, TranslatesTheFormsFromTheExampleFile)
+TEST_F(LangTest, TranslatesTheFormsFromALanguageFile)
 {
-    language->LanguageFile = kExample;
+    writeLanguage("[Translations]\n"
+                  "Form1.Caption=Kestrova - Stundenplan\n"
+                  "Form1.btnFilter.Caption=Fil&tern\n"
+                  "Form1.btnFilter.Hint=Ansicht filtern\n"
+                  "Form1.mnuFile.Caption=&Datei\n"
+                  "Form1.actExit.Caption=&Beenden\n"
+                  "frmConfig.Caption=Optionen\n"
+                  "frmConfig.lboxDOW.Items=So; Mo; Di; Mi; Do; Fr; Sa\n"
+                  "frmConfig.grpMail.Caption=E-Mail\n"
+                  "frmConfig.tabScheduler.Caption=Planer\n"
+                  "\n[Messages]\n"
+                  "Save changes?=\xc3\x84nderungen speichern?\n");
     language->Properties = {
         QStringLiteral("Form1.Caption"),
         QStringLiteral(" form1.BTNFILTER.caption"),
@@ -118,6 +129,29 @@ TEST_F(LangTest, TranslatesTheFormsFromTheExampleFile)
     EXPECT_EQ(language->LookupMessage(QStringLiteral("Save changes?")),
               QStringLiteral("Änderungen speichern?"));
     EXPECT_EQ(language->LookupMessage(QStringLiteral("No entry")), QStringLiteral("No entry"));
+}
+
+// What a translation changed goes back to the design's text, whatever kind of property it is.
+TEST_F(LangTest, RestoreDesignGivesEveryTranslatedPropertyItsEnglishBack)
+{
+    writeLanguage("[Translations]\n"
+                  "Form1.Caption=Stundenplan\n"
+                  "Form1.btnFilter.Hint=Ansicht filtern\n"
+                  "Form1.mnuFile.Caption=&Datei\n"
+                  "frmConfig.lboxDOW.Items=So; Mo\n"
+                  "frmConfig.tabScheduler.Caption=Planer\n");
+    language->Properties = {"Form1.Caption", "Form1.btnFilter.Hint", "Form1.mnuFile.Caption",
+                            "frmConfig.lboxDOW.Items", "frmConfig.tabScheduler.Caption"};
+    btnFilter->setToolTip(QStringLiteral("Change filter"));
+    language->Translate();
+    language->Translate();
+    ASSERT_EQ(mnuFile->title(), QStringLiteral("&Datei"));
+    language->RestoreDesign();
+    EXPECT_EQ(form1.windowTitle(), QStringLiteral("Kestrova"));
+    EXPECT_EQ(btnFilter->toolTip(), QStringLiteral("Change filter"));
+    EXPECT_EQ(mnuFile->title(), QStringLiteral("&File"));
+    EXPECT_EQ(items(*lboxDOW), (QStringList {"Su", "Mo"}));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Scheduler"));
 }
 
 TEST_F(LangTest, AppliesValuesByTheKindOfProperty)

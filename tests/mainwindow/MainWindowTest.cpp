@@ -8,8 +8,12 @@
 #include "MainWindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 #include <algorithm>
@@ -66,7 +70,7 @@ TEST_F(MainWindowTest, LanguageMenuListsTheLanguageFilesAndSwitchingSavesTheName
     for (QAction *item : form->Language2->actions())
         captions << item->text();
     captions.sort();
-    EXPECT_EQ(captions, QStringList({"Deutsch", "Français", "Polski"}));
+    EXPECT_EQ(captions, QStringList({"Deutsch", "English", "Français", "Polski"}));
     EXPECT_EQ(form->btnFind->toolTip(), "Find student");
 
     QAction *deutsch = form->Language2->actions().at(
@@ -255,6 +259,27 @@ TEST(HelpPages, EveryContextOfTheseWindowsHasItsPageAndOthersShowTheIndex)
         EXPECT_EQ(service.pageOf(context), QString::number(context) + ".html");
     EXPECT_EQ(service.pageOf(9999), "index.html");
     EXPECT_TRUE(QFileInfo::exists(":/kestrova/help/index.html"));
+}
+
+// The enrolment page says what double-click does, and Escape closes the help window.
+TEST_F(MainWindowTest, HelpWindowShowsThePageAndClosesOnEscape)
+{
+    ui::QtHelpService service(QStringLiteral(":/kestrova/help/"));
+    service.showContext(140);
+    QPointer<QTextBrowser> window;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *browser = qobject_cast<QTextBrowser *>(top); browser && browser->isVisible())
+            window = browser;
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->toPlainText().contains("Double-click a class in either list to see its "
+                                               "details"));
+    EXPECT_FALSE(window->toPlainText().contains("or double-click them"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!window || !window->isVisible());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "CaseName.h"
 #include "MainWindowFixture.h"
 #include "RunawayCondition.h"
+#include "ScriptedDialogs.h"
 
 #include <QAction>
 #include <QTest>
@@ -418,6 +419,69 @@ TEST_F(PlannerWindowTest, AddClassRefusesAFilterThatNamesNoStudent)
     q.setSql(QStringLiteral("SELECT COUNT(*) FROM StudentClasses WHERE StudentID = 'ZZZ'"));
     q.open();
     EXPECT_EQ(q.field(0).asInteger(), 0);
+}
+
+// Counts the planner's items each time a message is shown.
+class PlannerAtMessage : public testing_support::ScriptedDialogs
+{
+public:
+    explicit PlannerAtMessage(TForm1 &form) : m_form(form) { }
+    ui::Answer messageBox(const QString &text, const QString &caption, ui::Icon icon,
+                          ui::Buttons buttons, std::optional<ui::Answer> defaultButton) override
+    {
+        itemsShown.push_back(m_form.Planner1->items().count());
+        return ScriptedDialogs::messageBox(text, caption, icon, buttons, defaultButton);
+    }
+    std::vector<int> itemsShown;
+
+private:
+    TForm1 &m_form;
+};
+
+// Without class times the week cannot be laid out: the classes of the old rows are gone before
+// the message is read.
+TEST_F(PlannerWindowTest, NoClassTimesClearsThePlannerBeforeItsMessage)
+{
+    ASSERT_GT(form->Planner1->items().count(), 0);
+    DM->DB.execute("DELETE FROM ClassTimes");
+    auto counting = std::make_unique<PlannerAtMessage>(*form);
+    PlannerAtMessage &shown = *counting;
+    std::unique_ptr<ui::DialogService> previous = ui::installDialogs(std::move(counting));
+    form->UpdateTimes();
+    EXPECT_EQ(shown.texts(), QStringList {"No class times have been setup."});
+    EXPECT_EQ(shown.itemsShown, std::vector<int> {0});
+    ui::installDialogs(std::move(previous));
+}
+
+// Delete class names what it takes away, No first; No changes nothing.
+TEST_F(PlannerWindowTest, DeleteClassAsksNamingTheClassAndWhatItTakesAway)
+{
+    struct Case
+    {
+        const char *student;
+        const char *room;
+        const char *instructor;
+        QString question;
+    };
+    for (const Case &c : {Case {"", "", "", "Class C1 has 1 student enrolled. Delete it?"},
+                          Case {"S1", "", "", "Remove Student S1 from Class C1?"},
+                          Case {"", "R1", "", "Remove Class C1 from Room R1?"},
+                          Case {"", "", "I1", "Remove Instructor I1 from Class C1?"}}) {
+        ScheduleFilter->StudentFilter = QString::fromUtf8(c.student);
+        ScheduleFilter->RoomFilter = QString::fromUtf8(c.room);
+        ScheduleFilter->InstructorFilter = QString::fromUtf8(c.instructor);
+        form->Planner1->setSelectedItem(item("C1"));
+        dialogs->clear();
+        dialogs->answer(ui::Answer::No);
+        form->Deleteclass1Click();
+        ASSERT_EQ(dialogs->texts(), QStringList {c.question});
+        EXPECT_EQ(dialogs->shown().front().defaultButton, ui::Answer::No);
+    }
+    db::Query q(DM->DB);
+    q.setSql("SELECT count(*) || ':' || (SELECT count(*) FROM StudentClasses) || ':' || "
+             "(SELECT Room || Instructor FROM Classes WHERE Class = 'C1') FROM Classes");
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("3:1:R1I1"));
 }
 
 TEST_F(PlannerWindowTest, DeleteWithAStudentFilterDropsTheEnrolment)

@@ -232,4 +232,69 @@ TEST_F(SitesTest, AFailedSwitchLeavesTheProgramOnItsFolder)
     }
 }
 
+// With security on, a site that the site editor has just made opens: it has its security file
+// (security off until its administrator turns it on) and the site list, so Open Site is there.
+TEST_F(SitesTest, ANewSiteOpensUnderSecurityAndLeadsBack)
+{
+    makeStarterArchive();
+    Secure->Enabled = true;
+    SaveSecurity(*Secure);
+    Secure->UserName = QStringLiteral("Administrator");
+    AppConfig->IsAdmin = true;
+    const QString fresh = folder("fresh");
+    {
+        TfrmConfig dialog;
+        widgets::ScheduleGridModel &grid = dialog.sgrdSites->grid();
+        grid.setRowCount(3);
+        grid.setCell(0, 1, "Here");
+        grid.setCell(1, 1, dataDir());
+        grid.setCell(0, 2, "Fresh");
+        grid.setCell(1, 2, fresh);
+        dialog.sgrdSitesAfterEdit();
+        dialog.OKBtnClick();
+    }
+    EXPECT_EQ(readFile(fresh + SiteListFileName), readFile(siteList()));
+    form->SetCommandHandler(form->DataManager1, [] {});
+    dialogs->clear();
+
+    ModalScript noLogin;
+    EXPECT_EQ(chooseSite("Fresh"), QDialog::Accepted);
+    EXPECT_TRUE(noLogin.done());
+    EXPECT_EQ(DM->DB.directory(), fresh);
+    EXPECT_EQ(dialogs->texts(), QStringList {"There is no data set up for this location"});
+    EXPECT_FALSE(Secure->Enabled);
+    EXPECT_TRUE(AppConfig->IsAdmin);
+    EXPECT_TRUE(form->OpenSite1->isVisible());
+    QStringList names;
+    LoadSiteNames(names);
+    EXPECT_EQ(names, QStringList({"Here", "Fresh"}));
+}
+
+// A switch whose login is cancelled leaves the administrator logged in as before, with the
+// configuration and the other administrators' commands.
+TEST_F(SitesTest, AFailedSwitchLeavesTheLoginAsItWas)
+{
+    Secure->Enabled = true;
+    SaveSecurity(*Secure);
+    Secure->UserName = QStringLiteral("Administrator");
+    AppConfig->IsAdmin = true;
+    form->UpdateLoginCommands(true);
+    const QString secured = folder("secured");
+    MakeDataFolder(secured);
+    WriteSecurityFile(secured, true);
+    writeFile(siteList(), ("Site\tNetwork Path\t\r\nLocked\t" + secured + "\t\r\n").toUtf8());
+
+    ModalScript login;
+    login.then([](QDialog &d) { d.reject(); });
+    EXPECT_NE(chooseSite("Locked"), QDialog::Accepted);
+    EXPECT_TRUE(login.done());
+    EXPECT_EQ(DM->DB.directory(), dataDir());
+    EXPECT_TRUE(Secure->Enabled);
+    EXPECT_EQ(Secure->UserName, QStringLiteral("Administrator"));
+    EXPECT_TRUE(AppConfig->IsAdmin);
+    EXPECT_TRUE(form->Options1->isEnabled());
+    EXPECT_TRUE(form->Logout1->isEnabled());
+    EXPECT_FALSE(form->Login1->isEnabled());
+}
+
 } // namespace

@@ -33,6 +33,7 @@ TEST_F(DBDateTimePickerTest, ShowsTheDateOfEachRowMovedToAndTheZeroDateForAnEmpt
     EXPECT_EQ(picker.date(), QDate(2024, 9, 2));
     table.next();
     EXPECT_EQ(picker.date(), QDate(1899, 12, 30));
+    EXPECT_EQ(picker.text().trimmed(), QString());
     table.next();
     EXPECT_EQ(picker.date(), QDate(2025, 1, 13));
     table.prior();

@@ -6,6 +6,7 @@
 #include "mainwindow/fMain.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Table.h"
+#include "platform/errors/Exceptions.h"
 #include "platform/widgets/DataNavigator.h"
 #include "platform/widgets/FindDialog.h"
 #include "records/RecordsCommands.h"
@@ -107,7 +108,7 @@ TEST_F(DataManagerTest, DeleteSelectedRemovesExactlyTheCheckedRowsAfterConfirmat
     EXPECT_EQ(f.GridDataSet()->fieldByName(QStringLiteral("RoomID")).asString(),
               QStringLiteral("101"));
     const auto &asked = folder.dialogs->shown().back();
-    EXPECT_EQ(asked.text, QStringLiteral("Delete selected records?"));
+    EXPECT_EQ(asked.text, QStringLiteral("Delete the 2 selected records?"));
     EXPECT_EQ(asked.caption, QStringLiteral("Confirmation"));
     EXPECT_EQ(asked.buttons, ui::Buttons::OkCancel);
 
@@ -135,7 +136,7 @@ TEST_F(DataManagerTest, DeleteAllAsksWithTheViewsCaptionAndBacksUpFirst)
               1);
 }
 
-TEST_F(DataManagerTest, CopiedRowsPasteBackAndABlankLineAppendsAnEmptyRecord)
+TEST_F(DataManagerTest, CopiedRowsPasteBackAndABlankLineIsRefusedForItsEmptyKey)
 {
     TfrmTables &f = showView(TfrmTables::vClassTypes);
     DetailGridModel &model = *f.DBGrid1->gridModel();
@@ -152,10 +153,16 @@ TEST_F(DataManagerTest, CopiedRowsPasteBackAndABlankLineAppendsAnEmptyRecord)
     EXPECT_EQ(gridRows().size(), 2);
     f.Paste1Click();
     QGuiApplication::clipboard()->setText(QStringLiteral("\r\n"));
-    f.Paste1Click();
-    EXPECT_EQ(folder.rowsOf(QStringLiteral("ClassTypes"), QStringLiteral("ClassType")),
-              (QStringList {"|||||", "Art|The \"fine\" arts||||", "Math|Mathematics||||",
-                            "Music|Music||||"}));
+    try {
+        f.Paste1Click();
+        ADD_FAILURE() << "a class type without a name was stored";
+    } catch (const err::DataSetError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Class type must not be empty."));
+    }
+    f.GridDataSet()->cancel();
+    EXPECT_EQ(
+        folder.rowsOf(QStringLiteral("ClassTypes"), QStringLiteral("ClassType")),
+        (QStringList {"Art|The \"fine\" arts||||", "Math|Mathematics||||", "Music|Music||||"}));
 }
 
 TEST_F(DataManagerTest, ShiftClickMarksEveryRowBetweenTheTwoClicksEitherWay)
@@ -309,7 +316,7 @@ TEST_F(DataManagerTest, ReturnMovesLikeTabAndCtrlDeleteAsksBeforeDeleting)
     QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
     folder.dialogs->answer(ui::Answer::Ok);
     QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(folder.dialogs->texts(), (QStringList {"Delete record?", "Delete record?"}));
+    EXPECT_EQ(folder.dialogs->texts(), (QStringList {"Delete Room 102?", "Delete Room 102?"}));
     QStringList ids;
     for (const QString &row : folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")))
         ids << row.section(QLatin1Char('|'), 0, 0);

@@ -1,5 +1,7 @@
 #include "DataFolderFixture.h"
+
 #include "TestFiles.h"
+#include "foundation/Config.h"
 
 #include "platform/db/Table.h"
 #include "platform/widgets/ColumnEditGrid.h"
@@ -211,7 +213,9 @@ TEST_P(RefusedImport, NamesTheLineAndImportsNothing)
     o.table = QStringLiteral("Holidays");
     o.encoding = GetParam().encoding;
     import(GetParam().text, o);
-    EXPECT_EQ(errors(), QStringList({GetParam().error}));
+    EXPECT_EQ(
+        errors(),
+        QStringList({GetParam().error + QStringLiteral("\nNothing of the file was imported.")}));
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     EXPECT_TRUE(folder.rowsOf("Holidays", "HolidayDate").isEmpty());
 }
@@ -227,11 +231,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "Line 1: column 3 has no field to go to; the table Holidays has 2 fields."},
         RefusedCase {"DateThatDoesNotConvert", "01/09/2004,Start\n31/02/2004,Never\n",
                      "Line 2: '31/02/2004' is not a valid date value for field 'HolidayDate'"},
+        RefusedCase {"RepeatedKey", "01/09/2004,Start\n01/09/2004,Again\n",
+                     "Line 2: a holiday on 2004-09-01 already exists"},
         RefusedCase {"NulInAValue", QByteArray("01/09/2004,Start\n02/09/2004,Op\0en\n", 34),
                      "Line 2: a value holds a NUL character."},
         RefusedCase {"NotTheChosenEncoding", "01/09/2004,Start\n02/09/2004,F\xEAte\n",
                      "Line 2 is not UTF-8 text; choose the file's encoding on the first page.", 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A second row with a key already in the file or the table is named in the school's words.
+TEST_F(ImportWizard, ARepeatedRoomIsNamedAndNothingIsImported)
+{
+    AppConfig->RoomTerm = QStringLiteral("Room");
+    Options o;
+    o.table = QStringLiteral("Rooms.DAT");
+    import("R100,Hall\nR101,Lab\nR102,Gym\nR101,Again\n", o);
+    EXPECT_EQ(errors(),
+              QStringList {"Line 4: a room with ID R101 already exists\n"
+                           "Nothing of the file was imported."});
+    EXPECT_TRUE(folder.rowsOf("Rooms", "RoomID").isEmpty());
+}
 
 TEST_F(ImportWizard, TargetTableShowsCardFieldsMasked)
 {

@@ -176,4 +176,34 @@ TEST_F(RecordWindowsTest, AccountsSaveWithNothingChosenChangesNothing)
     EXPECT_EQ(stored.field(0).asString(), QStringLiteral("I1:2,I2:-,I3:1"));
 }
 
+// A refused save (a duplicate invoice number) shows one box; closing the window drops the unsaved
+// invoice, and the window opens again, also when the table was left with a pending invoice.
+TEST_F(RecordWindowsTest, AccountsOpenAgainAfterARefusedSave)
+{
+    db::Table &invoices = folder.dm().tblAccountsReceivable;
+    {
+        TfrmAccountsReceivable form;
+        form.cboStudent->setEditText(QStringLiteral("S2"));
+        form.New->click();
+        form.DBEdit4->link().write(QStringLiteral("I1"));
+        form.Save->click();
+        EXPECT_EQ(folder.dialogs->texts(),
+                  QStringList {QStringLiteral("An invoice I1 already exists")});
+        form.reject();
+        EXPECT_EQ(invoices.state(), db::DataSetState::Browse);
+    }
+    invoices.append();
+    invoices.fieldByName(QStringLiteral("Invoice")).setAsString(QStringLiteral("I2"));
+    std::unique_ptr<TfrmAccountsReceivable> again;
+    ASSERT_NO_THROW(again = std::make_unique<TfrmAccountsReceivable>());
+    again->cboStudent->setEditText(QStringLiteral("S1"));
+    EXPECT_EQ(GridRows(*again->DBGrid1).size(), 2);
+    again->accept();
+    db::Query stored(folder.dm().DB);
+    stored.setSql(QStringLiteral("SELECT group_concat(Invoice) FROM "
+                                 "(SELECT * FROM AccountsReceivable ORDER BY Invoice)"));
+    stored.open();
+    EXPECT_EQ(stored.field(0).asString(), QStringLiteral("I1,I2,I3"));
+}
+
 } // namespace

@@ -7,9 +7,9 @@
 namespace testing_support {
 
 ui::Answer ScriptedDialogs::messageBox(const QString &text, const QString &caption, ui::Icon icon,
-                                       ui::Buttons buttons)
+                                       ui::Buttons buttons, std::optional<ui::Answer> defaultButton)
 {
-    m_shown.push_back({Kind::MessageBox, caption, text, icon, buttons});
+    m_shown.push_back({Kind::MessageBox, caption, text, icon, buttons, defaultButton});
     if (buttons == ui::Buttons::Ok)
         return ui::Answer::Ok;
     if (m_answers.empty()) {

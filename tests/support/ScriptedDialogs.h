@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace testing_support {
@@ -28,10 +29,13 @@ public:
         QString text;
         ui::Icon icon = ui::Icon::None;
         ui::Buttons buttons = ui::Buttons::Ok;
+        // a message box's default button, when it names one
+        std::optional<ui::Answer> defaultButton {};
     };
 
     ui::Answer messageBox(const QString &text, const QString &caption, ui::Icon icon,
-                          ui::Buttons buttons) override;
+                          ui::Buttons buttons,
+                          std::optional<ui::Answer> defaultButton = std::nullopt) override;
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &folder,

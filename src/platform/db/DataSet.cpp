@@ -3,6 +3,7 @@
 #include "platform/db/Crypto.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineCode.h"
+#include "platform/db/KeyWording.h"
 #include "platform/db/detail/ColumnCrypto.h"
 #include "platform/db/detail/Connection.h"
 #include "platform/db/detail/StatementCache.h"
@@ -426,6 +427,7 @@ void DataSet::post()
     if (m_state == DataSetState::Browse)
         return;
     checkRequired(m_buffer);
+    checkRow(m_buffer);
     const bool inserting = m_state == DataSetState::Insert;
     Row written;
     if (inserting)
@@ -732,7 +734,7 @@ DataSet::Row DataSet::insertRow(const QString &schema, const QString &table,
         stored.values.push_back(storedForWrite(i, row, true));
         stmt.bind(i + 1, stored.values.back());
     }
-    stmt.step();
+    stepWrite(stmt, table, columns, row);
     stored.rowid = conn.lastRowid();
     return stored;
 }
@@ -760,10 +762,35 @@ void DataSet::updateRow(const QString &schema, const QString &table, const QStri
                                 sets.join(QLatin1Char(',')), same.join(QStringLiteral(" AND "))));
     for (size_t i = 0; i < params.size(); ++i)
         stmt.bind(int(i) + 1, params[i]);
-    stmt.step();
+    stepWrite(stmt, table, columns, row);
     if (conn.changes() == 0)
         throw err::EngineError(EngineCode::RecordChanged,
                                QStringLiteral("The record has been changed by another user"));
+}
+
+void DataSet::stepWrite(detail::Stmt &stmt, const QString &table, const QStringList &columns,
+                        const Row &row) const
+{
+    try {
+        stmt.step();
+    } catch (const err::EngineError &e) {
+        if (e.code() != KeyViolation)
+            throw;
+        const QStringList fields = violatedFields(e.message());
+        QStringList values;
+        for (const QString &field : fields) {
+            const qsizetype column = columns.indexOf(field, Qt::CaseInsensitive);
+            if (column < 0 || size_t(column) >= row.values.size()) {
+                values << QString();
+                continue;
+            }
+            const SqlValue &value = row.values[size_t(column)];
+            values << (value.kind == SqlValue::Text
+                           ? QString::fromUtf8(value.bytes)
+                           : fromStorage(m_fields[size_t(column)].type, value).toString());
+        }
+        throw KeyViolationError(duplicateKeyPhrase(table, fields, values));
+    }
 }
 
 void DataSet::deleteRow(const QString &schema, const QString &table, qint64 rowid)

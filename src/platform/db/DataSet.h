@@ -19,7 +19,8 @@ namespace db {
 class Database;
 namespace detail {
 class StatementCache;
-}
+class Stmt;
+} // namespace detail
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -185,6 +186,8 @@ protected:
     virtual void writeUpdate(const Row &original, const Row &row, const std::vector<bool> &modified)
         = 0;
     virtual void writeDelete(const Row &row) = 0;
+    // Refuses, before it is written, a row that the data set's own rules forbid.
+    virtual void checkRow(const Row &) const { }
     virtual bool locateRow(const QStringList &fields, const std::vector<SqlValue> &values,
                            LocateOptions options, Row &row);
 
@@ -225,6 +228,10 @@ private:
     // A new row's values: each field's default, else empty.
     void fillDefaults(Row &row) const;
     void checkRequired(const Row &row) const;
+    // Runs a write's statement; a second row with the same key raises KeyViolationError, which
+    // names the key's values of `row`.
+    void stepWrite(detail::Stmt &stmt, const QString &table, const QStringList &columns,
+                   const Row &row) const;
     // The length of the page after the window, in either direction.
     int nextPageRows() const;
     // Makes the rows read into m_spare the window, the current row at `position`; the former

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/EngineCode.h"
+#include "platform/db/KeyWording.h"
 #include "platform/db/Table.h"
 #include "platform/errors/Exceptions.h"
 
@@ -421,7 +422,10 @@ ImportResult importDelimitedText(Table &table, const QString &text, const Delimi
         table.enableControls();
         if (own)
             db.rollback();
-        const QString message = QStringLiteral("Line %1: %2").arg(line).arg(e.message());
+        const auto *duplicate = dynamic_cast<const KeyViolationError *>(&e);
+        const QString message = QStringLiteral("Line %1: %2")
+                                    .arg(line)
+                                    .arg(duplicate ? duplicate->phrase() : e.message());
         if (e.kind() == err::Kind::Engine)
             throw err::EngineError(static_cast<const err::EngineError &>(e).code(), message);
         if (e.kind() == err::Kind::DataSet)

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/Filter.h"
+#include "platform/db/KeyWording.h"
 #include "platform/db/detail/Connection.h"
 #include "platform/db/detail/Meta.h"
 #include "platform/db/detail/StatementCache.h"
@@ -573,6 +574,25 @@ DataSet::Row Table::writeInsert(const Row &row)
 void Table::writeUpdate(const Row &original, const Row &row, const std::vector<bool> &modified)
 {
     updateRow(detail::schemaOf(m_schema), m_stored, m_columns, original, row, modified);
+}
+
+void Table::checkRow(const Row &row) const
+{
+    for (const IndexDef &index : m_def.indexes) {
+        if (!index.primary)
+            continue;
+        const QStringList fields = index.fieldList();
+        if (fields.size() != 1)
+            return;
+        const int field = m_def.fieldIndex(fields.front());
+        if (field < 0 || m_fields[size_t(field)].type != FieldType::String
+            || size_t(field) >= row.values.size())
+            return;
+        const SqlValue &value = row.values[size_t(field)];
+        if (value.isNull() || (value.kind == SqlValue::Text && value.bytes.trimmed().isEmpty()))
+            throw err::DataSetError(emptyKeyMessage(m_stored, m_fields[size_t(field)].name));
+        return;
+    }
 }
 
 void Table::writeDelete(const Row &row)

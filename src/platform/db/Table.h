@@ -62,6 +62,8 @@ protected:
     void writeUpdate(const Row &original, const Row &row,
                      const std::vector<bool> &modified) override;
     void writeDelete(const Row &row) override;
+    // A key of one text field (a name or code the user types) must not be empty.
+    void checkRow(const Row &row) const override;
     bool locateRow(const QStringList &fields, const std::vector<SqlValue> &values,
                    LocateOptions options, Row &row) override;
 

@@ -19,9 +19,19 @@ void DialogService::showMessage(const QString &text)
     messageBox(text, kApplicationTitle, Icon::None, Buttons::Ok);
 }
 
-Answer DialogService::question(const QString &text, Buttons buttons, const QString &caption)
+Answer DialogService::question(const QString &text, Buttons buttons, const QString &caption,
+                               std::optional<Answer> defaultButton)
 {
-    return messageBox(text, caption, Icon::Question, buttons);
+    return messageBox(text, caption, Icon::Question, buttons, defaultButton);
+}
+
+Answer DialogService::confirmDestructive(const QString &text, Buttons buttons,
+                                         const QString &caption)
+{
+    const Answer safe = buttons == Buttons::OkCancel || buttons == Buttons::YesNoCancel
+        ? Answer::Cancel
+        : Answer::No;
+    return question(text, buttons, caption, safe);
 }
 
 DialogService &dialogs()

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QPrinter;
 
@@ -23,15 +24,21 @@ class DialogService
 public:
     virtual ~DialogService() = default;
 
-    // A message box with a caption of its own and the given buttons.
+    // A message box with a caption of its own and the given buttons. `defaultButton` is the
+    // button that Return presses (a question that deletes or replaces data names No or Cancel);
+    // without one the first button is the default.
     virtual Answer messageBox(const QString &text, const QString &caption, Icon icon,
-                              Buttons buttons)
+                              Buttons buttons, std::optional<Answer> defaultButton = std::nullopt)
         = 0;
     // A plain message with an OK button, captioned with the application title.
     void showMessage(const QString &text);
     // A confirmation question; the caption defaults to "Confirmation".
     Answer question(const QString &text, Buttons buttons = Buttons::YesNo,
-                    const QString &caption = QStringLiteral("Confirmation"));
+                    const QString &caption = QStringLiteral("Confirmation"),
+                    std::optional<Answer> defaultButton = std::nullopt);
+    // A question before data is deleted or replaced: No (or Cancel) is the default button.
+    Answer confirmDestructive(const QString &text, Buttons buttons = Buttons::YesNo,
+                              const QString &caption = QStringLiteral("Confirmation"));
 
     // File and folder dialogs give an empty text when the user cancels.
     virtual QString openFileName(const QString &caption, const QString &folder,

@@ -47,6 +47,21 @@ QMessageBox::StandardButtons toQt(Buttons buttons)
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton toQt(Answer answer)
+{
+    switch (answer) {
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    case Answer::Ok:
+        return QMessageBox::Ok;
+    case Answer::Cancel:
+        break;
+    }
+    return QMessageBox::Cancel;
+}
+
 Answer fromQt(int button)
 {
     switch (button) {
@@ -64,10 +79,12 @@ Answer fromQt(int button)
 } // namespace
 
 Answer QtDialogService::messageBox(const QString &text, const QString &caption, Icon icon,
-                                   Buttons buttons)
+                                   Buttons buttons, std::optional<Answer> defaultButton)
 {
     const NormalCursor normal;
     QMessageBox box(toQt(icon), caption, text, toQt(buttons), QApplication::activeWindow());
+    if (defaultButton)
+        box.setDefaultButton(toQt(*defaultButton));
     box.raise();
     box.activateWindow();
     return fromQt(box.exec());

@@ -8,8 +8,8 @@ namespace ui {
 class QtDialogService : public DialogService
 {
 public:
-    Answer messageBox(const QString &text, const QString &caption, Icon icon,
-                      Buttons buttons) override;
+    Answer messageBox(const QString &text, const QString &caption, Icon icon, Buttons buttons,
+                      std::optional<Answer> defaultButton = std::nullopt) override;
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &folder,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -51,6 +52,8 @@ void QtHelpService::showPage(const QString &page)
         m_window->setWindowTitle(QStringLiteral("Kestrova Help"));
         m_window->resize(640, 520);
         m_window->setOpenLinks(false);
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_window);
+        QObject::connect(escape, &QShortcut::activated, m_window, &QWidget::close);
         QObject::connect(m_window, &QTextBrowser::anchorClicked, m_window, [this](const QUrl &url) {
             if (url.isRelative() || url.scheme() == QLatin1String("qrc")
                 || url.scheme() == QLatin1String("file"))

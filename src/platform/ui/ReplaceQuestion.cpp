@@ -22,7 +22,7 @@ bool mayReplace(const QString &chosen, const QStringList &paths)
         : QStringLiteral("%1 and %2 more files already exist.\nDo you want to replace them?")
               .arg(existing.front())
               .arg(existing.size() - 1);
-    return dialogs().question(text) == Answer::Yes;
+    return dialogs().confirmDestructive(text) == Answer::Yes;
 }
 
 } // namespace ui

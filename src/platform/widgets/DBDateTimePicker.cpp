@@ -25,6 +25,9 @@ private:
 TDBDateTimePicker::TDBDateTimePicker(QWidget *parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
+    // The zero date stands for an empty field: it shows blank, not as a day of 1899.
+    setMinimumDate(zeroDate());
+    setSpecialValueText(QStringLiteral(" "));
     showDate(emptyDate());
     connect(this, &QDateEdit::dateChanged, this,
             err::guard([this](const QDate &) { DateChange(); }));

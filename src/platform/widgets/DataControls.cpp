@@ -97,11 +97,27 @@ void FieldLink::writePending()
         store(m_pendingValue);
 }
 
+namespace {
+
+// The most characters a control may take for field `index` of `set`: a string field's size, else
+// Qt's own limit.
+int maxLengthOf(const db::DataSet *set, int index)
+{
+    constexpr int kUnlimited = 32767;
+    if (!set || index < 0)
+        return kUnlimited;
+    const db::FieldDef &def = set->fieldDef(index);
+    return def.type == db::FieldType::String && def.size > 0 ? def.size : kUnlimited;
+}
+
+} // namespace
+
 DataEdit::DataEdit(QWidget *parent)
     : QLineEdit(parent), m_link([this] {
           const QVariant v = m_link.value();
           const QSignalBlocker quiet(this);
           const int index = m_link.fieldIndex();
+          setMaxLength(maxLengthOf(m_link.dataSource(), index));
           setText(index < 0 || v.isNull() ? QString()
                                           : m_link.dataSource()->field(index).displayText());
       })
@@ -147,6 +163,7 @@ bool DataComboBox::numeric()
 void DataComboBox::showValue()
 {
     const QSignalBlocker quiet(this);
+    lineEdit()->setMaxLength(maxLengthOf(m_link.dataSource(), m_link.fieldIndex()));
     const QVariant value = m_link.value();
     if (numeric())
         setEditText(value.isNull() ? QString() : itemText(value.toInt()));

@@ -55,6 +55,7 @@ private:
     QVariant m_pendingValue;
 };
 
+// Takes at most as many characters as its string field keeps.
 class DataEdit : public QLineEdit
 {
     Q_OBJECT
@@ -82,8 +83,8 @@ private:
     FieldLink m_link;
 };
 
-// A combo box whose fixed items are offered; any text typed may be stored in a text field. A
-// number field stores the position of the chosen item.
+// A combo box whose fixed items are offered; any text typed, up to the field's size, may be
+// stored in a text field. A number field stores the position of the chosen item.
 class DataComboBox : public QComboBox
 {
     Q_OBJECT

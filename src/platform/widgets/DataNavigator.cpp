@@ -88,7 +88,9 @@ void DataNavigator::BtnClick(Button which)
         set.insert();
         break;
     case Delete:
-        if (ui::dialogs().question(QStringLiteral("Delete record?"), ui::Buttons::OkCancel)
+        if (ui::dialogs().confirmDestructive(DeleteQuestion ? DeleteQuestion()
+                                                            : QStringLiteral("Delete record?"),
+                                             ui::Buttons::OkCancel)
             == ui::Answer::Ok)
             set.remove();
         break;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QToolButton;
 
@@ -29,6 +30,9 @@ public:
     QToolButton *button(Button which) const { return m_buttons[size_t(which)]; }
     // Runs a button's action as a click does.
     void BtnClick(Button which);
+
+    // The question before Delete removes the current record; "Delete record?" when unset.
+    std::function<QString()> DeleteQuestion;
 
 private:
     void dataSetChanged(db::DataSet &) override { updateButtons(); }

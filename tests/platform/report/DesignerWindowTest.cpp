@@ -185,6 +185,7 @@ TEST_F(DesignerWindowTest, SaveAsAsksBeforeReplacingTheTemplateTheExtensionNames
     EXPECT_EQ(dialogs->texts(),
               QStringList({QStringLiteral("%1 already exists.\nDo you want to replace it?")
                                .arg(QDir::toNativeSeparators(shipped))}));
+    EXPECT_EQ(dialogs->shown().back().defaultButton, ui::Answer::No);
     EXPECT_EQ(testing_support::readFile(shipped), "the shipped template");
     EXPECT_TRUE(window.document().filePath().isEmpty());
     EXPECT_TRUE(window.document().isModified());

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TDM;
+
+// The tables' records in the school's own words (the configured entity words): how a record is
+// named, what a duplicate or empty key means, and what still uses a record before it is deleted.
+namespace engine {
+
+// "Room R101", "Student 9A01"; the table and key for a table without an entity word.
+QString RecordName(const QString &table, const QString &key);
+// "a room with ID R101 already exists"; empty for a table this module has no words for.
+QString DuplicateKeyPhrase(const QString &table, const QStringList &fields,
+                           const QStringList &values);
+// "Room ID must not be empty."
+QString EmptyKeyMessage(const QString &table, const QString &field);
+// Makes the table engine word its key errors as above, from now on.
+void InstallKeyWording();
+
+// What still uses the record `key` of `table`: "Room R101 is used by 8 classes."; empty when
+// nothing does or the table has no such uses.
+QString UsageText(TDM &dm, const QString &table, const QString &key);
+// The question before the records `keys` of `table` are deleted, naming each one that is still
+// in use: "Room R101 is used by 8 classes. Delete it?". At most ten uses are listed.
+QString DeleteQuestion(TDM &dm, const QString &table, const QStringList &keys);
+// The question before every record of `table` (shown as `caption`) is deleted, with what uses
+// its records: "8 classes use records of the Rooms table. Delete all records in the Rooms
+// table?".
+QString DeleteAllQuestion(TDM &dm, const QString &table, const QString &caption);
+
+} // namespace engine

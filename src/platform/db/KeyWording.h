@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/errors/Exceptions.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// How the key errors of the tables read to the user. The layers above know the school's words
+// for the tables and set them once; until then the errors name the tables and fields.
+namespace db {
+
+struct KeyWording
+{
+    // The phrase for a row whose key another row has, starting in lower case so that it can
+    // follow a line number: "a room with ID R101 already exists". `values` are the refused
+    // row's values of `fields`, as text.
+    std::function<QString(const QString &table, const QStringList &fields,
+                          const QStringList &values)>
+        duplicate;
+    // The message for a row whose key, a text the user types, is empty: "Room ID must not be
+    // empty."
+    std::function<QString(const QString &table, const QString &field)> emptyKey;
+};
+
+void setKeyWording(KeyWording wording);
+QString duplicateKeyPhrase(const QString &table, const QStringList &fields,
+                           const QStringList &values);
+QString emptyKeyMessage(const QString &table, const QString &field);
+
+// The fields that the engine's message "UNIQUE constraint failed: T.A, T.B" names: A and B.
+QStringList violatedFields(const QString &engineMessage);
+
+// A row refused because another row has its key. Its message is the phrase with a capital first
+// letter; phrase() is the phrase itself, for joining after a line number.
+class KeyViolationError : public err::EngineError
+{
+public:
+    explicit KeyViolationError(const QString &phrase);
+    QString phrase() const { return m_phrase; }
+
+private:
+    QString m_phrase;
+};
+
+} // namespace db
