@@ -324,10 +324,7 @@ std::vector<StatementKind> Query::statementKinds()
     const char *end = tail + text.size();
     std::vector<StatementKind> kinds;
     while (tail < end) {
-        sqlite3_stmt *stmt = nullptr;
-        const int rc = sqlite3_prepare_v2(conn.handle(), tail, int(end - tail), &stmt, &tail);
-        if (rc != SQLITE_OK)
-            conn.fail(rc, sql());
+        sqlite3_stmt *stmt = conn.compileNext(tail, end, policyOf(m_access), sql());
         if (!stmt)
             break;
         const detail::Stmt owned(&conn, stmt, false);
@@ -359,13 +356,7 @@ void Query::execSql()
     const detail::TimeLimit timeLimit(conn, m_access != SqlAccess::Program);
     m_rowsAffected = 0;
     while (tail < end) {
-        sqlite3_stmt *stmt = nullptr;
-        const detail::Policy previous = conn.policy;
-        conn.policy = policyOf(m_access);
-        const int rc = sqlite3_prepare_v2(conn.handle(), tail, int(end - tail), &stmt, &tail);
-        conn.policy = previous;
-        if (rc != SQLITE_OK)
-            conn.fail(rc, sql());
+        sqlite3_stmt *stmt = conn.compileNext(tail, end, policyOf(m_access), sql());
         if (!stmt)
             break;
         detail::Stmt owned(&conn, stmt, false);

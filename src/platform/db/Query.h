@@ -40,8 +40,9 @@ public:
     void setAccess(SqlAccess access) { m_access = access; }
     SqlAccess access() const { return m_access; }
 
-    // The kind of every statement of the SQL text, in order. The statements are compiled with
-    // the program's access and none of them runs; SQL the engine cannot compile raises its error.
+    // The kind of every statement of the SQL text, in order. The statements are compiled under
+    // the query's access and none of them runs; SQL the engine cannot compile or the access
+    // refuses raises its error and changes nothing.
     std::vector<StatementKind> statementKinds();
     // The names of the columns the SQL text returns, from compiling its statement under the
     // query's access; nothing runs. SQL the engine cannot compile or the access refuses raises

@@ -1,6 +1,7 @@
 #include "platform/db/detail/Connection.h"
 
 #include "platform/db/EngineCode.h"
+#include "platform/db/detail/CheckedFunctions.h"
 #include "platform/errors/Exceptions.h"
 
 #include <QFile>
@@ -61,31 +62,49 @@ bool isMetaTable(const char *name)
     return name && (qstrnicmp(name, "_kes_", 5) == 0 || qstrnicmp(name, "sqlite_", 7) == 0);
 }
 
-int authorize(void *ctx, int action, const char *a, const char *, const char *, const char *)
+// The table-valued forms of the PRAGMAs ("pragma_table_info", ...) run their PRAGMA when the
+// statement steps, out of the authorizer's sight.
+bool isPragmaTable(const char *name)
 {
-    const auto *conn = static_cast<const Connection *>(ctx);
+    return name && qstrnicmp(name, "pragma_", 7) == 0;
+}
+
+int authorize(void *ctx, int action, const char *a, const char *b, const char *, const char *)
+{
+    auto *conn = static_cast<Connection *>(ctx);
     if (conn->policy == Policy::Program)
         return SQLITE_OK;
-    const auto secret = [&](const char *table) {
-        return isMetaTable(table)
-            || conn->secretTables.contains(QString::fromUtf8(table), Qt::CaseInsensitive);
+    const auto holdsSecrets = [&](const char *table) {
+        return isMetaTable(table) || isPragmaTable(table)
+            || conn->secretColumns.contains(QString::fromUtf8(table).toLower());
     };
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
-    case SQLITE_READ:
-        if (secret(a))
+    case SQLITE_READ: {
+        if (isMetaTable(a) || isPragmaTable(a))
             return SQLITE_DENY;
+        const QString table = QString::fromUtf8(a);
+        const QString column = QString::fromUtf8(b);
+        const auto secrets = conn->secretColumns.constFind(table.toLower());
+        if (secrets != conn->secretColumns.cend()
+            && secrets->contains(column, Qt::CaseInsensitive)) {
+            conn->refusal = QStringLiteral("The column %1 of the table %2 holds secrets; SQL "
+                                           "cannot read it")
+                                .arg(column, table);
+            return SQLITE_DENY;
+        }
         if (conn->policy == Policy::Filter && !conn->filterTables.isEmpty()
-            && !conn->filterTables.contains(QString::fromUtf8(a), Qt::CaseInsensitive))
+            && !conn->filterTables.contains(table, Qt::CaseInsensitive))
             return SQLITE_DENY;
         return SQLITE_OK;
+    }
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
-        return conn->policy == Policy::UserStatement && !secret(a) ? SQLITE_OK : SQLITE_DENY;
+        return conn->policy == Policy::UserStatement && !holdsSecrets(a) ? SQLITE_OK : SQLITE_DENY;
     default:
         return SQLITE_DENY;
     }
@@ -294,9 +313,12 @@ Connection::Connection(const QString &filePath)
     // A misspelt "Field" must be an error, not silently the text literal 'Field'.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // The system's SQLite lets fts3_tokenizer() install a tokenizer from a pointer that SQL gives.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(m_db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr);
     sqlite3_create_function(m_db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr);
+    registerCheckedFunctions(*this);
     sqlite3_set_authorizer(m_db, authorize, this);
 }
 
@@ -318,6 +340,7 @@ Stmt Connection::prepare(const QString &sql, Policy usePolicy)
     sqlite3_stmt *stmt = nullptr;
     const Policy previous = policy;
     policy = usePolicy;
+    refusal.clear();
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     policy = previous;
@@ -327,6 +350,20 @@ Stmt Connection::prepare(const QString &sql, Policy usePolicy)
         throw err::EngineError(SqlError, QStringLiteral("The SQL text is empty"));
     m_keys.insert(stmt, key);
     return Stmt(this, stmt, true);
+}
+
+sqlite3_stmt *Connection::compileNext(const char *&tail, const char *end, Policy usePolicy,
+                                      const QString &context)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const Policy previous = policy;
+    policy = usePolicy;
+    refusal.clear();
+    const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &tail);
+    policy = previous;
+    if (rc != SQLITE_OK)
+        fail(rc, context);
+    return stmt;
 }
 
 void Connection::giveBack(sqlite3_stmt *stmt)
@@ -379,6 +416,14 @@ int Connection::checkDeadline(void *self)
     return 1;
 }
 
+bool Connection::userDeadlinePassed()
+{
+    if (m_timeLimits == 0 || !m_deadline.hasExpired())
+        return false;
+    m_timedOut = true;
+    return true;
+}
+
 TimeLimit::TimeLimit(Connection &conn, bool active) : m_conn(active ? &conn : nullptr)
 {
     if (!m_conn || m_conn->m_timeLimits++ > 0)
@@ -425,7 +470,8 @@ void Connection::fail(int rc, const QString &context) const
     const int extended = sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
     QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     if ((rc & 0xff) == SQLITE_AUTH)
-        message = QStringLiteral("Access denied by the SQL text's permissions");
+        message = refusal.isEmpty() ? QStringLiteral("Access denied by the SQL text's permissions")
+                                    : refusal;
     if (!context.isEmpty() && engineCodeOf(extended) == SqlError)
         message += QStringLiteral(" in SQL: ") + context.simplified().left(200);
     throw err::EngineError(engineCodeOf((rc & 0xff) == (extended & 0xff) ? extended : rc), message);

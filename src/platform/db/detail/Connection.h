@@ -76,6 +76,13 @@ public:
 
     sqlite3 *handle() const { return m_db; }
     Stmt prepare(const QString &sql, Policy policy = Policy::Program);
+    // Compiles the next statement of the text from `tail` to `end` under `usePolicy` and moves
+    // `tail` past it; nullptr when only blanks or comments are left. The authorizer checks the
+    // statement while it compiles, before SQLite applies anything (a PRAGMA takes effect as it
+    // compiles), so a refused statement leaves the connection as it was. Failures raise the
+    // engine error, with `context` as the SQL named in it.
+    sqlite3_stmt *compileNext(const char *&tail, const char *end, Policy usePolicy,
+                              const QString &context);
     // Runs one or more statements of the program's own.
     void exec(const QString &sql);
     void clearCache();
@@ -88,8 +95,12 @@ public:
     Policy policy = Policy::Program;
     // Under Policy::Filter, when not empty: the only tables the filter may read.
     QStringList filterTables;
-    // Tables whose rows a filter or a user query may not read (encrypted or hashed columns).
-    QStringList secretTables;
+    // The protected (encrypted or hashed) columns by lower-case table name. User SQL reads the
+    // other columns of such a table, never these, and changes no row of it.
+    QHash<QString, QStringList> secretColumns;
+    // Why the authorizer refused the statement being compiled, for the error; empty for the
+    // general refusal.
+    QString refusal;
 
     // How long SQL that a user or a template supplies may run, and how many rows and megabytes
     // a query of it may hold (see TimeLimit).
@@ -98,6 +109,10 @@ public:
     qint64 userSqlMegabyteLimit = kUserSqlMegabyteLimit;
     // Throws TooLarge when `rows` rows taking `bytes` bytes are past the budget.
     void checkBudget(qint64 rows, qint64 bytes) const;
+    // True when SQL of a user or a template is running and its time limit has passed; the run
+    // then counts as timed out. SQL functions whose one call can take long ask this as they
+    // work, since SQLite looks at the clock only between its own steps.
+    bool userDeadlinePassed();
     // What the last repair on this connection's file kept (set on the reopened connection).
     RepairReport repairReport;
 
