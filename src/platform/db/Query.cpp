@@ -322,9 +322,13 @@ std::vector<StatementKind> Query::statementKinds()
     const QByteArray text = sql().toUtf8();
     const char *tail = text.constData();
     const char *end = tail + text.size();
+    // A user's text is compiled as a user's statement, so that a statement that would change
+    // rows is told as such rather than refused; none of them runs.
+    const detail::Policy policy
+        = m_access == SqlAccess::Program ? detail::Policy::Program : detail::Policy::UserStatement;
     std::vector<StatementKind> kinds;
     while (tail < end) {
-        sqlite3_stmt *stmt = conn.compileNext(tail, end, policyOf(m_access), sql());
+        sqlite3_stmt *stmt = conn.compileNext(tail, end, policy, sql());
         if (!stmt)
             break;
         const detail::Stmt owned(&conn, stmt, false);

@@ -40,9 +40,9 @@ public:
     void setAccess(SqlAccess access) { m_access = access; }
     SqlAccess access() const { return m_access; }
 
-    // The kind of every statement of the SQL text, in order. The statements are compiled under
-    // the query's access and none of them runs; SQL the engine cannot compile or the access
-    // refuses raises its error and changes nothing.
+    // The kind of every statement of the SQL text, in order; none of them runs. A user's text
+    // (any access but the program's) is compiled as a user's statement: SQL the engine cannot
+    // compile or that access refuses (a PRAGMA, say) raises its error and changes nothing.
     std::vector<StatementKind> statementKinds();
     // The names of the columns the SQL text returns, from compiling its statement under the
     // query's access; nothing runs. SQL the engine cannot compile or the access refuses raises

@@ -18,7 +18,7 @@ FunctionWatch::FunctionWatch(sqlite3_context *ctx, Connection *conn)
 
 bool FunctionWatch::deadlinePassed() const
 {
-    return m_conn->userDeadlinePassed();
+    return m_conn->userSqlMustStop();
 }
 
 void FunctionWatch::stop()

@@ -91,8 +91,8 @@ int authorize(void *ctx, int action, const char *a, const char *b, const char *,
         const auto secrets = conn->secretColumns.constFind(table.toLower());
         if (secrets != conn->secretColumns.cend()
             && secrets->contains(column, Qt::CaseInsensitive)) {
-            conn->refusal = QStringLiteral("The column %1 of the table %2 holds secrets; SQL "
-                                           "cannot read it")
+            conn->refusal = QStringLiteral("The column %1 of the table %2 holds secrets and "
+                                           "cannot be read")
                                 .arg(column, table);
             return SQLITE_DENY;
         }
@@ -409,16 +409,23 @@ qint64 Connection::lastRowid() const
 
 int Connection::checkDeadline(void *self)
 {
-    auto *conn = static_cast<Connection *>(self);
-    if (!conn->m_deadline.hasExpired())
-        return 0;
-    conn->m_timedOut = true;
-    return 1;
+    return static_cast<Connection *>(self)->userSqlMustStop() ? 1 : 0;
 }
 
-bool Connection::userDeadlinePassed()
+bool Connection::userSqlMustStop()
 {
-    if (m_timeLimits == 0 || !m_deadline.hasExpired())
+    if (m_timeLimits == 0)
+        return false;
+    if (userSqlProgress) {
+        if (m_cancelled)
+            return true;
+        if (m_sinceProgress.elapsed() < kUserSqlProgressMs)
+            return false;
+        m_cancelled = !userSqlProgress();
+        m_sinceProgress.start();
+        return m_cancelled;
+    }
+    if (!m_deadline.hasExpired())
         return false;
     m_timedOut = true;
     return true;
@@ -429,7 +436,9 @@ TimeLimit::TimeLimit(Connection &conn, bool active) : m_conn(active ? &conn : nu
     if (!m_conn || m_conn->m_timeLimits++ > 0)
         return;
     m_conn->m_deadline.setRemainingTime(m_conn->userSqlLimitMs);
+    m_conn->m_sinceProgress.start();
     m_conn->m_timedOut = false;
+    m_conn->m_cancelled = false;
     sqlite3_progress_handler(m_conn->m_db, kProgressSteps, &Connection::checkDeadline, m_conn);
     m_conn->m_programLengthLimit
         = sqlite3_limit(m_conn->m_db, SQLITE_LIMIT_LENGTH, kUserSqlValueLimit);
@@ -458,6 +467,8 @@ void Connection::checkBudget(qint64 rows, qint64 bytes) const
 
 void Connection::fail(int rc, const QString &context) const
 {
+    if ((rc & 0xff) == SQLITE_INTERRUPT && m_cancelled)
+        throw err::EngineError(Cancelled, QStringLiteral("The SQL was cancelled"));
     if ((rc & 0xff) == SQLITE_INTERRUPT && m_timedOut)
         throw err::EngineError(TimedOut,
                                QStringLiteral("The SQL ran longer than %1 seconds and was stopped")

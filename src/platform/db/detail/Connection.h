@@ -10,11 +10,13 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -105,14 +107,17 @@ public:
     // How long SQL that a user or a template supplies may run, and how many rows and megabytes
     // a query of it may hold (see TimeLimit).
     int userSqlLimitMs = kUserSqlTimeLimitMs;
+    // While set, user SQL runs without the time limit and reports its progress (UserSqlProgress).
+    std::function<bool()> userSqlProgress;
     qint64 userSqlRowLimit = kUserSqlRowLimit;
     qint64 userSqlMegabyteLimit = kUserSqlMegabyteLimit;
     // Throws TooLarge when `rows` rows taking `bytes` bytes are past the budget.
     void checkBudget(qint64 rows, qint64 bytes) const;
-    // True when SQL of a user or a template is running and its time limit has passed; the run
-    // then counts as timed out. SQL functions whose one call can take long ask this as they
-    // work, since SQLite looks at the clock only between its own steps.
-    bool userDeadlinePassed();
+    // True when SQL of a user or a template is running and must stop: its time limit has passed
+    // (it then counts as timed out) or, for SQL that reports its progress, the progress said to
+    // stop (it then counts as cancelled). SQL functions whose one call can take long ask this as
+    // they work, since SQLite looks only between its own steps.
+    bool userSqlMustStop();
     // What the last repair on this connection's file kept (set on the reopened connection).
     RepairReport repairReport;
 
@@ -136,13 +141,16 @@ private:
     QHash<QByteArray, sqlite3_stmt *> m_cache; // idle prepared statements by policy and text
     QHash<sqlite3_stmt *, QByteArray> m_keys;
     QDeadlineTimer m_deadline;
+    QElapsedTimer m_sinceProgress;
     int m_timeLimits = 0; // TimeLimit scopes alive
     bool m_timedOut = false;
+    bool m_cancelled = false;
     int m_programLengthLimit = 0; // SQLite's length limit for the program's own SQL
 };
 
 // While it lives (and `active`), the statements run on the connection are stopped once they
-// have run for the connection's userSqlLimitMs, and fail with the "timed out" engine error; a
+// have run for the connection's userSqlLimitMs, and fail with the "timed out" engine error (or,
+// while userSqlProgress is set, report their progress and fail with "cancelled" when told); a
 // value longer than kUserSqlValueLimit fails with the "too large" one. Scopes nest; the
 // outermost one sets the deadline and the length limit, and puts the program's length limit
 // back at its end. Inactive scopes cost nothing, so the program's own SQL runs without the
