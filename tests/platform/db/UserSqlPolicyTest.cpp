@@ -130,8 +130,9 @@ TEST_F(UserSqlPolicy, ProtectedColumnsStayClosedAndTheOthersAreRead)
         const char *rows; // or the error's message
     };
     // The refusal names the column; the SQL follows it.
-    const QString closed = QStringLiteral(
-        "The column %1 of the table AccountsReceivable holds secrets and cannot be read");
+    const QString closed
+        = QStringLiteral("Access denied by the SQL text's permissions: the column %1 of the table "
+                         "AccountsReceivable holds secrets");
     const Case cases[] = {
         {"SELECT Invoice, Amount FROM AccountsReceivable ORDER BY 1", "I-1|12.5;I-2|40"},
         {"SELECT count(*) FROM AccountsReceivable WHERE Amount > 20", "1"},

@@ -91,8 +91,8 @@ int authorize(void *ctx, int action, const char *a, const char *b, const char *,
         const auto secrets = conn->secretColumns.constFind(table.toLower());
         if (secrets != conn->secretColumns.cend()
             && secrets->contains(column, Qt::CaseInsensitive)) {
-            conn->refusal = QStringLiteral("The column %1 of the table %2 holds secrets and "
-                                           "cannot be read")
+            conn->refusal = QStringLiteral("Access denied by the SQL text's permissions: the "
+                                           "column %1 of the table %2 holds secrets")
                                 .arg(column, table);
             return SQLITE_DENY;
         }
