@@ -5,6 +5,7 @@
 #include "platform/errors/Exceptions.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstring>
@@ -79,8 +80,10 @@ int authorize(void *ctx, int action, const char *a, const char *b, const char *,
             || conn->secretColumns.contains(QString::fromUtf8(table).toLower());
     };
     switch (action) {
-    case SQLITE_SELECT:
     case SQLITE_FUNCTION:
+        // fts3_tokenizer() hands out the address of a tokenizer.
+        return qstricmp(b, "fts3_tokenizer") == 0 ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     case SQLITE_READ: {
@@ -209,6 +212,7 @@ void Stmt::bind(int index, const SqlValue &value)
 
 bool Stmt::step()
 {
+    m_owner->checkFree();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -328,8 +332,17 @@ Connection::~Connection()
     sqlite3_close_v2(m_db);
 }
 
+void Connection::checkFree() const
+{
+    if (m_reportingProgress)
+        throw err::EngineError(Locked,
+                               QStringLiteral("The database is busy with the SQL that "
+                                              "is running; try again when it has ended"));
+}
+
 Stmt Connection::prepare(const QString &sql, Policy usePolicy)
 {
+    checkFree();
     const QByteArray key = cacheKey(sql, usePolicy, filterTables);
     if (auto it = m_cache.find(key); it != m_cache.end()) {
         sqlite3_stmt *stmt = it.value();
@@ -355,6 +368,7 @@ Stmt Connection::prepare(const QString &sql, Policy usePolicy)
 sqlite3_stmt *Connection::compileNext(const char *&tail, const char *end, Policy usePolicy,
                                       const QString &context)
 {
+    checkFree();
     sqlite3_stmt *stmt = nullptr;
     const Policy previous = policy;
     policy = usePolicy;
@@ -381,6 +395,7 @@ void Connection::giveBack(sqlite3_stmt *stmt)
 
 void Connection::exec(const QString &sql)
 {
+    checkFree();
     char *message = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     sqlite3_free(message);
@@ -419,10 +434,14 @@ bool Connection::userSqlMustStop()
     if (userSqlProgress) {
         if (m_cancelled)
             return true;
-        if (m_sinceProgress.elapsed() < kUserSqlProgressMs)
+        if (m_reportingProgress || m_sinceProgress.elapsed() < kUserSqlProgressMs)
             return false;
-        m_cancelled = !userSqlProgress();
         m_sinceProgress.start();
+        // SQLite forbids using the connection from within its progress handler: while the
+        // progress is reported (and its window painted), the connection refuses other SQL.
+        m_reportingProgress = true;
+        const auto reported = qScopeGuard([this] { m_reportingProgress = false; });
+        m_cancelled = !userSqlProgress();
         return m_cancelled;
     }
     if (!m_deadline.hasExpired())

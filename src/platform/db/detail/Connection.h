@@ -93,6 +93,9 @@ public:
 
     // Throws the engine error for the result code `rc` of the last call on this connection.
     [[noreturn]] void fail(int rc, const QString &context = {}) const;
+    // Throws Locked while the progress of user SQL is being reported, when the connection may
+    // run nothing else.
+    void checkFree() const;
 
     Policy policy = Policy::Program;
     // Under Policy::Filter, when not empty: the only tables the filter may read.
@@ -145,6 +148,7 @@ private:
     int m_timeLimits = 0; // TimeLimit scopes alive
     bool m_timedOut = false;
     bool m_cancelled = false;
+    bool m_reportingProgress = false;
     int m_programLengthLimit = 0; // SQLite's length limit for the program's own SQL
 };
 
