@@ -97,7 +97,7 @@ bool TfrmTables::OpenSQLFile()
             TranslateText(QStringLiteral("Execute queries can only be executed not opened.")));
         return false;
     }
-    // A user's query reads what the data manager shows, and no table that holds secrets; its
+    // A user's query reads what the data manager shows, and no column that holds secrets; its
     // rows are for viewing only.
     m_sqlView = std::make_unique<db::AccessScope>(DM->qry, db::SqlAccess::ReadOnly);
     if (!RunWithProgress(TranslateText(QStringLiteral("Opening SQL file")),

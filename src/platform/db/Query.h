@@ -12,8 +12,9 @@ namespace db {
 // What SQL text of a query may do; text typed by a user runs under a narrower access.
 enum class SqlAccess {
     Program, // the program's own SQL
-    ReadOnly, // a user's query: reads tables that hold no secrets
-    ChangeRows, // a user's statement: also inserts, updates and deletes rows of such tables
+    ReadOnly, // a user's query: reads every column but the protected ones
+    ChangeRows, // a user's statement: also inserts, updates and deletes rows of the tables
+                // without protected columns
 };
 
 // What one statement does, as the engine compiles it.

@@ -30,7 +30,7 @@ namespace db::detail {
 // checked by the authorizer while the statement is prepared.
 enum class Policy {
     Program, // the program's own SQL: anything
-    Filter, // a table filter: read tables that hold no secrets, nothing else
+    Filter, // a table filter: read columns that hold no secrets, nothing else
     UserQuery, // an SQL file opened for viewing: read only
     UserStatement, // an SQL file executed: read and change rows, no schema or attach
 };
