@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/Filter.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/db/detail/Connection.h"
 #include "platform/db/detail/Meta.h"
 #include "platform/errors/Exceptions.h"
@@ -177,7 +178,10 @@ void Query::doOpen()
             conn.prepare(liveSql, policyOf(m_access));
             m_live = true;
             run(liveSql, true);
-        } catch (const err::EngineError &) {
+        } catch (const err::EngineError &e) {
+            // A run stopped at a limit or cancelled is not tried again as it stands.
+            if (e.code() == TimedOut || e.code() == TooLarge || e.code() == Cancelled)
+                throw;
             m_live = false;
         }
     }
