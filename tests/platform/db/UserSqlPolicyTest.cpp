@@ -100,6 +100,14 @@ TEST_F(UserSqlPolicy, ARefusedPragmaChangesNoSettingWhereverItIsCompiled)
         }
     }
     EXPECT_EQ(settings(), before);
+    // Nor may user SQL ask for the address of a full-text tokenizer, or install one.
+    for (const char *sql :
+         {"SELECT fts3_tokenizer('simple')", "SELECT fts3_tokenizer('simple', zeroblob(8))"}) {
+        db::Query q(db);
+        q.setAccess(db::SqlAccess::ReadOnly);
+        q.setSql(QString::fromLatin1(sql));
+        EXPECT_THROW(q.open(), err::EngineError) << sql;
+    }
     // And the program writes as before.
     db::Table t(db, QStringLiteral("Classes"));
     t.open();
