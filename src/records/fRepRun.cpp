@@ -16,6 +16,7 @@
 #include "foundation/VelTime.h"
 #include "mainwindow/ScheduleFillContext.h"
 #include "platform/db/Schema.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/report/designer/DesignerFieldCheck.h"
 #include "platform/ui/DialogService.h"
@@ -129,6 +130,12 @@ bool TfrmRep::PrepareReportData()
             const db::AccessScope access(dm.qry, db::SqlAccess::ReadOnly);
             dm.qry.setSql(ReportRowsWhere(SQL, TypedCondition(memo), QString()));
             dm.qry.open();
+        } catch (const err::EngineError &e) {
+            // A condition stopped at the time limit may be valid; the message says so.
+            ui::dialogs().showMessage(e.code() == db::TimedOut
+                                          ? memo + QLatin1Char('\n') + e.message()
+                                          : memo + QStringLiteral(" is not valid SQL"));
+            return false;
         } catch (const err::KesError &) {
             ui::dialogs().showMessage(memo + QStringLiteral(" is not valid SQL"));
             return false;

@@ -1,10 +1,12 @@
 #include "records/fTables.h"
 
 #include "engine/DataMod.h"
+#include "engine/fStatusDialog.h"
 #include "foundation/Include.h"
 #include "foundation/VelShell.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileFilter.h"
@@ -13,20 +15,42 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QTabWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 const QString kSqlFilter = QStringLiteral("SQL Files|*.SQL|Text Files|*.TXT|All Files|*.*");
 
 // Whether a statement of the query's SQL text is of `kind`, as the engine compiles it: a word
-// inside a string or a name decides nothing.
+// inside a string or a name decides nothing. The text is compiled as a user's, so a statement
+// that the user may not run (a PRAGMA, say) is refused before it can take effect.
 bool HasStatementOf(db::Query &query, db::StatementKind kind)
 {
+    const db::AccessScope access(query, db::SqlAccess::ReadOnly);
     const std::vector<db::StatementKind> kinds = query.statementKinds();
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// Runs `run`, SQL of a file the user chose, with the progress window instead of the time limit:
+// the window stays painted and its Cancel stops the SQL. False when the user cancelled.
+bool RunWithProgress(const QString &caption, const std::function<void()> &run)
+{
+    TStatusDialogRun progress(caption);
+    progress.dialog().ProgressBar1->setRange(0, 0);
+    const db::UserSqlProgress watch(DM->DB,
+                                    [&progress] { return progress.dialog().ShowProgress(0); });
+    try {
+        run();
+    } catch (const err::EngineError &e) {
+        if (e.code() != db::Cancelled)
+            throw;
+        return false;
+    }
+    return true;
 }
 
 QString ReadWhole(const QString &path)
@@ -73,10 +97,14 @@ bool TfrmTables::OpenSQLFile()
             TranslateText(QStringLiteral("Execute queries can only be executed not opened.")));
         return false;
     }
-    // A user's query reads what the data manager shows, and no table that holds secrets; its
+    // A user's query reads what the data manager shows, and no column that holds secrets; its
     // rows are for viewing only.
     m_sqlView = std::make_unique<db::AccessScope>(DM->qry, db::SqlAccess::ReadOnly);
-    DM->qry.open();
+    if (!RunWithProgress(TranslateText(QStringLiteral("Opening SQL file")),
+                         [] { DM->qry.open(); })) {
+        m_sqlView.reset();
+        return false;
+    }
     m_gridSource = &DM->DataSourceQ1;
     DBGrid1->setDataSet(&DM->qry);
     m_navigatorSource = m_gridSource;
@@ -112,11 +140,17 @@ void TfrmTables::ExecuteSQLFile1Click()
             TranslateText(QStringLiteral("SELECT Queries cannot be executed only opened.")));
         return;
     }
-    // A user's statement changes rows of the tables that hold no secrets, all of it or nothing.
+    // A user's statement changes rows of the tables that hold no secrets, all of it or nothing:
+    // a failed or cancelled file leaves every table as it was.
     const db::AccessScope access(DM->qry, db::SqlAccess::ChangeRows);
-    db::Transaction transaction(DM->DB);
-    DM->qry.execSql();
-    transaction.commit();
+    const bool done = RunWithProgress(TranslateText(QStringLiteral("Executing SQL file")), [] {
+        db::Transaction transaction(DM->DB);
+        DM->qry.execSql();
+        transaction.commit();
+    });
+    if (!done)
+        ui::dialogs().showMessage(
+            TranslateText(QStringLiteral("The SQL file was cancelled; nothing was changed.")));
 }
 
 void TfrmTables::NewSQLFile1Click()

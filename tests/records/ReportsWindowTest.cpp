@@ -4,6 +4,7 @@
 
 #include "engine/fStatusDialog.h"
 #include "platform/db/Query.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/os/Printers.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/report/designer/DesignerDataTree.h"
@@ -74,7 +75,7 @@ TEST_F(ReportsWindow, MemoRunsReadOnly)
 {
     save(QStringLiteral("A"), GridTemplate(QStringLiteral("SELECT * FROM Classes"), false));
     open();
-    rep->memSQL->setPlainText(QStringLiteral("Class IN (SELECT LoginID FROM Security)"));
+    rep->memSQL->setPlainText(QStringLiteral("Class IN (SELECT Password FROM Security)"));
     EXPECT_FALSE(rep->PrepareReportData());
     rep->memSQL->setPlainText(QStringLiteral("Capacity > 3"));
     EXPECT_TRUE(rep->PrepareReportData());
@@ -412,6 +413,47 @@ TEST_F(ReportsWindow, AFailingTemplateEndsWithItsMessageInTheStatusBar)
         << rep->StatusBar1->currentMessage().toStdString();
 }
 
+// Template SQL is compiled as user SQL before anything runs: a PRAGMA in it is refused before
+// it can take effect, and the program saves as before.
+TEST_F(ReportsWindow, APragmaInTemplateSqlIsRefusedAndChangesNoSetting)
+{
+    const auto queryOnly = [] {
+        db::Query q(DM->DB);
+        q.setSql(QStringLiteral("PRAGMA query_only"));
+        q.open();
+        return q.field(0).asInteger();
+    };
+    save(QStringLiteral("Pragma"), GridTemplate(QStringLiteral("PRAGMA query_only = ON"), false));
+    open();
+    dialogs->answerPrinter(root.filePath(QStringLiteral("pragma.pdf")));
+    rep->PrintSetup1Click();
+    choose(QStringLiteral("Pragma"));
+    rep->Print1Click();
+    EXPECT_TRUE(rep->StatusBar1->currentMessage().startsWith(
+        QLatin1String("Access denied by the SQL text's permissions")))
+        << rep->StatusBar1->currentMessage().toStdString();
+    EXPECT_EQ(queryOnly(), 0);
+    db::Query save(DM->DB);
+    save.setSql(QStringLiteral("UPDATE Classes SET Capacity = Capacity + 1"));
+    EXPECT_NO_THROW(save.execSql());
+}
+
+TEST_F(ReportsWindow, AMemoStoppedForTimeSaysSoRatherThanThatItIsNotValid)
+{
+    save(QStringLiteral("A"), GridTemplate(QStringLiteral("SELECT * FROM Classes"), false));
+    open();
+    db::setUserSqlTimeLimit(DM->DB, 200);
+    const QString memo = QStringLiteral(
+        "(WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r) "
+        "> 0");
+    rep->memSQL->setPlainText(memo);
+    EXPECT_FALSE(rep->PrepareReportData());
+    EXPECT_EQ(dialogs->texts(),
+              QStringList {memo
+                           + QStringLiteral("\nThe SQL ran longer than 0.2 seconds and was "
+                                            "stopped")});
+}
+
 // The general query (frxDBDataset2) keeps whatever SQL the program last ran in it; a template
 // that reads it runs that SQL as every template SQL runs: read-only, under the time limit and
 // kept from the security tables.
@@ -422,7 +464,7 @@ TEST_F(ReportsWindow, TheGeneralQueryRunsAsTemplateSqlWhileATemplateReadsIt)
     save(QStringLiteral("Reader"), reader);
     open();
     DM->qry.close();
-    DM->qry.setSql(QStringLiteral("SELECT LoginID AS Class FROM Security"));
+    DM->qry.setSql(QStringLiteral("SELECT Password AS Class FROM Security"));
     rep->Print1Click();
     EXPECT_TRUE(rep->StatusBar1->currentMessage().contains(QLatin1String("Access denied")))
         << rep->StatusBar1->currentMessage().toStdString();

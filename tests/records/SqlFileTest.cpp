@@ -1,10 +1,15 @@
 #include "DataManagerFixture.h"
 
 #include "engine/DataMod.h"
+#include "engine/fStatusDialog.h"
+#include "platform/db/Query.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/widgets/DataNavigator.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -19,6 +24,19 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
         return path;
+    }
+
+    // The values of the connection settings that a PRAGMA could change.
+    static QString settings()
+    {
+        QStringList values;
+        for (const char *name : {"query_only", "synchronous", "foreign_keys", "cache_size"}) {
+            db::Query q(DM->DB);
+            q.setSql(QStringLiteral("PRAGMA ") + QLatin1String(name));
+            q.open();
+            values << q.field(0).asString();
+        }
+        return values.join(QLatin1Char(','));
     }
 
     QStringList roomIds()
@@ -144,6 +162,112 @@ TEST_F(SqlFiles, ACancelledOpenLeavesTheGridEmptyAndTheTableCommandsOff)
     f.PageControl1->setCurrentWidget(f.tabDetail);
     EXPECT_TRUE(tableCommandsOff());
     EXPECT_TRUE(f.Find1->isEnabled());
+}
+
+TEST_F(SqlFiles, ARefusedPragmaChangesNoSettingAndTheDataIsSavedAfterIt)
+{
+    TfrmTables &f = openForm();
+    const QString before = settings();
+    for (const char *sql : {"PRAGMA query_only = ON", "SELECT 1;\nPRAGMA synchronous = 0"}) {
+        SCOPED_TRACE(sql);
+        folder.dialogs->answerPath(file("pragma.sql", sql));
+        EXPECT_THROW(f.OpenSQLFile(), err::EngineError);
+        folder.dialogs->answerPath(file("pragma.sql", sql));
+        EXPECT_THROW(f.ExecuteSQLFile1Click(), err::EngineError);
+        EXPECT_EQ(settings(), before);
+    }
+    folder.dialogs->answerPath(
+        file("up.sql", "UPDATE Rooms SET Capacity = 1 WHERE RoomID = '101'"));
+    f.ExecuteSQLFile1Click();
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")).first(),
+              QStringLiteral("101|Lab|Lab|1"));
+}
+
+TEST_F(SqlFiles, AccountsAreListedButCardsAndPasswordsStayClosed)
+{
+    {
+        db::Table t(DM->DB, QStringLiteral("AccountsReceivable"));
+        t.open();
+        // Invoice, StudentID, Term, Amount, InvoiceDate, PayDate, PaymentType, CardNumber,
+        // CardExpireDate, CardSecurityCode
+        t.appendRecord({"INV1", "S1", "T1", 120.5, QDate(2026, 9, 1), QVariant(), 1,
+                        "4111111111111111", "12/27", "123"});
+        t.appendRecord({"INV2", "S2", "T1", 80, QDate(2026, 9, 1), QDate(2026, 9, 20), 0});
+    }
+    TfrmTables &f = openForm();
+    folder.dialogs->answerPath(
+        file("unpaid.sql",
+             "SELECT Invoice, StudentID, Amount, PayDate FROM AccountsReceivable "
+             "ORDER BY Invoice"));
+    f.ViewSQL1Click();
+    EXPECT_EQ(gridRows(), (QStringList {"INV1|S1|120.50|", "INV2|S2|80.00|2026-09-20"}));
+
+    const struct
+    {
+        const char *sql;
+        const char *column;
+        const char *table;
+    } closed[] = {
+        {"SELECT Invoice, CardNumber FROM AccountsReceivable", "CardNumber", "AccountsReceivable"},
+        {"SELECT CardExpireDate FROM AccountsReceivable", "CardExpireDate", "AccountsReceivable"},
+        {"SELECT Invoice FROM AccountsReceivable WHERE CardSecurityCode = '123'",
+         "CardSecurityCode", "AccountsReceivable"},
+        {"SELECT * FROM AccountsReceivable", "CardNumber", "AccountsReceivable"},
+        {"SELECT LoginID, Password FROM Security", "Password", "Security"},
+    };
+    for (const auto &c : closed) {
+        SCOPED_TRACE(c.sql);
+        folder.dialogs->answerPath(file("card.sql", c.sql));
+        try {
+            f.OpenSQLFile();
+            ADD_FAILURE() << "opened";
+        } catch (const err::EngineError &e) {
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("Access denied by the SQL text's permissions: the column %1 of "
+                               "the table %2 holds secrets")
+                    .arg(QLatin1String(c.column), QLatin1String(c.table))))
+                << e.message().toStdString();
+        }
+    }
+    folder.dialogs->answerPath(file("logins.sql", "SELECT count(LoginID) FROM Security"));
+    EXPECT_TRUE(f.OpenSQLFile());
+}
+
+// An SQL file is run on purpose: past the time limit of typed SQL it runs on, with the progress
+// window painted, until it ends or the user cancels it; a cancelled file changes nothing.
+TEST_F(SqlFiles, AFileRunsPastTheTimeLimitUntilItEndsOrIsCancelled)
+{
+    TfrmTables &f = openForm();
+    db::setUserSqlTimeLimit(DM->DB, 20);
+    const char *const count = "(WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r%1) "
+                              "SELECT count(*) FROM r)";
+    folder.dialogs->answerPath(
+        file("long.sql",
+             QStringLiteral("UPDATE Rooms SET Capacity = %1 WHERE RoomID = '101'")
+                 .arg(QString::fromLatin1(count).arg(" WHERE n < 300000"))
+                 .toUtf8()));
+    bool shown = false;
+    QTimer::singleShot(50, [&shown] { shown = frmStatusDialog && frmStatusDialog->isVisible(); });
+    f.ExecuteSQLFile1Click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(folder.dialogs->texts(), QStringList());
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")).first(),
+              QStringLiteral("101|Lab|Lab|300000"));
+
+    folder.dialogs->answerPath(
+        file("endless.sql",
+             QStringLiteral("DELETE FROM Rooms WHERE RoomID = '105';\n"
+                            "UPDATE Rooms SET Capacity = %1 WHERE RoomID = '101'")
+                 .arg(QString::fromLatin1(count).arg(QString()))
+                 .toUtf8()));
+    QTimer::singleShot(300, [] {
+        if (frmStatusDialog)
+            frmStatusDialog->btnCancel->click();
+    });
+    f.ExecuteSQLFile1Click();
+    EXPECT_EQ(folder.dialogs->texts(),
+              QStringList {"The SQL file was cancelled; nothing was changed."});
+    EXPECT_EQ(roomIds().size(), 5);
 }
 
 } // namespace

@@ -98,8 +98,8 @@ public:
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
-    // The tables (stored names) a filter text may read; empty: every table that holds no
-    // secrets. Takes effect when the filter is next set or switched on.
+    // The tables (stored names) a filter text may read; empty: every table (never a column
+    // that holds secrets). Takes effect when the filter is next set or switched on.
     void setFilterTables(const QStringList &tables) { m_filterTables = tables; }
     const QStringList &filterTables() const { return m_filterTables; }
 

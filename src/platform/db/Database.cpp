@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace db {
 
@@ -347,6 +348,16 @@ void setUserSqlBudget(Database &db, qint64 rows, qint64 megabytes)
 {
     db.connection().userSqlRowLimit = rows;
     db.connection().userSqlMegabyteLimit = megabytes;
+}
+
+UserSqlProgress::UserSqlProgress(Database &db, std::function<bool()> keepGoing)
+    : m_db(db), m_previous(std::exchange(db.connection().userSqlProgress, std::move(keepGoing)))
+{
+}
+
+UserSqlProgress::~UserSqlProgress()
+{
+    m_db.connection().userSqlProgress = std::move(m_previous);
 }
 
 Transaction::Transaction(Database &db, TransactionStart start)

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/Filter.h"
+#include "platform/db/TimeLimit.h"
 #include "platform/db/detail/Connection.h"
 #include "platform/db/detail/Meta.h"
 #include "platform/errors/Exceptions.h"
@@ -177,7 +178,10 @@ void Query::doOpen()
             conn.prepare(liveSql, policyOf(m_access));
             m_live = true;
             run(liveSql, true);
-        } catch (const err::EngineError &) {
+        } catch (const err::EngineError &e) {
+            // A run stopped at a limit or cancelled is not tried again as it stands.
+            if (e.code() == TimedOut || e.code() == TooLarge || e.code() == Cancelled)
+                throw;
             m_live = false;
         }
     }
@@ -322,12 +326,13 @@ std::vector<StatementKind> Query::statementKinds()
     const QByteArray text = sql().toUtf8();
     const char *tail = text.constData();
     const char *end = tail + text.size();
+    // A user's text is compiled as a user's statement, so that a statement that would change
+    // rows is told as such rather than refused; none of them runs.
+    const detail::Policy policy
+        = m_access == SqlAccess::Program ? detail::Policy::Program : detail::Policy::UserStatement;
     std::vector<StatementKind> kinds;
     while (tail < end) {
-        sqlite3_stmt *stmt = nullptr;
-        const int rc = sqlite3_prepare_v2(conn.handle(), tail, int(end - tail), &stmt, &tail);
-        if (rc != SQLITE_OK)
-            conn.fail(rc, sql());
+        sqlite3_stmt *stmt = conn.compileNext(tail, end, policy, sql());
         if (!stmt)
             break;
         const detail::Stmt owned(&conn, stmt, false);
@@ -359,13 +364,7 @@ void Query::execSql()
     const detail::TimeLimit timeLimit(conn, m_access != SqlAccess::Program);
     m_rowsAffected = 0;
     while (tail < end) {
-        sqlite3_stmt *stmt = nullptr;
-        const detail::Policy previous = conn.policy;
-        conn.policy = policyOf(m_access);
-        const int rc = sqlite3_prepare_v2(conn.handle(), tail, int(end - tail), &stmt, &tail);
-        conn.policy = previous;
-        if (rc != SQLITE_OK)
-            conn.fail(rc, sql());
+        sqlite3_stmt *stmt = conn.compileNext(tail, end, policyOf(m_access), sql());
         if (!stmt)
             break;
         detail::Stmt owned(&conn, stmt, false);

@@ -12,8 +12,9 @@ namespace db {
 // What SQL text of a query may do; text typed by a user runs under a narrower access.
 enum class SqlAccess {
     Program, // the program's own SQL
-    ReadOnly, // a user's query: reads tables that hold no secrets
-    ChangeRows, // a user's statement: also inserts, updates and deletes rows of such tables
+    ReadOnly, // a user's query: reads every column but the protected ones
+    ChangeRows, // a user's statement: also inserts, updates and deletes rows of the tables
+                // without protected columns
 };
 
 // What one statement does, as the engine compiles it.
@@ -40,8 +41,9 @@ public:
     void setAccess(SqlAccess access) { m_access = access; }
     SqlAccess access() const { return m_access; }
 
-    // The kind of every statement of the SQL text, in order. The statements are compiled with
-    // the program's access and none of them runs; SQL the engine cannot compile raises its error.
+    // The kind of every statement of the SQL text, in order; none of them runs. A user's text
+    // (any access but the program's) is compiled as a user's statement: SQL the engine cannot
+    // compile or that access refuses (a PRAGMA, say) raises its error and changes nothing.
     std::vector<StatementKind> statementKinds();
     // The names of the columns the SQL text returns, from compiling its statement under the
     // query's access; nothing runs. SQL the engine cannot compile or the access refuses raises

@@ -222,11 +222,11 @@ void setMetaValue(Connection &conn, const QString &key, const QString &value)
 
 void refreshSecretTables(Connection &conn)
 {
-    conn.secretTables.clear();
+    conn.secretColumns.clear();
     Stmt stmt = conn.prepare(
-        QStringLiteral("SELECT DISTINCT tbl FROM main._kes_fields WHERE protection <> 0"));
+        QStringLiteral("SELECT tbl, name FROM main._kes_fields WHERE protection <> 0"));
     while (stmt.step())
-        conn.secretTables << stmt.columnText(0);
+        conn.secretColumns[stmt.columnText(0).toLower()] << stmt.columnText(1);
 }
 
 QString storedTableName(Connection &conn, const QString &schema, const QString &name)

@@ -94,3 +94,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "zeroblob(500000000) AS f, zeroblob(500000000) AS g, zeroblob(500000000) AS h",
                    "The query made a value of more than 8 MB and was stopped"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// SQL that the user runs on purpose reports its progress instead of stopping at the time limit,
+// and ends at once when the progress says to stop: a query over one table, which is first tried
+// in the form whose rows can be written back, is not run a second time.
+TEST_F(DbFixture, ACancelledQueryEndsAtOnce)
+{
+    db::createTable(db, classesDef());
+    {
+        db::Table classes(db, QStringLiteral("Classes"));
+        classes.open();
+        addClasses(classes, {{"C1", "R1", 10}});
+    }
+    db::setUserSqlTimeLimit(db, 1);
+    int reports = 0;
+    const db::UserSqlProgress progress(db, [&reports] { return ++reports < 3; });
+    db::Query query(db);
+    query.setAccess(db::SqlAccess::ReadOnly);
+    query.setSql(QStringLiteral("SELECT Class FROM Classes WHERE instr(printf('%.*c', 4000000, "
+                                "'a'), printf('%.*c', 2000000, 'a') || 'b') >= 0"));
+    try {
+        query.open();
+        ADD_FAILURE();
+    } catch (const err::EngineError &e) {
+        EXPECT_EQ(e.code(), db::Cancelled);
+        EXPECT_EQ(e.message(), QStringLiteral("The SQL was cancelled"));
+    }
+    EXPECT_EQ(reports, 3);
+}

@@ -1,9 +1,11 @@
 #include "platform/db/detail/Connection.h"
 
 #include "platform/db/EngineCode.h"
+#include "platform/db/detail/CheckedFunctions.h"
 #include "platform/errors/Exceptions.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstring>
@@ -61,31 +63,51 @@ bool isMetaTable(const char *name)
     return name && (qstrnicmp(name, "_kes_", 5) == 0 || qstrnicmp(name, "sqlite_", 7) == 0);
 }
 
-int authorize(void *ctx, int action, const char *a, const char *, const char *, const char *)
+// The table-valued forms of the PRAGMAs ("pragma_table_info", ...) run their PRAGMA when the
+// statement steps, out of the authorizer's sight.
+bool isPragmaTable(const char *name)
 {
-    const auto *conn = static_cast<const Connection *>(ctx);
+    return name && qstrnicmp(name, "pragma_", 7) == 0;
+}
+
+int authorize(void *ctx, int action, const char *a, const char *b, const char *, const char *)
+{
+    auto *conn = static_cast<Connection *>(ctx);
     if (conn->policy == Policy::Program)
         return SQLITE_OK;
-    const auto secret = [&](const char *table) {
-        return isMetaTable(table)
-            || conn->secretTables.contains(QString::fromUtf8(table), Qt::CaseInsensitive);
+    const auto holdsSecrets = [&](const char *table) {
+        return isMetaTable(table) || isPragmaTable(table)
+            || conn->secretColumns.contains(QString::fromUtf8(table).toLower());
     };
     switch (action) {
-    case SQLITE_SELECT:
     case SQLITE_FUNCTION:
+        // fts3_tokenizer() hands out the address of a tokenizer.
+        return qstricmp(b, "fts3_tokenizer") == 0 ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
-    case SQLITE_READ:
-        if (secret(a))
+    case SQLITE_READ: {
+        if (isMetaTable(a) || isPragmaTable(a))
             return SQLITE_DENY;
+        const QString table = QString::fromUtf8(a);
+        const QString column = QString::fromUtf8(b);
+        const auto secrets = conn->secretColumns.constFind(table.toLower());
+        if (secrets != conn->secretColumns.cend()
+            && secrets->contains(column, Qt::CaseInsensitive)) {
+            conn->refusal = QStringLiteral("Access denied by the SQL text's permissions: the "
+                                           "column %1 of the table %2 holds secrets")
+                                .arg(column, table);
+            return SQLITE_DENY;
+        }
         if (conn->policy == Policy::Filter && !conn->filterTables.isEmpty()
-            && !conn->filterTables.contains(QString::fromUtf8(a), Qt::CaseInsensitive))
+            && !conn->filterTables.contains(table, Qt::CaseInsensitive))
             return SQLITE_DENY;
         return SQLITE_OK;
+    }
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
-        return conn->policy == Policy::UserStatement && !secret(a) ? SQLITE_OK : SQLITE_DENY;
+        return conn->policy == Policy::UserStatement && !holdsSecrets(a) ? SQLITE_OK : SQLITE_DENY;
     default:
         return SQLITE_DENY;
     }
@@ -190,6 +212,7 @@ void Stmt::bind(int index, const SqlValue &value)
 
 bool Stmt::step()
 {
+    m_owner->checkFree();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -294,9 +317,12 @@ Connection::Connection(const QString &filePath)
     // A misspelt "Field" must be an error, not silently the text literal 'Field'.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // The system's SQLite lets fts3_tokenizer() install a tokenizer from a pointer that SQL gives.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(m_db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr);
     sqlite3_create_function(m_db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr);
+    registerCheckedFunctions(*this);
     sqlite3_set_authorizer(m_db, authorize, this);
 }
 
@@ -306,8 +332,17 @@ Connection::~Connection()
     sqlite3_close_v2(m_db);
 }
 
+void Connection::checkFree() const
+{
+    if (m_reportingProgress)
+        throw err::EngineError(Locked,
+                               QStringLiteral("The database is busy with the SQL that "
+                                              "is running; try again when it has ended"));
+}
+
 Stmt Connection::prepare(const QString &sql, Policy usePolicy)
 {
+    checkFree();
     const QByteArray key = cacheKey(sql, usePolicy, filterTables);
     if (auto it = m_cache.find(key); it != m_cache.end()) {
         sqlite3_stmt *stmt = it.value();
@@ -318,6 +353,7 @@ Stmt Connection::prepare(const QString &sql, Policy usePolicy)
     sqlite3_stmt *stmt = nullptr;
     const Policy previous = policy;
     policy = usePolicy;
+    refusal.clear();
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     policy = previous;
@@ -327,6 +363,21 @@ Stmt Connection::prepare(const QString &sql, Policy usePolicy)
         throw err::EngineError(SqlError, QStringLiteral("The SQL text is empty"));
     m_keys.insert(stmt, key);
     return Stmt(this, stmt, true);
+}
+
+sqlite3_stmt *Connection::compileNext(const char *&tail, const char *end, Policy usePolicy,
+                                      const QString &context)
+{
+    checkFree();
+    sqlite3_stmt *stmt = nullptr;
+    const Policy previous = policy;
+    policy = usePolicy;
+    refusal.clear();
+    const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &tail);
+    policy = previous;
+    if (rc != SQLITE_OK)
+        fail(rc, context);
+    return stmt;
 }
 
 void Connection::giveBack(sqlite3_stmt *stmt)
@@ -344,6 +395,7 @@ void Connection::giveBack(sqlite3_stmt *stmt)
 
 void Connection::exec(const QString &sql)
 {
+    checkFree();
     char *message = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     sqlite3_free(message);
@@ -372,11 +424,30 @@ qint64 Connection::lastRowid() const
 
 int Connection::checkDeadline(void *self)
 {
-    auto *conn = static_cast<Connection *>(self);
-    if (!conn->m_deadline.hasExpired())
-        return 0;
-    conn->m_timedOut = true;
-    return 1;
+    return static_cast<Connection *>(self)->userSqlMustStop() ? 1 : 0;
+}
+
+bool Connection::userSqlMustStop()
+{
+    if (m_timeLimits == 0)
+        return false;
+    if (userSqlProgress) {
+        if (m_cancelled)
+            return true;
+        if (m_reportingProgress || m_sinceProgress.elapsed() < kUserSqlProgressMs)
+            return false;
+        m_sinceProgress.start();
+        // SQLite forbids using the connection from within its progress handler: while the
+        // progress is reported (and its window painted), the connection refuses other SQL.
+        m_reportingProgress = true;
+        const auto reported = qScopeGuard([this] { m_reportingProgress = false; });
+        m_cancelled = !userSqlProgress();
+        return m_cancelled;
+    }
+    if (!m_deadline.hasExpired())
+        return false;
+    m_timedOut = true;
+    return true;
 }
 
 TimeLimit::TimeLimit(Connection &conn, bool active) : m_conn(active ? &conn : nullptr)
@@ -384,7 +455,9 @@ TimeLimit::TimeLimit(Connection &conn, bool active) : m_conn(active ? &conn : nu
     if (!m_conn || m_conn->m_timeLimits++ > 0)
         return;
     m_conn->m_deadline.setRemainingTime(m_conn->userSqlLimitMs);
+    m_conn->m_sinceProgress.start();
     m_conn->m_timedOut = false;
+    m_conn->m_cancelled = false;
     sqlite3_progress_handler(m_conn->m_db, kProgressSteps, &Connection::checkDeadline, m_conn);
     m_conn->m_programLengthLimit
         = sqlite3_limit(m_conn->m_db, SQLITE_LIMIT_LENGTH, kUserSqlValueLimit);
@@ -413,6 +486,8 @@ void Connection::checkBudget(qint64 rows, qint64 bytes) const
 
 void Connection::fail(int rc, const QString &context) const
 {
+    if ((rc & 0xff) == SQLITE_INTERRUPT && m_cancelled)
+        throw err::EngineError(Cancelled, QStringLiteral("The SQL was cancelled"));
     if ((rc & 0xff) == SQLITE_INTERRUPT && m_timedOut)
         throw err::EngineError(TimedOut,
                                QStringLiteral("The SQL ran longer than %1 seconds and was stopped")
@@ -425,7 +500,8 @@ void Connection::fail(int rc, const QString &context) const
     const int extended = sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
     QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     if ((rc & 0xff) == SQLITE_AUTH)
-        message = QStringLiteral("Access denied by the SQL text's permissions");
+        message = refusal.isEmpty() ? QStringLiteral("Access denied by the SQL text's permissions")
+                                    : refusal;
     if (!context.isEmpty() && engineCodeOf(extended) == SqlError)
         message += QStringLiteral(" in SQL: ") + context.simplified().left(200);
     throw err::EngineError(engineCodeOf((rc & 0xff) == (extended & 0xff) ? extended : rc), message);

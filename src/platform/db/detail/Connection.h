@@ -10,11 +10,13 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,7 +30,7 @@ namespace db::detail {
 // checked by the authorizer while the statement is prepared.
 enum class Policy {
     Program, // the program's own SQL: anything
-    Filter, // a table filter: read tables that hold no secrets, nothing else
+    Filter, // a table filter: read columns that hold no secrets, nothing else
     UserQuery, // an SQL file opened for viewing: read only
     UserStatement, // an SQL file executed: read and change rows, no schema or attach
 };
@@ -76,6 +78,13 @@ public:
 
     sqlite3 *handle() const { return m_db; }
     Stmt prepare(const QString &sql, Policy policy = Policy::Program);
+    // Compiles the next statement of the text from `tail` to `end` under `usePolicy` and moves
+    // `tail` past it; nullptr when only blanks or comments are left. The authorizer checks the
+    // statement while it compiles, before SQLite applies anything (a PRAGMA takes effect as it
+    // compiles), so a refused statement leaves the connection as it was. Failures raise the
+    // engine error, with `context` as the SQL named in it.
+    sqlite3_stmt *compileNext(const char *&tail, const char *end, Policy usePolicy,
+                              const QString &context);
     // Runs one or more statements of the program's own.
     void exec(const QString &sql);
     void clearCache();
@@ -84,20 +93,34 @@ public:
 
     // Throws the engine error for the result code `rc` of the last call on this connection.
     [[noreturn]] void fail(int rc, const QString &context = {}) const;
+    // Throws Locked while the progress of user SQL is being reported, when the connection may
+    // run nothing else.
+    void checkFree() const;
 
     Policy policy = Policy::Program;
     // Under Policy::Filter, when not empty: the only tables the filter may read.
     QStringList filterTables;
-    // Tables whose rows a filter or a user query may not read (encrypted or hashed columns).
-    QStringList secretTables;
+    // The protected (encrypted or hashed) columns by lower-case table name. User SQL reads the
+    // other columns of such a table, never these, and changes no row of it.
+    QHash<QString, QStringList> secretColumns;
+    // Why the authorizer refused the statement being compiled, for the error; empty for the
+    // general refusal.
+    QString refusal;
 
     // How long SQL that a user or a template supplies may run, and how many rows and megabytes
     // a query of it may hold (see TimeLimit).
     int userSqlLimitMs = kUserSqlTimeLimitMs;
+    // While set, user SQL runs without the time limit and reports its progress (UserSqlProgress).
+    std::function<bool()> userSqlProgress;
     qint64 userSqlRowLimit = kUserSqlRowLimit;
     qint64 userSqlMegabyteLimit = kUserSqlMegabyteLimit;
     // Throws TooLarge when `rows` rows taking `bytes` bytes are past the budget.
     void checkBudget(qint64 rows, qint64 bytes) const;
+    // True when SQL of a user or a template is running and must stop: its time limit has passed
+    // (it then counts as timed out) or, for SQL that reports its progress, the progress said to
+    // stop (it then counts as cancelled). SQL functions whose one call can take long ask this as
+    // they work, since SQLite looks only between its own steps.
+    bool userSqlMustStop();
     // What the last repair on this connection's file kept (set on the reopened connection).
     RepairReport repairReport;
 
@@ -121,13 +144,17 @@ private:
     QHash<QByteArray, sqlite3_stmt *> m_cache; // idle prepared statements by policy and text
     QHash<sqlite3_stmt *, QByteArray> m_keys;
     QDeadlineTimer m_deadline;
+    QElapsedTimer m_sinceProgress;
     int m_timeLimits = 0; // TimeLimit scopes alive
     bool m_timedOut = false;
+    bool m_cancelled = false;
+    bool m_reportingProgress = false;
     int m_programLengthLimit = 0; // SQLite's length limit for the program's own SQL
 };
 
 // While it lives (and `active`), the statements run on the connection are stopped once they
-// have run for the connection's userSqlLimitMs, and fail with the "timed out" engine error; a
+// have run for the connection's userSqlLimitMs, and fail with the "timed out" engine error (or,
+// while userSqlProgress is set, report their progress and fail with "cancelled" when told); a
 // value longer than kUserSqlValueLimit fails with the "too large" one. Scopes nest; the
 // outermost one sets the deadline and the length limit, and puts the program's length limit
 // back at its end. Inactive scopes cost nothing, so the program's own SQL runs without the

@@ -19,7 +19,7 @@ int readFormatVersion(Connection &conn);
 void writeFormatVersion(Connection &conn, int version);
 QString metaValue(Connection &conn, const QString &key);
 void setMetaValue(Connection &conn, const QString &key, const QString &value);
-// Reloads the list of tables with protected columns, which user SQL may not read.
+// Reloads the protected columns of the tables, which user SQL may not read.
 void refreshSecretTables(Connection &conn);
 // The stored name of `name` in `schema` (its letter case as created), empty when missing.
 QString storedTableName(Connection &conn, const QString &schema, const QString &name);
