@@ -6,8 +6,23 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace report {
+namespace {
+
+// Before sleeping, a thread waits this long for the other one, which usually answers within
+// microseconds: far sooner than a sleeping thread is woken.
+constexpr auto kSpin = std::chrono::microseconds(100);
+
+template<class Ready> void spin(const Ready &ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (!ready() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
+
+} // namespace
 
 // The thread's event dispatcher: it runs no loop of its own and only notes that an event was
 // posted, so a job can run the posted events until none is left.
@@ -52,13 +67,13 @@ ScriptThread::~ScriptThread()
 
 void ScriptThread::loop()
 {
-    std::unique_lock lock(m_mutex);
     for (;;) {
+        spin([this] { return m_job.load() != nullptr; });
+        std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_job || m_quit; });
         if (!m_job)
             return;
-        const std::function<void()> *job = m_job;
-        m_job = nullptr;
+        const std::function<void()> *job = m_job.exchange(nullptr);
         lock.unlock();
         std::exception_ptr error;
         try {
@@ -77,16 +92,19 @@ void ScriptThread::run(const std::function<void()> &job, const std::function<voi
                        int watchMsecs)
 {
     std::unique_lock lock(m_mutex);
-    m_job = &job;
     m_jobDone = false;
+    m_job = &job;
     m_changed.notify_all();
+    lock.unlock();
+    spin([this] { return m_jobDone || (m_callback && !m_callbackDone); });
+    lock.lock();
     auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchMsecs);
     while (!m_jobDone) {
         if (m_callback && !m_callbackDone) {
             lock.unlock();
             std::exception_ptr error;
             try {
-                (*m_callback)();
+                (*m_callback.load())();
             } catch (...) {
                 error = std::current_exception();
             }
@@ -112,10 +130,13 @@ void ScriptThread::run(const std::function<void()> &job, const std::function<voi
 void ScriptThread::callBack(const std::function<void()> &callback)
 {
     std::unique_lock lock(m_mutex);
-    m_callback = &callback;
     m_callbackDone = false;
+    m_callback = &callback;
     m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_callbackDone; });
+    lock.unlock();
+    spin([this] { return m_callbackDone.load(); });
+    lock.lock();
+    m_changed.wait(lock, [this] { return m_callbackDone.load(); });
     m_callback = nullptr;
     if (m_callbackError)
         std::rethrow_exception(std::exchange(m_callbackError, nullptr));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -42,11 +43,12 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    const std::function<void()> *m_job = nullptr;
-    bool m_jobDone = false;
+    // Set under the mutex; also read without it while a thread waits briefly before sleeping.
+    std::atomic<const std::function<void()> *> m_job {nullptr};
+    std::atomic<bool> m_jobDone {false};
     std::exception_ptr m_jobError;
-    const std::function<void()> *m_callback = nullptr;
-    bool m_callbackDone = false;
+    std::atomic<const std::function<void()> *> m_callback {nullptr};
+    std::atomic<bool> m_callbackDone {false};
     std::exception_ptr m_callbackError;
     bool m_quit = false;
     PostWatch *m_posts = nullptr; // owned by the thread
