@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 
 namespace report {
@@ -53,6 +54,9 @@ ScriptThread::ScriptThread(std::size_t stackBytes)
     m_thread->setStackSize(uint(stackBytes));
     m_thread->setEventDispatcher(m_posts);
     m_thread->start();
+    // Where the address space is limited, a stack of this size may not be had.
+    if (!m_thread->isRunning())
+        throw std::bad_alloc();
 }
 
 ScriptThread::~ScriptThread()

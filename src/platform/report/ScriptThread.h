@@ -21,6 +21,7 @@ class PostWatch;
 class ScriptThread
 {
 public:
+    // Throws std::bad_alloc when the thread cannot be had.
     explicit ScriptThread(std::size_t stackBytes);
     // Waits for the thread to end; the last job must have left nothing on it.
     ~ScriptThread();

@@ -166,5 +166,34 @@ TEST_P(ScriptSandbox, EndsWithItsMessageAndTheProgramLivesOn)
                 qPrintable(out.mid(at + 1, out.indexOf(QLatin1Char('\n'), at + 1) - at - 1)));
 }
 
+// The guards leave ordinary scripts as they were.
+TEST(ScriptSandboxGuards, LeaveOrdinaryScriptsTheirResults)
+{
+    const struct
+    {
+        const char *script;
+        const char *text;
+    } cases[] = {
+        {"self.Text = [1, [2, [3]], null, 'a'];", "1,2,3,,a"},
+        {"self.Text = [1, 2].join('-') + 'x'.repeat(2) + 'y'.padStart(3, '.');", "1-2xx..y"},
+        {"self.Text = Echo([1, [2, 'b']]) + Echo({a: 1}).a;", "1,2,b1"},
+        {"self.Text = [3, 1, 2].sort().map(function (n) { return n * 2; }).indexOf(4);", "1"},
+    };
+    MemoryDataSource data({QStringLiteral("Name")}, {{QStringLiteral("a")}});
+    Report r;
+    r.registerDataSet(QStringLiteral("frxDBDataset1"), &data);
+    r.addFunction(
+        {"Echo", "Userfunctions", "", "", [](const QVariantList &args) { return args.value(0); }});
+    for (const auto &c : cases) {
+        Template t = smallPage();
+        ReportObject memo = text("Memo1", 0, 0, 40, 5, "x");
+        memo.beforePrint = QString::fromUtf8(c.script);
+        t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 5, {memo}));
+        r.setTemplate(t);
+        EXPECT_EQ(pageTexts(r.prepare().pages.at(0)), QStringList {QString::fromUtf8(c.text)})
+            << c.script;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptSandbox, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
