@@ -22,7 +22,7 @@ namespace {
 constexpr int kWatchMsecs = 10;
 // The engine's own stack of script values, which its recursion also fills. The engine reads
 // the size once, when the process makes its first engine.
-constexpr int kValueStackBytes = 64 << 20;
+constexpr int kValueStackBytes = 128 << 20;
 
 qint64 steadyMsecs()
 {
@@ -43,6 +43,27 @@ qint64 residentBytes()
     char *end = nullptr;
     std::strtoll(text, &end, 10);
     return std::strtoll(end, nullptr, 10) * pageSize;
+}
+
+} // namespace
+} // namespace report
+
+// Offered by the address sanitizer of the test build, absent from the program.
+extern "C" std::size_t __sanitizer_get_heap_size() __attribute__((weak));
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+namespace report {
+namespace {
+
+// The memory the process uses: its resident memory, less the freed blocks a memory checker
+// keeps aside for a while, which are nobody's memory any more.
+qint64 usedBytes()
+{
+    qint64 used = residentBytes();
+    if (__sanitizer_get_heap_size && __sanitizer_get_current_allocated_bytes)
+        used -= qint64(__sanitizer_get_heap_size())
+            - qint64(__sanitizer_get_current_allocated_bytes());
+    return used;
 }
 
 QJSValue property(const QJSValue &object, const char *name)
@@ -170,7 +191,7 @@ QString ScriptEngine::memoryMessage() const
 void ScriptEngine::watch()
 {
     if (m_stop == Stop::None) {
-        if (m_carried + residentBytes() - m_spanResident > qint64(kMemoryBudgetMb) << 20)
+        if (m_carried + usedBytes() - m_spanResident > qint64(kMemoryBudgetMb) << 20)
             m_stop = Stop::Memory;
         else if (steadyMsecs() - m_spanStarted > m_timeLimit)
             m_stop = Stop::Time;
@@ -185,7 +206,7 @@ void ScriptEngine::timed(const std::function<void()> &work)
     if (m_broken)
         throw ScriptFailure {*m_broken};
     m_stop = Stop::None;
-    m_spanResident = residentBytes();
+    m_spanResident = usedBytes();
     m_spanStarted = steadyMsecs();
     std::optional<ScriptFailure> failure;
     try {
@@ -206,7 +227,7 @@ void ScriptEngine::timed(const std::function<void()> &work)
         m_broken = memoryMessage();
         throw ScriptFailure {*m_broken};
     }
-    const qint64 grown = residentBytes() - m_spanResident;
+    const qint64 grown = usedBytes() - m_spanResident;
     if (m_stop == Stop::None && m_carried + grown > qint64(kMemoryBudgetMb) << 20)
         m_stop = Stop::Memory;
     m_carried = std::max<qint64>(0, m_carried + grown);

@@ -43,14 +43,18 @@ struct SelfProperty
 class ScriptEngine
 {
 public:
-    // How much more memory the process may hold while template code runs, over a run's spans.
-    static constexpr int kMemoryBudgetMb = 64;
-    // The longest text or list one built-in call may make or walk (elements).
+    // How much the process may grow while template code runs, in one span and over all spans
+    // of a run (what a script keeps in its globals stays counted). Ordinary templates stay
+    // under 1 MB; this keeps the program well within a school computer's memory.
+    static constexpr int kMemoryBudgetMb = 128;
+    // The longest text or list one built-in call may make or walk (characters or elements):
+    // such a call runs in the engine's own code, where the watch cannot stop it.
     static constexpr int kMaxItems = 1 << 23;
     // How deeply the values the program converts may nest.
     static constexpr int kMaxDepth = 64;
-    // The engine thread's stack: room for the engine's own recursion over whatever the memory
-    // budget lets a script build.
+    // The engine thread's stack: room for the engine's own recursion over the deepest structure
+    // the memory budget lets a script build (a chain of proxies takes about 1.5 bytes of stack
+    // per byte of memory). Only what is used is ever backed by memory.
     static constexpr std::size_t kStackBytes = std::size_t(1) << 30;
 
     ScriptEngine(const std::vector<UserFunction> &functions, int timeLimitMsecs);

@@ -9,11 +9,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -48,20 +47,20 @@ const SandboxCase kCases[] = {
     {"NestedArrayToAUserFunction", "", "", "the value is nested too deeply (more than 64 levels)"},
     {"NestedArrayConvertedByTheScript", "", "", "RangeError: Maximum call stack size exceeded"},
     {"ProxyChain", "", "", "reached 1"},
-    {"HugeRepeat", "self.Text = 'x'.repeat(1e9);", "x", "the script used more than 64 MB"},
+    {"HugeRepeat", "self.Text = 'x'.repeat(1e9);", "x", "the script used more than 128 MB"},
     {"HugeTypedArray", "self.Text = new Float64Array(3e8).length;", "x",
      "ReferenceError: Float64Array is not defined"},
     {"StringsPiledUp", "var s = []; for (;;) s.push('x'.repeat(1 << 20) + s.length);", "x",
-     "the script used more than 64 MB"},
+     "the script used more than 128 MB"},
     {"StringsPiledUpOverRows",
      "var g = (function () { return this; })(); g.kept = g.kept || []; "
      "g.kept.push('y'.repeat(1 << 22) + g.kept.length);",
-     "x", "the script used more than 64 MB"},
-    {"SparseListFilled", "Array(1e9).fill(0);", "x", "the script used more than 64 MB"},
+     "x", "the script used more than 128 MB"},
+    {"SparseListFilled", "Array(1e9).fill(0);", "x", "the script used more than 128 MB"},
     {"SparseListCopiedWithin", "Array(1e8).copyWithin(0, 1);", "x",
-     "the script used more than 64 MB"},
+     "the script used more than 128 MB"},
     {"DoubledText", "var s = 'x'; for (var i = 0; i < 31; ++i) s += s; self.Text = s;", "x",
-     "the script used more than 64 MB"},
+     "the script used more than 128 MB"},
 };
 
 // The scripts that need the long texts built above.
@@ -79,11 +78,17 @@ QString scriptOf(const SandboxCase &c)
     return QString::fromUtf8(c.script);
 }
 
+// The child's own peak (a forked child's rusage starts from its parent's).
 long peakMb()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    }
+    return -1;
 }
 
 // The child's part: runs one case and prints what happened.
