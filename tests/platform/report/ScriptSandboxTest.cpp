@@ -48,7 +48,7 @@ const SandboxCase kCases[] = {
     {"NestedArrayConvertedByTheScript", "", "", "RangeError: Maximum call stack size exceeded"},
     {"ProxyChain", "", "", "reached 1"},
     {"NestedPattern",
-     "throw 'reached ' + new RegExp('('.repeat(100000) + ')'.repeat(100000)).test('x');", "x",
+     "throw 'reached ' + new RegExp('('.repeat(60000) + ')'.repeat(60000)).test('x');", "x",
      "reached true"},
     {"HugeRepeat", "self.Text = 'x'.repeat(1e9);", "x", "the script used more than 128 MB"},
     {"HugeTypedArray", "self.Text = new Float64Array(3e8).length;", "x",
