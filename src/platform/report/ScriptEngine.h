@@ -49,7 +49,7 @@ public:
     static constexpr int kMemoryBudgetMb = 128;
     // The longest text or list one built-in call may make or walk (characters or elements):
     // such a call runs in the engine's own code, where the watch cannot stop it.
-    static constexpr int kMaxItems = 1 << 23;
+    static constexpr int kMaxItems = 1 << 20;
     // How deeply the values the program converts may nest.
     static constexpr int kMaxDepth = 64;
     // The engine thread's stack: room for the engine's own recursion over the deepest structure

@@ -59,6 +59,54 @@ const char *const kGuards = R"js((function (global, maxItems, memoryText, apply,
     }
     guard(String.prototype, "padStart", padded);
     guard(String.prototype, "padEnd", padded);
+    // Results that grow with what the arguments hold: a replacement may be inserted at every
+    // position, and a join or concatenation repeats what its parts hold.
+    function replaced(self, args) {
+        if (typeof args[1] !== "function"
+            && lengthOf(self) * (lengthOf(String(args[1])) + 1) > maxItems)
+            tooBig();
+    }
+    guard(String.prototype, "replace", replaced);
+    guard(String.prototype, "replaceAll", replaced);
+    if (typeof Symbol === "function" && Symbol.replace !== undefined)
+        guard(RegExp.prototype, Symbol.replace, function (self, args) {
+            replaced(args[0], [undefined, args[1]]);
+        });
+    guard(String.prototype, "concat", function (self, args) {
+        var total = lengthOf(self);
+        for (var i = 0; i < args.length; ++i)
+            total += lengthOf(String(args[i]));
+        if (total > maxItems)
+            tooBig();
+    });
+    guard(Array.prototype, "concat", function (self, args) {
+        var total = lengthOf(self);
+        for (var i = 0; i < args.length; ++i)
+            total += Array.isArray(args[i]) ? lengthOf(args[i]) : 1;
+        if (total > maxItems)
+            tooBig();
+    });
+    var join = getOwnPropertyDescriptor(Array.prototype, "join");
+    join.value = function (separator) {
+        if (this === null || this === undefined)
+            throw new TypeError("Array.prototype.join called on null or undefined");
+        if (lengthOf(this) > maxItems)
+            tooBig();
+        var n = lengthOf(this);
+        var between = separator === undefined ? "," : String(separator);
+        var out = "";
+        for (var i = 0; i < n; ++i) {
+            if (i > 0)
+                out += between;
+            var e = this[i];
+            if (e !== null && e !== undefined)
+                out += String(e);
+            if (out.length > maxItems)
+                tooBig();
+        }
+        return out;
+    };
+    defineProperty(Array.prototype, "join", join);
 }))js";
 
 // Calls template code and reads back what it left as plain values, catching whatever it throws,

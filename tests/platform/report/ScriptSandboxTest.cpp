@@ -57,11 +57,13 @@ const SandboxCase kCases[] = {
      "the script used more than 128 MB"},
     {"StringsPiledUpOverRows",
      "var g = (function () { return this; })(); g.kept = g.kept || []; "
-     "g.kept.push('y'.repeat(1 << 22) + g.kept.length);",
+     "for (var i = 0; i < 4; ++i) g.kept.push('y'.repeat(1 << 20) + i);",
      "x", "the script used more than 128 MB"},
     {"SparseListFilled", "Array(1e9).fill(0);", "x", "the script used more than 128 MB"},
     {"SparseListCopiedWithin", "Array(1e8).copyWithin(0, 1);", "x",
      "the script used more than 128 MB"},
+    {"JoinOfABigText", "var s = 'x'.repeat(1 << 20); self.Text = Array(1 << 20).fill(s).join('');",
+     "x", "the script used more than 128 MB"},
     {"DoubledText", "var s = 'x'; for (var i = 0; i < 31; ++i) s += s; self.Text = s;", "x",
      "the script used more than 128 MB"},
 };
