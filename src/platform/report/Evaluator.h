@@ -7,7 +7,6 @@
 #include "platform/report/Translation.h"
 
 #include <QDateTime>
-#include <QJSValue>
 #include <QString>
 #include <QVariant>
 

@@ -136,7 +136,8 @@ ScriptEngine::ScriptEngine(const std::vector<UserFunction> &functions, int timeL
             core->functionConstructor = property(global, "Function");
             js.evaluate(QString::fromLatin1(prelude::kGuards))
                 .call({global, kMaxItems, memory, apply, defineProperty,
-                       property(object, "getOwnPropertyDescriptor"), property(reflect, "ownKeys")});
+                       property(object, "getOwnPropertyDescriptor"), property(reflect, "ownKeys"),
+                       property(object, "getPrototypeOf")});
             const QJSValue list = property(array, "prototype");
             const QJSValue runner
                 = js.evaluate(QString::fromLatin1(prelude::kRunner))

@@ -2,97 +2,193 @@
 
 namespace report::prelude {
 
-// Typed arrays and buffers allocate what their argument asks for in one step, and a report has
-// no use for them. Every other built-in function that makes or walks a string or list of a
-// length the script chooses refuses one longer than `maxItems`: such a call runs in the engine's
-// own code, where neither the time limit nor the memory watch can stop it.
+// Typed arrays and buffers allocate what their argument asks for in one step, and proxies can
+// chain without end through the engine's own recursion or answer one thing to a check and
+// another to the call; a report has no use for either. Every built-in function that makes or
+// walks a text or list of a length the script chooses refuses one longer than `maxItems`: such
+// a call runs in the engine's own code, where neither the time limit nor the memory watch can
+// stop it. The values a check reads are read once and handed on, so a value that changes when
+// read again cannot pass the check and then be something else.
 const char *const kGuards = R"js((function (global, maxItems, memoryText, apply, defineProperty,
-                                          getOwnPropertyDescriptor, ownKeys) {
+                                          getOwnPropertyDescriptor, ownKeys, getPrototypeOf) {
     "use strict";
+    // Taken now: the guards must not call what a template may replace later.
+    var Number = global.Number, String = global.String, TypeError = global.TypeError;
+    var isArray = global.Array.isArray;
+    var hasOwn = global.Object.prototype.hasOwnProperty, keysOf = global.Object.keys;
     var gone = ["ArrayBuffer", "SharedArrayBuffer", "DataView", "Atomics", "Int8Array",
                 "Uint8Array", "Uint8ClampedArray", "Int16Array", "Uint16Array", "Int32Array",
-                "Uint32Array", "Float32Array", "Float64Array"];
+                "Uint32Array", "Float32Array", "Float64Array", "Proxy"];
     for (var g = 0; g < gone.length; ++g)
         delete global[gone[g]];
     function tooBig() {
         throw memoryText;
     }
-    function lengthOf(v) {
-        return v === null || v === undefined ? 0 : Number(v.length);
-    }
-    function guard(object, key, check) {
+    // Wraps the function at `key`: `pin(self, args)` checks the call and gives the receiver and
+    // the arguments to call the function with.
+    function guard(object, key, pin) {
         var d = getOwnPropertyDescriptor(object, key);
         if (!d || typeof d.value !== "function" || key === "constructor")
             return;
         var original = d.value;
         d.value = function () {
-            check(this, arguments);
-            return apply(original, this, arguments);
+            var call = pin(this, arguments);
+            return apply(original, call[0], call[1]);
         };
         defineProperty(object, key, d);
     }
-    function guardAll(object, check) {
+    // Conversions are left as they are: a text's own conversion is what textOf() calls.
+    function guardAll(object, pin) {
         var keys = ownKeys(object);
-        for (var k = 0; k < keys.length; ++k)
-            guard(object, keys[k], check);
+        for (var k = 0; k < keys.length; ++k) {
+            if (keys[k] !== "toString" && keys[k] !== "valueOf")
+                guard(object, keys[k], pin);
+        }
     }
-    function receiver(self) {
+    // A text method's receiver or argument, as the text it stands for.
+    function textOf(v) {
+        if (v === null || v === undefined)
+            throw new TypeError("a text was expected, not " + v);
+        var s = String(v);
+        if (s.length > maxItems)
+            tooBig();
+        return s;
+    }
+    // The length of a list or list-like object: it must be a plain number, not one a getter or
+    // a conversion computes.
+    function lengthOf(v) {
+        if (v === null || v === undefined)
+            return 0;
+        if (typeof v === "string" || isArray(v))
+            return v.length;
+        if (typeof v !== "object" && typeof v !== "function")
+            return 0;
+        for (var o = v; o !== null; o = getPrototypeOf(o)) {
+            var d = getOwnPropertyDescriptor(o, "length");
+            if (!d)
+                continue;
+            if (!apply(hasOwn, d, ["value"]) || typeof d.value !== "number")
+                throw new TypeError("a list's length must be a plain number");
+            return d.value;
+        }
+        return 0;
+    }
+    function list(self, args) {
         if (lengthOf(self) > maxItems)
             tooBig();
+        return [self, args];
     }
-    function firstArgument(self, args) {
+    // The function's first argument must be a list of a bounded length.
+    function listFirst(self, args) {
         if (lengthOf(args[0]) > maxItems)
             tooBig();
+        return [self, args];
     }
-    guardAll(String.prototype, receiver);
-    guardAll(Array.prototype, receiver);
-    guardAll(RegExp.prototype, firstArgument);
-    guard(Array, "from", firstArgument);
-    guard(JSON, "stringify", firstArgument);
-    guard(String.prototype, "repeat", function (self, args) {
-        if (lengthOf(self) * Number(args[0]) > maxItems)
+    function text(self, args) {
+        return [textOf(self), args];
+    }
+    // A regular expression's methods take the text first.
+    function textFirst(self, args) {
+        var rest = [textOf(args[0])];
+        for (var i = 1; i < args.length; ++i)
+            rest[i] = args[i];
+        return [self, rest];
+    }
+    // A replacement may be inserted at every position of the text.
+    function replacing(s, replacement) {
+        if (typeof replacement === "function")
+            return replacement;
+        var r = String(replacement);
+        if (s.length * (r.length + 1) > maxItems)
             tooBig();
+        return r;
+    }
+    guardAll(String.prototype, text);
+    guardAll(Array.prototype, list);
+    guard(Array, "from", listFirst);
+    var textMethods = ["exec", "test"];
+    if (typeof global.Symbol === "function") {
+        var symbols = ["match", "matchAll", "replace", "search", "split"];
+        for (var m = 0; m < symbols.length; ++m) {
+            if (global.Symbol[symbols[m]] !== undefined)
+                textMethods[textMethods.length] = global.Symbol[symbols[m]];
+        }
+        guard(RegExp.prototype, global.Symbol.replace, function (self, args) {
+            var s = textOf(args[0]);
+            return [self, [s, replacing(s, args[1])]];
+        });
+    }
+    for (var t = 0; t < textMethods.length; ++t)
+        guard(RegExp.prototype, textMethods[t], textFirst);
+    guard(String.prototype, "repeat", function (self, args) {
+        var s = textOf(self);
+        var count = Number(args[0]);
+        if (s.length * count > maxItems)
+            tooBig();
+        return [s, [count]];
     });
     function padded(self, args) {
-        if (Number(args[0]) > maxItems)
+        var length = Number(args[0]);
+        if (length > maxItems)
             tooBig();
+        return [textOf(self), [length, args[1]]];
     }
     guard(String.prototype, "padStart", padded);
     guard(String.prototype, "padEnd", padded);
-    // Results that grow with what the arguments hold: a replacement may be inserted at every
-    // position, and a join or concatenation repeats what its parts hold.
     function replaced(self, args) {
-        if (typeof args[1] !== "function"
-            && lengthOf(self) * (lengthOf(String(args[1])) + 1) > maxItems)
-            tooBig();
+        var s = textOf(self);
+        return [s, [args[0], replacing(s, args[1])]];
     }
     guard(String.prototype, "replace", replaced);
     guard(String.prototype, "replaceAll", replaced);
-    if (typeof Symbol === "function" && Symbol.replace !== undefined)
-        guard(RegExp.prototype, Symbol.replace, function (self, args) {
-            replaced(args[0], [undefined, args[1]]);
-        });
     guard(String.prototype, "concat", function (self, args) {
-        var total = lengthOf(self);
-        for (var i = 0; i < args.length; ++i)
-            total += lengthOf(String(args[i]));
-        if (total > maxItems)
+        var parts = [];
+        var total = 0;
+        for (var i = 0; i < args.length; ++i) {
+            parts[i] = textOf(args[i]);
+            total += parts[i].length;
+        }
+        var s = textOf(self);
+        if (s.length + total > maxItems)
             tooBig();
+        return [s, parts];
     });
     guard(Array.prototype, "concat", function (self, args) {
         var total = lengthOf(self);
         for (var i = 0; i < args.length; ++i)
-            total += Array.isArray(args[i]) ? lengthOf(args[i]) : 1;
+            total += isArray(args[i]) ? lengthOf(args[i]) : 1;
         if (total > maxItems)
             tooBig();
+        return [self, args];
     });
+    // What a value holds, counted before the engine writes it out.
+    guard(JSON, "stringify", function (self, args) {
+        var count = 0;
+        var pending = [args[0]];
+        while (pending.length > 0) {
+            var v = pending[pending.length - 1];
+            pending.length -= 1;
+            if (typeof v !== "object" || v === null)
+                continue;
+            var keys = isArray(v) ? null : keysOf(v);
+            var n = keys === null ? v.length : keys.length;
+            count += n + 1;
+            if (count > maxItems)
+                tooBig();
+            for (var i = 0; i < n; ++i)
+                pending[pending.length] = v[keys === null ? i : keys[i]];
+        }
+        return [self, args];
+    });
+    // Joined here rather than by the engine, which cannot be stopped while it repeats a long
+    // text many times over.
     var join = getOwnPropertyDescriptor(Array.prototype, "join");
     join.value = function (separator) {
+        var n = lengthOf(this);
         if (this === null || this === undefined)
             throw new TypeError("Array.prototype.join called on null or undefined");
-        if (lengthOf(this) > maxItems)
+        if (n > maxItems)
             tooBig();
-        var n = lengthOf(this);
         var between = separator === undefined ? "," : String(separator);
         var out = "";
         for (var i = 0; i < n; ++i) {

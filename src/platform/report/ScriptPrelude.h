@@ -6,8 +6,9 @@
 // function's call to the host.
 namespace report::prelude {
 
-// (global, maxItems, memoryText, apply, defineProperty, getOwnPropertyDescriptor, ownKeys):
-// removes the binary buffers and wraps the string, array and regular expression functions.
+// (global, maxItems, memoryText, apply, defineProperty, getOwnPropertyDescriptor, ownKeys,
+// getPrototypeOf): removes the binary buffers and proxies and wraps the text, list and regular
+// expression functions.
 extern const char *const kGuards;
 // (apply, getTime, Date, String, isArray, arrayToString, arrayJoin, toPrimitive, maxDepth,
 // maxItems, memoryText): returns {call, run}.
