@@ -52,9 +52,10 @@ public:
     static constexpr int kMaxItems = 1 << 20;
     // How deeply the values the program converts may nest.
     static constexpr int kMaxDepth = 64;
-    // The engine thread's stack: room for the engine's own recursion over the deepest structure
-    // the memory budget lets a script build (a chain of proxies takes about 1.5 bytes of stack
-    // per byte of memory). Only what is used is ever backed by memory.
+    // The engine thread's stack: room for the engine's own recursion, which no script limit
+    // covers, over the deepest structure a script can build within the budget (a regular
+    // expression of 300,000 nested groups, about the most the engine accepts, takes some 170 MB).
+    // Only what is used is ever backed by memory.
     static constexpr std::size_t kStackBytes = std::size_t(1) << 30;
 
     ScriptEngine(const std::vector<UserFunction> &functions, int timeLimitMsecs);
