@@ -212,32 +212,84 @@ bool Evaluator::compileCellScript(CompiledExpression &e) const
     return e.colorFunction >= 0 && e.textFunction >= 0;
 }
 
-// What the script would do, with the values and messages the script engine would give.
+namespace {
+
+// The script value of a host value of a plain kind, made without the engine; false for other
+// kinds, which scripts see as objects.
+bool plainScriptValue(const QVariant &value, QJSValue &out)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        out = QJSValue();
+        return true;
+    case QMetaType::Nullptr:
+        out = QJSValue(QJSValue::NullValue);
+        return true;
+    case QMetaType::QString:
+        out = QJSValue(value.toString());
+        return true;
+    case QMetaType::Bool:
+        out = QJSValue(value.toBool());
+        return true;
+    case QMetaType::Int:
+        out = QJSValue(value.toInt());
+        return true;
+    case QMetaType::UInt:
+        out = QJSValue(value.toUInt());
+        return true;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out = QJSValue(value.toDouble());
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// What the script would do, with the values and messages the script engine would give; values
+// of other than plain kinds are objects to a script, which are true and never equal to the
+// property's plain initial value.
 void Evaluator::runCellScript(const CompiledExpression &e, std::vector<SelfProperty> &self)
 {
-    const auto put = [](SelfProperty &p, const QJSValue &value) {
-        p.changed = !value.strictlyEquals(p.initial);
-        p.value = value.isNull() || value.isUndefined() ? QVariant() : value.toVariant();
-        p.truth = value.toBool();
+    const auto put = [](SelfProperty &p, const QVariant &value) {
+        QJSValue plain;
+        if (plainScriptValue(value, plain)) {
+            p.changed = !plain.strictlyEquals(p.initial);
+            p.value = plain.isNull() || plain.isUndefined() ? QVariant() : plain.toVariant();
+            p.truth = plain.toBool();
+        } else {
+            p.changed = true;
+            p.value = value;
+            p.truth = true;
+        }
     };
-    for (SelfProperty &p : self)
-        put(p, p.initial);
-    const auto assign = [&](const QString &name, const QJSValue &value) {
+    for (SelfProperty &p : self) {
+        p.changed = false;
+        p.value
+            = p.initial.isNull() || p.initial.isUndefined() ? QVariant() : p.initial.toVariant();
+        p.truth = p.initial.toBool();
+    }
+    const auto assign = [&](const QString &name, const QVariant &value) {
         for (SelfProperty &p : self) {
             if (p.name == name)
                 put(p, value);
         }
     };
-    const QJSValue cell = m_engine.toScriptValue(paramValue(e.translation.params.front()));
-    if (!cell.toBool()) {
-        assign(QStringLiteral("Text"), QJSValue(QString()));
+    const QVariant cell = paramValue(e.translation.params.front());
+    QJSValue plainCell;
+    if (plainScriptValue(cell, plainCell) && !plainCell.toBool()) {
+        assign(QStringLiteral("Text"), QString());
         return;
     }
-    const QVariantList args {cell.toVariant()};
+    const QVariantList args {cell};
     const auto call = [&](int index) {
         const UserFunction &f = m_functions[std::size_t(index)];
         try {
-            return m_engine.toScriptValue(f.call(args));
+            return f.call(args);
         } catch (...) {
             throw ScriptFailure {QStringLiteral("Error: ") + userFunctionFailure(f.name)};
         }
@@ -273,11 +325,11 @@ QVariant Evaluator::paramValue(const Param &p)
     return {};
 }
 
-QJSValueList Evaluator::arguments(const CompiledExpression &e)
+QVariantList Evaluator::arguments(const CompiledExpression &e)
 {
-    QJSValueList args;
+    QVariantList args;
     for (const Param &p : e.translation.params)
-        args << m_engine.toScriptValue(paramValue(p));
+        args << paramValue(p);
     return args;
 }
 

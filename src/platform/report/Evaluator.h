@@ -7,7 +7,6 @@
 #include "platform/report/Translation.h"
 
 #include <QDateTime>
-#include <QJSValue>
 #include <QString>
 #include <QVariant>
 
@@ -26,7 +25,7 @@ struct CompiledExpression
     QString source;
     QString owner; // the object or band, for messages
     Translation translation;
-    QJSValue function;
+    int function = -1; // the script engine's number for it
     bool direct = false; // the expression is one name: its value needs no script
     bool script = false; // statements run with the object as `self`, not an expression
     // A cell script, run without the script engine: the user functions (by number) that give
@@ -108,7 +107,7 @@ private:
     int variable(const QString &name) override;
     QString function(const QString &name) override;
     QVariant paramValue(const Param &p);
-    QJSValueList arguments(const CompiledExpression &e);
+    QVariantList arguments(const CompiledExpression &e);
     bool compileCellScript(CompiledExpression &e) const;
     void runCellScript(const CompiledExpression &e, std::vector<SelfProperty> &self);
     CompiledExpression compile(const QString &source, const QString &owner, int scope, bool script,

@@ -23,15 +23,14 @@ QJSValue FunctionBridge::call(int index, const QVariantList &args)
 {
     // Whatever goes wrong here becomes a script exception, which ends the report with the usual
     // message naming the object and expression.
-    if (index < 0 || std::size_t(index) >= m_functions.size()) {
+    if (index < 0 || index >= m_names.size()) {
         m_js.throwError(QStringLiteral("no user function number %1").arg(index));
         return {};
     }
-    const UserFunction &f = m_functions[std::size_t(index)];
     try {
-        return m_js.toScriptValue(f.call(args));
+        return m_js.toScriptValue(m_host(index, args));
     } catch (...) {
-        m_js.throwError(userFunctionFailure(f.name));
+        m_js.throwError(userFunctionFailure(m_names[index]));
     }
     return {};
 }

@@ -1,25 +1,27 @@
 #pragma once
 
-#include "platform/report/UserFunction.h"
-
 #include <QJSEngine>
 #include <QJSValue>
 #include <QObject>
+#include <QStringList>
 
-#include <vector>
+#include <functional>
 
 namespace report {
 
 // The failure of a user function as a script sees it; called while its exception is handled.
 QString userFunctionFailure(const QString &name);
 
-// Carries the scripts' calls of user functions to the host's callables.
+// Carries the scripts' calls of user functions to the host, which runs the function with the
+// given number and may throw.
 class FunctionBridge : public QObject
 {
     Q_OBJECT
 public:
-    FunctionBridge(QJSEngine &js, const std::vector<UserFunction> &functions)
-        : m_js(js), m_functions(functions)
+    using Host = std::function<QVariant(int index, const QVariantList &args)>;
+
+    FunctionBridge(QJSEngine &js, const QStringList &names, Host host)
+        : m_js(js), m_names(names), m_host(std::move(host))
     {
     }
 
@@ -27,7 +29,8 @@ public:
 
 private:
     QJSEngine &m_js;
-    std::vector<UserFunction> m_functions;
+    QStringList m_names;
+    Host m_host;
 };
 
 } // namespace report

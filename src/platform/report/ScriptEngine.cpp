@@ -1,209 +1,87 @@
 #include "platform/report/ScriptEngine.h"
 
 #include "platform/report/FunctionBridge.h"
+#include "platform/report/ScriptPrelude.h"
+#include "platform/report/ScriptThread.h"
 
 #include <QDateTime>
+#include <QJSEngine>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <optional>
+#include <cstdlib>
+#include <mutex>
+#include <new>
 
 namespace report {
 namespace {
 
+// How often the calling thread looks at the running span's time and memory.
+constexpr int kWatchMsecs = 10;
+// The engine's own stack of script values, which its recursion also fills. The engine reads
+// the size once, when the process makes its first engine.
+constexpr int kValueStackBytes = 128 << 20;
+
 qint64 steadyMsecs()
 {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + 1;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Calls template code and reads back what it left as plain values, catching whatever it throws,
-// with the language's own functions taken before any template could replace them. The template
-// function comes as `this`, its arguments first, so the host passes everything in one call.
-// Answers are [true, kind, value, ...] (kind 0: undefined or null, 1: a text, number or Boolean,
-// 2: a date as milliseconds since the epoch) or [false, message].
-const char *const kRunner = R"((function (apply, getTime, Date, String) {
-    "use strict";
-    // Appends the kind and the plain value of `v`.
-    function put(out, v) {
-        var type = typeof v;
-        if (v === null || v === undefined) {
-            out[out.length] = 0;
-            out[out.length] = null;
-        } else if (type === "string" || type === "number" || type === "boolean") {
-            out[out.length] = 1;
-            out[out.length] = v;
-        } else {
-            var time = v instanceof Date ? apply(getTime, v, []) : NaN;
-            out[out.length] = time === time ? 2 : 1;
-            out[out.length] = time === time ? time : String(v);
-        }
-    }
-    function failed(e) {
-        try {
-            return [false, String(e)];
-        } catch (again) {
-            return [false, "an exception was thrown"];
-        }
-    }
-    // Filling a list runs the setters a script may have put on Array.prototype's indexes; one
-    // that swallows a value would shift everything after it.
-    function whole(out, length) {
-        if (out.length !== length)
-            throw "a script changed Array.prototype";
-        return out;
-    }
-    // The arguments from `first` to `end`, after `head` when one is given.
-    function list(all, first, end, head) {
-        var out = head === undefined ? [] : [head];
-        for (var i = first; i < end; ++i)
-            out[out.length] = all[i];
-        return whole(out, end - first + (head === undefined ? 0 : 1));
-    }
-    return {
-        // (args...): [true, kind, value]
-        call: function () {
-            try {
-                var answer = [true];
-                put(answer, apply(this, undefined, list(arguments, 0, arguments.length)));
-                return whole(answer, 3);
-            } catch (e) {
-                return failed(e);
-            }
-        },
-        // (args..., initial, ..., names): `self` is made of the named properties with their
-        // initial values and comes first; the answer gives for each property its kind plus 4
-        // when it changed and 8 when it is true, and its value.
-        run: function () {
-            try {
-                var names = arguments[arguments.length - 1];
-                var count = names.length;
-                var first = arguments.length - 1 - count;
-                var self = {};
-                for (var i = 0; i < count; ++i)
-                    self[names[i]] = arguments[first + i];
-                apply(this, undefined, list(arguments, 0, first, self));
-                var answer = [true];
-                for (i = 0; i < count; ++i) {
-                    var v = self[names[i]];
-                    put(answer, v);
-                    answer[answer.length - 2] += (v !== arguments[first + i] ? 4 : 0) + (v ? 8 : 0);
-                }
-                return whole(answer, 1 + 2 * count);
-            } catch (e) {
-                return failed(e);
-            }
-        }
-    };
-}))";
-
-// A user function as the scripts see it: the bridge is held in the closure only.
-const char *const kUserFunction = R"((function (host, index) {
-    "use strict";
-    return function () {
-        var args = [];
-        for (var i = 0; i < arguments.length; ++i)
-            args[i] = arguments[i];
-        return host.call(index, args);
-    };
-}))";
+// The process's resident memory; 0 where it cannot be read.
+qint64 residentBytes()
+{
+    static const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    static const long pageSize = ::sysconf(_SC_PAGESIZE);
+    char text[128];
+    const ssize_t n = statm < 0 ? -1 : ::pread(statm, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    char *end = nullptr;
+    std::strtoll(text, &end, 10);
+    return std::strtoll(end, nullptr, 10) * pageSize;
+}
 
 } // namespace
+} // namespace report
 
-void ScriptEngine::timed(const std::function<void()> &work)
+// Offered by the address sanitizer of the test build, absent from the program.
+extern "C" std::size_t __sanitizer_get_heap_size() __attribute__((weak));
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+namespace report {
+namespace {
+
+// The memory the process uses: its resident memory, less the freed blocks a memory checker
+// keeps aside for a while, which are nobody's memory any more.
+qint64 usedBytes()
 {
-    // Ends the span, however the work ended; true when the watchdog stopped it.
-    const auto end = [this] {
-        if (m_callStarted.exchange(0) != -1)
-            return false;
-        std::lock_guard lock(m_mutex);
-        m_js.setInterrupted(false);
-        return true;
-    };
-    m_callStarted = steadyMsecs();
-    std::optional<ScriptFailure> failure;
-    try {
-        work();
-    } catch (const ScriptFailure &f) {
-        failure = f;
-    } catch (...) {
-        end();
-        throw;
-    }
-    if (end())
-        throw ScriptFailure {
-            QStringLiteral("stopped after running longer than %1 ms").arg(m_timeLimit)};
-    if (failure)
-        throw *failure;
+    qint64 used = residentBytes();
+    if (__sanitizer_get_heap_size && __sanitizer_get_current_allocated_bytes)
+        used -= qint64(__sanitizer_get_heap_size())
+            - qint64(__sanitizer_get_current_allocated_bytes());
+    return used;
 }
 
-ScriptEngine::ScriptEngine(const std::vector<UserFunction> &functions, int timeLimitMsecs)
-    : m_bridge(std::make_unique<FunctionBridge>(m_js, functions)), m_timeLimit(timeLimitMsecs)
+QJSValue property(const QJSValue &object, const char *name)
 {
-    QJSValue global = m_js.globalObject();
-    m_functionConstructor = global.property(QStringLiteral("Function"));
-    const QJSValue reflect = global.property(QStringLiteral("Reflect"));
-    const QJSValue date = global.property(QStringLiteral("Date"));
-    const QJSValue runner
-        = m_js.evaluate(QString::fromLatin1(kRunner))
-              .call({reflect.property(QStringLiteral("apply")),
-                     date.property(QStringLiteral("prototype")).property(QStringLiteral("getTime")),
-                     date, global.property(QStringLiteral("String"))});
-    m_call = runner.property(QStringLiteral("call"));
-    m_run = runner.property(QStringLiteral("run"));
-    QJSEngine::setObjectOwnership(m_bridge.get(), QJSEngine::CppOwnership);
-    const QJSValue host = m_js.newQObject(m_bridge.get());
-    const QJSValue make = m_js.evaluate(QString::fromLatin1(kUserFunction));
-    for (std::size_t k = 0; k < functions.size(); ++k)
-        global.setProperty(functions[k].name, make.call({host, QJSValue(int(k))}));
-    m_watchdog = std::thread([this] { watch(); });
+    return object.property(QString::fromLatin1(name));
 }
 
-ScriptEngine::~ScriptEngine()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    m_watchdog.join();
-}
-
-void ScriptEngine::watch()
-{
-    std::unique_lock lock(m_mutex);
-    while (!m_stop) {
-        m_wake.wait_for(lock, std::chrono::milliseconds(20));
-        qint64 started = m_callStarted.load();
-        // Marking the call (-1) and interrupting happen under the lock, so a call that ends
-        // meanwhile clears the interruption only after it was set.
-        if (started > 0 && steadyMsecs() - started > m_timeLimit
-            && m_callStarted.compare_exchange_strong(started, -1))
-            m_js.setInterrupted(true);
-    }
-}
-
-QJSValue ScriptEngine::compile(const QStringList &params, const QString &body)
-{
-    QJSValueList args;
-    for (const QString &param : params)
-        args << QJSValue(param);
-    args << QJSValue(body);
-    QJSValue f;
-    timed([&] {
-        f = m_functionConstructor.callAsConstructor(args);
-        if (f.isError() || !f.isCallable())
-            throw ScriptFailure {f.toString()};
-    });
-    return f;
-}
-
-void ScriptEngine::check(const QJSValue &answer)
+// Throws ScriptFailure for the runner's answer [false, message].
+void check(const QJSValue &answer)
 {
     if (!answer.property(0).toBool())
         throw ScriptFailure {answer.property(1).toString()};
 }
 
-QVariant ScriptEngine::plainOf(const QJSValue &answer, quint32 at, int kind)
+// The plain value of the `kind` (its lowest two bits) and value at `at` in the runner's answer
+// [true, ...]. Read entry by entry: converting the whole answer at once costs several times as
+// much.
+QVariant plainOf(const QJSValue &answer, quint32 at, int kind)
 {
     switch (kind & 3) {
     case 1:
@@ -215,35 +93,210 @@ QVariant ScriptEngine::plainOf(const QJSValue &answer, quint32 at, int kind)
     }
 }
 
-QVariant ScriptEngine::call(const QJSValue &function, const QJSValueList &args)
+} // namespace
+
+struct ScriptEngine::Core
+{
+    QJSEngine js;
+    std::unique_ptr<FunctionBridge> bridge;
+    // Taken before any template code runs, so no script can put others in their place.
+    QJSValue functionConstructor;
+    // The runner's entries for expressions and for scripts on `self`.
+    QJSValue call;
+    QJSValue run;
+    std::vector<QJSValue> compiled;
+    // The names of `self`'s properties in the last run, and the same as a script array the
+    // runner reads them from: made once, not as new script texts for every run.
+    QStringList names;
+    QJSValue nameList;
+};
+
+ScriptEngine::ScriptEngine(const std::vector<UserFunction> &functions, int timeLimitMsecs)
+    : m_functions(functions), m_timeLimit(timeLimitMsecs)
+{
+    static std::once_flag valueStack;
+    std::call_once(valueStack, [] {
+        if (!qEnvironmentVariableIsSet("QV4_JS_MAX_STACK_SIZE"))
+            qputenv("QV4_JS_MAX_STACK_SIZE", QByteArray::number(kValueStackBytes));
+    });
+    m_thread = std::make_unique<ScriptThread>(kStackBytes);
+    m_thread->run(
+        [this] {
+            auto core = std::make_unique<Core>();
+            QJSEngine &js = core->js;
+            QJSValue global = js.globalObject();
+            const QJSValue object = property(global, "Object");
+            const QJSValue reflect = property(global, "Reflect");
+            const QJSValue array = property(global, "Array");
+            const QJSValue date = property(global, "Date");
+            const QJSValue symbol = property(global, "Symbol");
+            const QJSValue apply = property(reflect, "apply");
+            const QJSValue defineProperty = property(object, "defineProperty");
+            const QString memory = memoryMessage();
+            core->functionConstructor = property(global, "Function");
+            js.evaluate(QString::fromLatin1(prelude::kGuards))
+                .call({global, kMaxItems, memory, apply, defineProperty,
+                       property(object, "getOwnPropertyDescriptor"), property(reflect, "ownKeys"),
+                       property(object, "getPrototypeOf")});
+            const QJSValue list = property(array, "prototype");
+            const QJSValue runner
+                = js.evaluate(QString::fromLatin1(prelude::kRunner))
+                      .call({apply, property(property(date, "prototype"), "getTime"), date,
+                             property(global, "String"), property(array, "isArray"),
+                             property(list, "toString"), property(list, "join"),
+                             symbol.isCallable() ? property(symbol, "toPrimitive") : QJSValue(),
+                             kMaxDepth, kMaxItems, memory});
+            core->call = property(runner, "call");
+            core->run = property(runner, "run");
+            QStringList names;
+            for (const UserFunction &f : m_functions)
+                names << f.name;
+            core->bridge = std::make_unique<FunctionBridge>(
+                js, names, [this](int index, const QVariantList &args) {
+                    QVariant result;
+                    m_thread->callBack(
+                        [&] { result = m_functions[std::size_t(index)].call(args); });
+                    return result;
+                });
+            QJSEngine::setObjectOwnership(core->bridge.get(), QJSEngine::CppOwnership);
+            const QJSValue host = js.newQObject(core->bridge.get());
+            const QJSValue make = js.evaluate(QString::fromLatin1(prelude::kUserFunction));
+            for (qsizetype k = 0; k < names.size(); ++k)
+                global.setProperty(
+                    names[k],
+                    make.call({host, int(k), property(array, "isArray"), property(object, "keys"),
+                               defineProperty, date, kMaxDepth}));
+            m_core = std::move(core);
+        },
+        [] {}, kWatchMsecs);
+}
+
+ScriptEngine::~ScriptEngine()
+{
+    m_thread->run(
+        [this] {
+            // An engine that failed inside its own code may be in any state; it is left alone.
+            if (m_broken)
+                (void)m_core.release();
+            else
+                m_core.reset();
+        },
+        [] {}, kWatchMsecs);
+}
+
+QString ScriptEngine::memoryMessage() const
+{
+    return QStringLiteral("the script used more than %1 MB").arg(kMemoryBudgetMb);
+}
+
+void ScriptEngine::watch()
+{
+    if (m_stop == Stop::None) {
+        if (m_carried + usedBytes() - m_spanResident > qint64(kMemoryBudgetMb) << 20)
+            m_stop = Stop::Memory;
+        else if (steadyMsecs() - m_spanStarted > m_timeLimit)
+            m_stop = Stop::Time;
+    }
+    // Again on every look: the span's start clears what an earlier span's last look set.
+    if (m_stop != Stop::None)
+        m_core->js.setInterrupted(true);
+}
+
+void ScriptEngine::timed(const std::function<void()> &work)
+{
+    if (m_broken)
+        throw ScriptFailure {*m_broken};
+    m_stop = Stop::None;
+    m_spanResident = usedBytes();
+    m_spanStarted = steadyMsecs();
+    std::optional<ScriptFailure> failure;
+    try {
+        m_thread->run(
+            [&] {
+                QJSEngine &js = m_core->js;
+                js.setInterrupted(false);
+                try {
+                    work();
+                } catch (const ScriptFailure &f) {
+                    failure = f;
+                }
+                // Promise reactions run now, within the span, or never.
+                m_thread->runPostedEvents([&js] { return js.isInterrupted(); });
+            },
+            [this] { watch(); }, kWatchMsecs);
+    } catch (const std::bad_alloc &) {
+        m_broken = memoryMessage();
+        throw ScriptFailure {*m_broken};
+    }
+    const qint64 grown = usedBytes() - m_spanResident;
+    if (m_stop == Stop::None && m_carried + grown > qint64(kMemoryBudgetMb) << 20)
+        m_stop = Stop::Memory;
+    m_carried = std::max<qint64>(0, m_carried + grown);
+    if (m_stop == Stop::Memory)
+        throw ScriptFailure {memoryMessage()};
+    if (m_stop == Stop::Time)
+        throw ScriptFailure {
+            QStringLiteral("stopped after running longer than %1 ms").arg(m_timeLimit)};
+    if (failure)
+        throw *failure;
+}
+
+int ScriptEngine::compile(const QStringList &params, const QString &body)
+{
+    int index = -1;
+    timed([&] {
+        QJSValueList args;
+        for (const QString &param : params)
+            args << QJSValue(param);
+        args << QJSValue(body);
+        const QJSValue f = m_core->functionConstructor.callAsConstructor(args);
+        if (f.isError() || !f.isCallable())
+            throw ScriptFailure {f.toString()};
+        index = int(m_core->compiled.size());
+        m_core->compiled.push_back(f);
+    });
+    return index;
+}
+
+QVariant ScriptEngine::call(int function, const QVariantList &args)
 {
     QVariant result;
     timed([&] {
-        const QJSValue answer = m_call.callWithInstance(function, args);
+        Core &c = *m_core;
+        QJSValueList values;
+        for (const QVariant &arg : args)
+            values << c.js.toScriptValue(arg);
+        const QJSValue answer
+            = c.call.callWithInstance(c.compiled.at(std::size_t(function)), values);
         check(answer);
         result = plainOf(answer, 1, answer.property(1).toInt());
     });
     return result;
 }
 
-void ScriptEngine::run(const QJSValue &function, QJSValueList args, std::vector<SelfProperty> &self)
+void ScriptEngine::run(int function, const QVariantList &args, std::vector<SelfProperty> &self)
 {
-    bool sameNames = m_names.size() == qsizetype(self.size());
-    for (std::size_t k = 0; sameNames && k < self.size(); ++k)
-        sameNames = m_names[qsizetype(k)] == self[k].name;
-    if (!sameNames) {
-        m_names.clear();
-        m_nameList = m_js.newArray(uint(self.size()));
-        for (const SelfProperty &p : self) {
-            m_nameList.setProperty(quint32(m_names.size()), p.name);
-            m_names << p.name;
-        }
-    }
-    for (const SelfProperty &p : self)
-        args << p.initial;
-    args << m_nameList;
     timed([&] {
-        const QJSValue answer = m_run.callWithInstance(function, args);
+        Core &c = *m_core;
+        bool sameNames = c.names.size() == qsizetype(self.size());
+        for (std::size_t k = 0; sameNames && k < self.size(); ++k)
+            sameNames = c.names[qsizetype(k)] == self[k].name;
+        if (!sameNames) {
+            c.names.clear();
+            c.nameList = c.js.newArray(uint(self.size()));
+            for (const SelfProperty &p : self) {
+                c.nameList.setProperty(quint32(c.names.size()), p.name);
+                c.names << p.name;
+            }
+        }
+        QJSValueList values;
+        for (const QVariant &arg : args)
+            values << c.js.toScriptValue(arg);
+        for (const SelfProperty &p : self)
+            values << p.initial;
+        values << c.nameList;
+        const QJSValue answer
+            = c.run.callWithInstance(c.compiled.at(std::size_t(function)), values);
         check(answer);
         quint32 at = 1;
         for (SelfProperty &p : self) {

@@ -1,0 +1,355 @@
+#include "platform/report/ScriptPrelude.h"
+
+namespace report::prelude {
+
+// Typed arrays and buffers allocate what their argument asks for in one step, and proxies can
+// chain without end through the engine's own recursion or answer one thing to a check and
+// another to the call; a report has no use for either. Every built-in function that makes or
+// walks a text or list of a length the script chooses refuses one longer than `maxItems`: such
+// a call runs in the engine's own code, where neither the time limit nor the memory watch can
+// stop it. The values a check reads are read once and handed on, so a value that changes when
+// read again cannot pass the check and then be something else.
+const char *const kGuards = R"js((function (global, maxItems, memoryText, apply, defineProperty,
+                                          getOwnPropertyDescriptor, ownKeys, getPrototypeOf) {
+    "use strict";
+    // Taken now: the guards must not call what a template may replace later.
+    var Number = global.Number, String = global.String, TypeError = global.TypeError;
+    var isArray = global.Array.isArray;
+    var hasOwn = global.Object.prototype.hasOwnProperty, keysOf = global.Object.keys;
+    var gone = ["ArrayBuffer", "SharedArrayBuffer", "DataView", "Atomics", "Int8Array",
+                "Uint8Array", "Uint8ClampedArray", "Int16Array", "Uint16Array", "Int32Array",
+                "Uint32Array", "Float32Array", "Float64Array", "Proxy"];
+    for (var g = 0; g < gone.length; ++g)
+        delete global[gone[g]];
+    function tooBig() {
+        throw memoryText;
+    }
+    // Wraps the function at `key`: `pin(self, args)` checks the call and gives the receiver and
+    // the arguments to call the function with.
+    function guard(object, key, pin) {
+        var d = getOwnPropertyDescriptor(object, key);
+        if (!d || typeof d.value !== "function" || key === "constructor")
+            return;
+        var original = d.value;
+        d.value = function () {
+            var call = pin(this, arguments);
+            return apply(original, call[0], call[1]);
+        };
+        defineProperty(object, key, d);
+    }
+    // Conversions are left as they are: a text's own conversion is what textOf() calls.
+    function guardAll(object, pin) {
+        var keys = ownKeys(object);
+        for (var k = 0; k < keys.length; ++k) {
+            if (keys[k] !== "toString" && keys[k] !== "valueOf")
+                guard(object, keys[k], pin);
+        }
+    }
+    // A text method's receiver or argument, as the text it stands for.
+    function textOf(v) {
+        if (v === null || v === undefined)
+            throw new TypeError("a text was expected, not " + v);
+        var s = String(v);
+        if (s.length > maxItems)
+            tooBig();
+        return s;
+    }
+    // The length of a list or list-like object: it must be a plain number, not one a getter or
+    // a conversion computes.
+    function lengthOf(v) {
+        if (v === null || v === undefined)
+            return 0;
+        if (typeof v === "string" || isArray(v))
+            return v.length;
+        if (typeof v !== "object" && typeof v !== "function")
+            return 0;
+        for (var o = v; o !== null; o = getPrototypeOf(o)) {
+            var d = getOwnPropertyDescriptor(o, "length");
+            if (!d)
+                continue;
+            if (!apply(hasOwn, d, ["value"]) || typeof d.value !== "number")
+                throw new TypeError("a list's length must be a plain number");
+            return d.value;
+        }
+        return 0;
+    }
+    function list(self, args) {
+        if (lengthOf(self) > maxItems)
+            tooBig();
+        return [self, args];
+    }
+    // The function's first argument must be a list of a bounded length.
+    function listFirst(self, args) {
+        if (lengthOf(args[0]) > maxItems)
+            tooBig();
+        return [self, args];
+    }
+    function text(self, args) {
+        return [textOf(self), args];
+    }
+    // A regular expression's methods take the text first.
+    function textFirst(self, args) {
+        var rest = [textOf(args[0])];
+        for (var i = 1; i < args.length; ++i)
+            rest[i] = args[i];
+        return [self, rest];
+    }
+    // A replacement may be inserted at every position of the text.
+    function replacing(s, replacement) {
+        if (typeof replacement === "function")
+            return replacement;
+        var r = String(replacement);
+        if (s.length * (r.length + 1) > maxItems)
+            tooBig();
+        return r;
+    }
+    guardAll(String.prototype, text);
+    guardAll(Array.prototype, list);
+    guard(Array, "from", listFirst);
+    var textMethods = ["exec", "test"];
+    if (typeof global.Symbol === "function") {
+        var symbols = ["match", "matchAll", "replace", "search", "split"];
+        for (var m = 0; m < symbols.length; ++m) {
+            if (global.Symbol[symbols[m]] !== undefined)
+                textMethods[textMethods.length] = global.Symbol[symbols[m]];
+        }
+        guard(RegExp.prototype, global.Symbol.replace, function (self, args) {
+            var s = textOf(args[0]);
+            return [self, [s, replacing(s, args[1])]];
+        });
+    }
+    for (var t = 0; t < textMethods.length; ++t)
+        guard(RegExp.prototype, textMethods[t], textFirst);
+    guard(String.prototype, "repeat", function (self, args) {
+        var s = textOf(self);
+        var count = Number(args[0]);
+        if (s.length * count > maxItems)
+            tooBig();
+        return [s, [count]];
+    });
+    function padded(self, args) {
+        var length = Number(args[0]);
+        if (length > maxItems)
+            tooBig();
+        return [textOf(self), [length, args[1]]];
+    }
+    guard(String.prototype, "padStart", padded);
+    guard(String.prototype, "padEnd", padded);
+    function replaced(self, args) {
+        var s = textOf(self);
+        return [s, [args[0], replacing(s, args[1])]];
+    }
+    guard(String.prototype, "replace", replaced);
+    guard(String.prototype, "replaceAll", replaced);
+    guard(String.prototype, "concat", function (self, args) {
+        var parts = [];
+        var total = 0;
+        for (var i = 0; i < args.length; ++i) {
+            parts[i] = textOf(args[i]);
+            total += parts[i].length;
+        }
+        var s = textOf(self);
+        if (s.length + total > maxItems)
+            tooBig();
+        return [s, parts];
+    });
+    guard(Array.prototype, "concat", function (self, args) {
+        var total = lengthOf(self);
+        for (var i = 0; i < args.length; ++i)
+            total += isArray(args[i]) ? lengthOf(args[i]) : 1;
+        if (total > maxItems)
+            tooBig();
+        return [self, args];
+    });
+    // What a value holds, counted before the engine writes it out.
+    guard(JSON, "stringify", function (self, args) {
+        var count = 0;
+        var pending = [args[0]];
+        while (pending.length > 0) {
+            var v = pending[pending.length - 1];
+            pending.length -= 1;
+            if (typeof v !== "object" || v === null)
+                continue;
+            var keys = isArray(v) ? null : keysOf(v);
+            var n = keys === null ? v.length : keys.length;
+            count += n + 1;
+            if (count > maxItems)
+                tooBig();
+            for (var i = 0; i < n; ++i)
+                pending[pending.length] = v[keys === null ? i : keys[i]];
+        }
+        return [self, args];
+    });
+    // Joined here rather than by the engine, which cannot be stopped while it repeats a long
+    // text many times over.
+    var join = getOwnPropertyDescriptor(Array.prototype, "join");
+    join.value = function (separator) {
+        var n = lengthOf(this);
+        if (this === null || this === undefined)
+            throw new TypeError("Array.prototype.join called on null or undefined");
+        if (n > maxItems)
+            tooBig();
+        var between = separator === undefined ? "," : String(separator);
+        var out = "";
+        for (var i = 0; i < n; ++i) {
+            if (i > 0)
+                out += between;
+            var e = this[i];
+            if (e !== null && e !== undefined)
+                out += String(e);
+            if (out.length > maxItems)
+                tooBig();
+        }
+        return out;
+    };
+    defineProperty(Array.prototype, "join", join);
+}))js";
+
+// Calls template code and reads back what it left as plain values, catching whatever it throws,
+// with the language's own functions taken before any template could replace them. The template
+// function comes as `this`, its arguments first, so the host passes everything in one call.
+// Answers are [true, kind, value, ...] (kind 0: undefined or null, 1: a text, number or Boolean,
+// 2: a date as milliseconds since the epoch) or [false, message].
+const char *const kRunner = R"js((function (apply, getTime, Date, String, isArray, arrayToString,
+                                          arrayJoin, toPrimitive, maxDepth, maxItems,
+                                          memoryText) {
+    "use strict";
+    // An array that converts as the language does is walked here, with a bound on its nesting:
+    // the engine's own conversion recurses without one.
+    function plainList(v) {
+        return isArray(v) && v.toString === arrayToString && v.join === arrayJoin
+            && (toPrimitive === undefined || v[toPrimitive] === undefined);
+    }
+    function text(v, level) {
+        if (typeof v !== "object" || v === null || !plainList(v))
+            return String(v);
+        if (level >= maxDepth)
+            throw "the value is nested too deeply (more than " + maxDepth + " levels)";
+        var out = "";
+        var n = v.length;
+        for (var i = 0; i < n; ++i) {
+            var e = v[i];
+            if (i > 0)
+                out += ",";
+            if (e !== null && e !== undefined)
+                out += text(e, level + 1);
+            if (out.length > maxItems)
+                throw memoryText;
+        }
+        return out;
+    }
+    // Appends the kind and the plain value of `v`.
+    function put(out, v) {
+        var type = typeof v;
+        if (v === null || v === undefined) {
+            out[out.length] = 0;
+            out[out.length] = null;
+        } else if (type === "string" || type === "number" || type === "boolean") {
+            if (type === "string" && v.length > maxItems)
+                throw memoryText;
+            out[out.length] = 1;
+            out[out.length] = v;
+        } else {
+            var time = v instanceof Date ? apply(getTime, v, []) : NaN;
+            out[out.length] = time === time ? 2 : 1;
+            out[out.length] = time === time ? time : text(v, 0);
+        }
+    }
+    function failed(e) {
+        try {
+            return [false, String(e)];
+        } catch (again) {
+            return [false, "an exception was thrown"];
+        }
+    }
+    // Filling a list runs the setters a script may have put on Array.prototype's indexes; one
+    // that swallows a value would shift everything after it.
+    function whole(out, length) {
+        if (out.length !== length)
+            throw "a script changed Array.prototype";
+        return out;
+    }
+    // The arguments from `first` to `end`, after `head` when one is given.
+    function list(all, first, end, head) {
+        var out = head === undefined ? [] : [head];
+        for (var i = first; i < end; ++i)
+            out[out.length] = all[i];
+        return whole(out, end - first + (head === undefined ? 0 : 1));
+    }
+    return {
+        // (args...): [true, kind, value]
+        call: function () {
+            try {
+                var answer = [true];
+                put(answer, apply(this, undefined, list(arguments, 0, arguments.length)));
+                return whole(answer, 3);
+            } catch (e) {
+                return failed(e);
+            }
+        },
+        // (args..., initial, ..., names): `self` is made of the named properties with their
+        // initial values and comes first; the answer gives for each property its kind plus 4
+        // when it changed and 8 when it is true, and its value.
+        run: function () {
+            try {
+                var names = arguments[arguments.length - 1];
+                var count = names.length;
+                var first = arguments.length - 1 - count;
+                var self = {};
+                for (var i = 0; i < count; ++i)
+                    self[names[i]] = arguments[first + i];
+                apply(this, undefined, list(arguments, 0, first, self));
+                var answer = [true];
+                for (i = 0; i < count; ++i) {
+                    var v = self[names[i]];
+                    put(answer, v);
+                    answer[answer.length - 2] += (v !== arguments[first + i] ? 4 : 0) + (v ? 8 : 0);
+                }
+                return whole(answer, 1 + 2 * count);
+            } catch (e) {
+                return failed(e);
+            }
+        }
+    };
+}))js";
+
+// A user function as the scripts see it: the bridge is held in the closure only. The host gets
+// a copy of the arguments made of plain values, so converting them runs no script and has a
+// bounded depth.
+const char *const kUserFunction = R"js((function (host, index, isArray, keys, defineProperty,
+                                               Date, maxDepth) {
+    "use strict";
+    function put(out, key, value) {
+        defineProperty(out, key, {value: value, writable: true, enumerable: true,
+                                  configurable: true});
+    }
+    function copy(v, level) {
+        if (typeof v === "function" || typeof v === "symbol")
+            return undefined;
+        if (typeof v !== "object" || v === null || v instanceof Date)
+            return v;
+        if (level >= maxDepth)
+            throw "the value is nested too deeply (more than " + maxDepth + " levels)";
+        var out;
+        if (isArray(v)) {
+            out = [];
+            var n = v.length;
+            for (var i = 0; i < n; ++i)
+                put(out, i, copy(v[i], level + 1));
+        } else {
+            out = {};
+            var k = keys(v);
+            for (var j = 0; j < k.length; ++j)
+                put(out, k[j], copy(v[k[j]], level + 1));
+        }
+        return out;
+    }
+    return function () {
+        var args = [];
+        for (var i = 0; i < arguments.length; ++i)
+            put(args, i, copy(arguments[i], 1));
+        return host.call(index, args);
+    };
+}))js";
+
+} // namespace report::prelude
