@@ -60,8 +60,9 @@ bool AssignmentBackjumper::applyNogoods(std::uint32_t line, std::uint32_t offer)
     for (const std::uint32_t id : found->second) {
         const Nogood nogood = m_nogoods[id];
         const auto *choices = &m_nogoodChoices[nogood.start];
+        // The latest choices are the likeliest to have changed since the dead end.
         bool holds = true;
-        for (std::uint32_t k = 0; k + 2 < nogood.size && holds; ++k)
+        for (std::uint32_t k = nogood.size - 2; k-- > 0 && holds;)
             holds = m_offerOf[choices[k].first] == choices[k].second;
         if (!holds)
             continue;
@@ -97,7 +98,7 @@ bool AssignmentBackjumper::excluded(std::uint32_t line, std::uint32_t offer)
         const Nogood nogood = m_nogoods[id];
         const auto *choices = &m_nogoodChoices[nogood.start];
         bool holds = true;
-        for (std::uint32_t k = 0; k + 1 < nogood.size && holds; ++k)
+        for (std::uint32_t k = nogood.size - 1; k-- > 0 && holds;)
             holds = m_offerOf[choices[k].first] == choices[k].second;
         if (!holds)
             continue;
