@@ -9,7 +9,17 @@ namespace {
 
 // Enough for the dead ends of a long search without letting them take the machine's memory:
 // beyond this many recorded choices the search goes on without recording more.
-constexpr std::size_t kMaxNogoodChoices = 16'000'000;
+constexpr std::size_t kMaxNogoodChoices = 8'000'000;
+// Each line's offer keeps only its latest dead ends, so that checking them stays cheap however
+// long the search runs; an older one forgotten only means it may be met once more.
+constexpr std::size_t kNogoodsPerChoice = 32;
+
+void keep(std::vector<std::uint32_t> &ids, std::uint32_t id)
+{
+    if (ids.size() == kNogoodsPerChoice)
+        ids.erase(ids.begin());
+    ids.push_back(id);
+}
 
 std::uint64_t choiceKey(std::uint32_t line, std::uint32_t offer)
 {
@@ -45,8 +55,8 @@ void AssignmentBackjumper::learn(std::uint32_t line)
         m_nogoodChoices.emplace_back(earlier, m_offerOf[earlier]);
     const std::uint32_t latest = m_scratch.back();
     const std::uint32_t watch = m_scratch[m_scratch.size() - 2];
-    m_nogoodsOfLatest[choiceKey(latest, m_offerOf[latest])].push_back(id);
-    m_nogoodsOfWatch[choiceKey(watch, m_offerOf[watch])].push_back(id);
+    keep(m_nogoodsOfLatest[choiceKey(latest, m_offerOf[latest])], id);
+    keep(m_nogoodsOfWatch[choiceKey(watch, m_offerOf[watch])], id);
 }
 
 // `line` has chosen `offer`: every dead end whose second-latest choice this is and whose earlier
