@@ -1,11 +1,15 @@
 // The data module's group run on the reference school (2,000 students, 72 groups) and its list of
 // the sections a student may still add (6 enrolments, one term of 500 sections), each against the
-// same steps written straight on raw SQLite: one statement per lookup, as the rules read.
+// same steps written straight on raw SQLite: one statement per lookup, as the rules read. Then the
+// instructor and room runs on the reference school and on the large school (10,000 sections over
+// two terms), both of which the generator builds with a solution: the search alone on the
+// generated rows and the whole run through the data module, medians of 3.
 #include "BenchSupport.h"
 #include "support/RawStatement.h"
 #include "support/ReferenceSchool.h"
 #include "support/SchoolFolder.h"
 
+#include "engine/AssignmentSearch.h"
 #include "engine/ClassClash.h"
 #include "engine/DataMod.h"
 #include "engine/DataModRows.h"
@@ -17,24 +21,31 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTime>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 constexpr unsigned kSeed = 20261214;
 constexpr int kEnrolments = 6;
 
-// Answers every question with Yes; the runs' messages are counted.
+// Answers every question with Yes; the runs' messages are counted and the last one kept.
 class YesDialogs : public ui::DialogService
 {
 public:
-    ui::Answer messageBox(const QString &, const QString &, ui::Icon, ui::Buttons buttons) override
+    ui::Answer messageBox(const QString &text, const QString &, ui::Icon,
+                          ui::Buttons buttons) override
     {
-        if (buttons == ui::Buttons::Ok)
+        if (buttons == ui::Buttons::Ok) {
             ++messages;
+            lastMessage = text;
+        }
         return buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Yes;
     }
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
@@ -42,7 +53,105 @@ public:
     QString folderName(const QString &, const QString &) override { return {}; }
 
     int messages = 0;
+    QString lastMessage;
 };
+
+// Wall-clock seconds of `work`, the median of 3 runs.
+template<typename Work> double medianSecondsOf(Work &&work)
+{
+    std::array<double, 3> took {};
+    for (double &seconds : took)
+        seconds = bench::secondsOf(work, 1);
+    std::sort(took.begin(), took.end());
+    return took[1];
+}
+
+const char *outcomeText(engine::AssignmentOutcome outcome)
+{
+    switch (outcome) {
+    case engine::AssignmentOutcome::Assigned:
+        return "assigned";
+    case engine::AssignmentOutcome::Impossible:
+        return "proven impossible";
+    case engine::AssignmentOutcome::BudgetSpent:
+        return "step budget spent";
+    case engine::AssignmentOutcome::Cancelled:
+        return "cancelled";
+    }
+    return "?";
+}
+
+// The search alone on the generated rows (the candidate lines made beforehand): outcome, steps
+// and median time.
+void searchOnly(const char *label, const std::vector<engine::AssignmentClass> &classes,
+                const engine::AssignmentPlan &plan, const engine::AssignmentRules &rules)
+{
+    engine::AssignmentResult result;
+    const double seconds
+        = medianSecondsOf([&] { result = engine::searchAssignment(classes, plan, rules); });
+    std::printf("  %-30s search %8.3f s  %-18s %10llu steps  %5zu lines\n", label, seconds,
+                outcomeText(result.outcome), static_cast<unsigned long long>(result.steps),
+                plan.lines.size());
+}
+
+// A digest of one Classes column after a run, so that two builds' results can be compared.
+QString columnDigest(TDM &dm, const char *field)
+{
+    db::Query query(dm.DB);
+    query.setSql(QStringLiteral("SELECT group_concat(Class || ':' || \"%1\", ',') FROM "
+                                "(SELECT Class, \"%1\" FROM Classes ORDER BY Class)")
+                     .arg(QLatin1String(field)));
+    query.open();
+    return QString::number(qHash(query.field(0).asString()), 16);
+}
+
+// The instructor and room runs of the data module on the whole school: every class in a room of
+// the capacity the generator placed it in (which the instructor run reads), then the instructor
+// run three times and the room run three times.
+void assignmentRuns(const char *name, const bench::ReferenceSchool &school, const QString &data,
+                    YesDialogs &answers)
+{
+    std::printf("\n%s: %zu sections, %zu rooms, %zu instructors\n", name, school.classes.size(),
+                school.rooms.size(), school.instructors.size());
+    engine::AssignmentRules instructorRules;
+    for (const engine::InstructorOffer &instructor : school.instructors)
+        instructorRules.maxClassesPerTerm.push_back(instructor.maxClasses);
+    searchOnly("instructor run", school.classes,
+               engine::planInstructorLines(school.classes, school.instructors), instructorRules);
+    searchOnly("room run", school.classes, engine::planRoomLines(school.classes, school.rooms),
+               engine::AssignmentRules {});
+
+    QDir().mkpath(data);
+    bench::fillSchoolFolder(data, school);
+    {
+        db::Database database;
+        database.setDirectory(data);
+        database.connect();
+        db::Transaction transaction(database);
+        db::Query update(database);
+        update.setSql(QStringLiteral("UPDATE Classes SET Room = :R WHERE Class = :C"));
+        for (const engine::AssignmentClass &c : school.classes) {
+            const auto room = std::find_if(
+                school.rooms.begin(), school.rooms.end(),
+                [&](const engine::RoomOffer &offer) { return offer.capacity == c.roomCapacity; });
+            update.setParam(QStringLiteral("R"), room->id);
+            update.setParam(QStringLiteral("C"), c.key);
+            update.execSql();
+        }
+        transaction.commit();
+    }
+    AppConfig->DataDir = data;
+    TDM dm;
+    const auto whole = [&](const char *label, void (TDM::*run)(), const char *field) {
+        const double seconds = medianSecondsOf([&] { (dm.*run)(); });
+        std::printf("  %-30s whole run %6.3f s  digest %s  last message: %s\n", label, seconds,
+                    qPrintable(columnDigest(dm, field)),
+                    answers.lastMessage.isEmpty() ? "(none)" : qPrintable(answers.lastMessage));
+        answers.lastMessage.clear();
+    };
+    whole("instructor run, data module", &TDM::AssignInstructors, "Instructor");
+    whole("room run, data module", &TDM::AssignRooms, "Room");
+}
 
 // One term's sections, every class type, student and group of the school; each tenth section
 // filled to its capacity and the others partly, by students who are not in the Students table.
@@ -318,6 +427,12 @@ int main(int argc, char **argv)
                     static_cast<long long>(available.size()), available == rawList ? "yes" : "NO");
     }
     sqlite3_close(raw);
+
+    std::printf("\nInstructor and room runs (medians of 3)\n");
+    assignmentRuns("Reference school", school, root.path() + QStringLiteral("/reference/"),
+                   *answers);
+    assignmentRuns("Large school", bench::makeReferenceSchool(kSeed, bench::kLargeSize),
+                   root.path() + QStringLiteral("/large/"), *answers);
     AppConfig.reset();
     return 0;
 }

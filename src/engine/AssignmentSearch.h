@@ -10,8 +10,8 @@
 // The search of the instructor and room runs: give every line one of its candidates so that no
 // candidate holds two clashing classes. Lines are decided in order and candidates tried in order,
 // so the result is the first such choice in that order, the one a plain chronological
-// backtracking finds. Forward checking with conflict-directed backjumping only skips choices that
-// provably lead nowhere, which keeps the result and makes impossible cases end quickly.
+// backtracking finds. The search only skips choices that provably lead nowhere (see
+// AssignmentBackjumper.h), which keeps the result and makes impossible cases end quickly.
 namespace engine {
 
 struct AssignmentRules
@@ -27,7 +27,8 @@ struct AssignmentRules
 struct SearchControl
 {
     // The search gives up (BudgetSpent) after this many tried candidates.
-    std::uint64_t stepBudget = 20'000'000;
+    static constexpr std::uint64_t kDefaultStepBudget = 20'000'000;
+    std::uint64_t stepBudget = kDefaultStepBudget;
     // `progress` is called at the start and then every `progressInterval` steps with the line the
     // search stands on and the number of lines; returning false cancels the run.
     std::uint64_t progressInterval = 4096;

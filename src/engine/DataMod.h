@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AssignmentSearch.h"
 #include "engine/ZipComponent.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -169,6 +170,8 @@ public:
     // Instructor and room assignment (DataModAssign.cpp).
     void AssignInstructors();
     void AssignRooms();
+    // The most candidates either run tries before it stops without changing anything.
+    std::uint64_t AssignmentStepBudget = engine::SearchControl::kDefaultStepBudget;
     int CountInstructorTermClasses(const QString &InstructorID, const QString &Term);
 
     // Group assignment (DataModGroups.cpp).

@@ -9,6 +9,7 @@
 #include "foundation/VelDBISAM.h"
 #include "platform/ui/DialogService.h"
 
+#include <QLocale>
 #include <QProgressBar>
 
 #include <optional>
@@ -54,14 +55,24 @@ std::optional<std::vector<engine::AssignmentClass>> readClasses(TDM &dm, TfrmSta
     });
 }
 
-engine::SearchControl searchControl(TfrmStatusDialog &status)
+engine::SearchControl searchControl(TfrmStatusDialog &status, std::uint64_t stepBudget)
 {
     engine::SearchControl control;
+    control.stepBudget = stepBudget;
     control.progress = [&status](std::size_t line, std::size_t lineCount) {
         status.ProgressBar1->setRange(0, int(lineCount));
         return status.ShowProgress(int(line));
     };
     return control;
+}
+
+// A search that ran out of steps has not shown that no assignment exists.
+QString stoppedText(std::uint64_t stepBudget)
+{
+    return TranslateText(QStringLiteral("The search was stopped after %1 steps without finding an "
+                                        "assignment; nothing was changed."))
+        .arg(QLocale(QLocale::English, QLocale::UnitedStates)
+                 .toString(static_cast<qulonglong>(stepBudget)));
 }
 
 void showErrorText(const QString &errorText)
@@ -121,11 +132,17 @@ void runAssignment(TDM &dm, const RunKind &kind, db::Table &offerTable, ReadOffe
     showErrorText(lines.errorText);
 
     status.setWindowTitle(TranslateText(QLatin1String(kind.searchCaption)));
-    const engine::AssignmentResult result
-        = engine::searchAssignment(*classes, lines, rules, searchControl(status));
-    if (result.outcome == engine::AssignmentOutcome::Cancelled)
+    const engine::AssignmentResult result = engine::searchAssignment(
+        *classes, lines, rules, searchControl(status, dm.AssignmentStepBudget));
+    switch (result.outcome) {
+    case engine::AssignmentOutcome::Assigned:
+        break;
+    case engine::AssignmentOutcome::Cancelled:
         return;
-    if (result.outcome != engine::AssignmentOutcome::Assigned) {
+    case engine::AssignmentOutcome::BudgetSpent:
+        ui::dialogs().showMessage(stoppedText(dm.AssignmentStepBudget));
+        return;
+    case engine::AssignmentOutcome::Impossible:
         ui::dialogs().showMessage(kind.failure);
         return;
     }

@@ -48,6 +48,39 @@ TEST_F(AssignRuns, AFailedSearchKeepsThePreviousAssignments)
     EXPECT_TRUE(frmStatusDialog.isNull());
 }
 
+// A run that stops at its step budget says so, apart from a proven impossibility, and writes
+// nothing.
+TEST_F(AssignRuns, AStoppedSearchSaysSoAndKeepsThePreviousAssignments)
+{
+    folder.setupDatabase().execute(QStringLiteral(R"(
+INSERT INTO Instructors (InstructorID, ClassQualifications, Priority) VALUES ('I2', 'Math', 2);
+INSERT INTO Rooms (RoomID, RoomType, Capacity) VALUES ('R2', '', 30);
+INSERT INTO Classes (Class, ClassType, Term, Days, StartTime, EndTime, Room, Capacity, Instructor,
+                     RoomType) VALUES
+  ('C3', 'Math', 'Fall', 'Tu', '09:00', '10:00', 'OLDR3', 20, 'OLD3', '');
+)"));
+    folder.closeSetupDatabase();
+    dm->AssignmentStepBudget = 2;
+    const QString stopped = QStringLiteral(
+        "The search was stopped after 2 steps without finding an assignment; nothing was changed.");
+
+    answerYes();
+    dm->AssignInstructors();
+    EXPECT_EQ(folder.dialogs->texts().last(), stopped);
+    EXPECT_EQ(column(kInstructors), QStringList({"C1:OLD1", "C2:OLD2", "C3:OLD3"}));
+
+    answerYes();
+    dm->AssignRooms();
+    EXPECT_EQ(folder.dialogs->texts().last(), stopped);
+    EXPECT_EQ(column(kRooms), QStringList({"C1:OLDR1", "C2:OLDR2", "C3:OLDR3"}));
+    EXPECT_FALSE(dm->DB.inTransaction());
+
+    dm->AssignmentStepBudget = 3;
+    answerYes();
+    dm->AssignRooms();
+    EXPECT_EQ(column(kRooms), QStringList({"C1:R1", "C2:R2", "C3:R1"}));
+}
+
 TEST_F(AssignRuns, ACancelledSearchKeepsThePreviousAssignments)
 {
     folder.setupDatabase().execute(QStringLiteral(

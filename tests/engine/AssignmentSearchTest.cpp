@@ -300,19 +300,19 @@ TEST(AssignmentSearch, ReportsProgressAndStopsOnCancel)
     EXPECT_GT(calls[2].first, 0u);
 }
 
-// Random small schools: the plan must be the transcription's lines and, whenever the
-// transcription finds an assignment, the search must find the same one.
+// Random schools: the plan must be the transcription's lines and, whenever the transcription
+// finds an assignment, the search must find the same one, line for line.
 class Differential : public testing::Test
 {
 protected:
     void SetUp() override { random.seed(0); }
     int pick(int n) { return static_cast<int>(random() % unsigned(n)); }
 
-    std::vector<AssignmentClass> randomClasses()
+    std::vector<AssignmentClass> randomClasses(int most)
     {
         const QStringList dayLists {"Mo", "Tu", "Mo,We", "Tu Th", "We", "Mo,Fr"};
         std::vector<AssignmentClass> classes;
-        for (int i = 0, n = pick(16); i < n; ++i) {
+        for (int i = 0, n = pick(most + 1); i < n; ++i) {
             const int start = 8 * 60 + 30 * pick(10);
             AssignmentClass c = cls("", "", "", (start)*60000, (start + 30 + 30 * pick(3)) * 60000,
                                     pick(4) == 0 ? "Spring" : "Fall");
@@ -325,6 +325,33 @@ protected:
             classes.push_back(c);
         }
         return classes;
+    }
+
+    std::vector<InstructorOffer> randomInstructors(int most)
+    {
+        std::vector<InstructorOffer> instructors;
+        for (int i = 0, n = 1 + pick(most); i < n; ++i) {
+            InstructorOffer offer = teacher("", "", pick(3));
+            offer.id = QStringLiteral("I%1").arg(i);
+            for (int q = 0, m = 1 + pick(3); q < m; ++q)
+                offer.classQualifications += (q ? "," : "") + types[pick(types.size())];
+            if (pick(4) == 0)
+                offer = windowed(offer, at(8), at(12 + pick(4)));
+            offer = limited(offer, pick(3) == 0 ? 10 * pick(5) : 0, pick(3) == 0 ? 1 + pick(3) : 0);
+            instructors.push_back(offer);
+        }
+        return instructors;
+    }
+
+    std::vector<RoomOffer> randomRooms(int most)
+    {
+        std::vector<RoomOffer> rooms;
+        for (int i = 0, n = 1 + pick(most); i < n; ++i)
+            rooms.push_back(room("", qPrintable(roomTypes[pick(roomTypes.size())]),
+                                 pick(6) == 0 ? std::nullopt : std::optional<int>(10 * pick(6))));
+        for (int i = 0; i < int(rooms.size()); ++i)
+            rooms[i].id = QStringLiteral("R%1").arg(i);
+        return rooms;
     }
 
     std::mt19937 random;
@@ -345,42 +372,35 @@ QStringList linesAsText(const engine::AssignmentPlan &plan,
     return lines;
 }
 
+// Compares one run with the transcription's; false when the transcription ran out of time and
+// had no answer to compare with.
 template<typename Offer>
-void expectSameRun(const engine::AssignmentRun &ours, const transcription::RunResult &theirs,
+bool expectSameRun(const engine::AssignmentRun &ours, const transcription::RunResult &theirs,
                    const std::vector<AssignmentClass> &classes, const std::vector<Offer> &offers,
                    unsigned seed)
 {
     EXPECT_EQ(ours.plan.errorText, theirs.errorText) << "seed " << seed;
     EXPECT_EQ(linesAsText(ours.plan, classes, offers), theirs.builtLines) << "seed " << seed;
     if (theirs.outcome == transcription::Outcome::TimedOut)
-        return; // the oracle has no answer to compare with
+        return false;
     if (theirs.outcome == transcription::Outcome::Failed) {
         EXPECT_EQ(ours.result.outcome, AssignmentOutcome::Impossible) << "seed " << seed;
-        return;
+        return true;
     }
-    ASSERT_EQ(ours.result.outcome, AssignmentOutcome::Assigned) << "seed " << seed;
+    EXPECT_EQ(ours.result.outcome, AssignmentOutcome::Assigned) << "seed " << seed;
     Assignment expected;
     for (const auto &[key, id] : theirs.assignment)
         expected[key] = id;
     EXPECT_EQ(assignmentOf(ours, classes, offers), expected) << "seed " << seed;
+    return true;
 }
 
 TEST_F(Differential, InstructorRunsMatchTheTranscription)
 {
     for (unsigned seed = 1; seed <= 400; ++seed) {
         random.seed(seed);
-        const auto classes = randomClasses();
-        std::vector<InstructorOffer> instructors;
-        for (int i = 0, n = 1 + pick(7); i < n; ++i) {
-            InstructorOffer offer = teacher("", "", pick(3));
-            offer.id = QStringLiteral("I%1").arg(i);
-            for (int q = 0, m = 1 + pick(3); q < m; ++q)
-                offer.classQualifications += (q ? "," : "") + types[pick(types.size())];
-            if (pick(4) == 0)
-                offer = windowed(offer, at(8), at(12 + pick(4)));
-            offer = limited(offer, pick(3) == 0 ? 10 * pick(5) : 0, pick(3) == 0 ? 1 + pick(3) : 0);
-            instructors.push_back(offer);
-        }
+        const auto classes = randomClasses(15);
+        const auto instructors = randomInstructors(7);
         const bool teachMore = pick(2) == 0;
         const auto deadline = transcription::Clock::now() + std::chrono::seconds(1);
         expectSameRun(engine::assignInstructors(classes, instructors, teachMore),
@@ -393,17 +413,107 @@ TEST_F(Differential, RoomRunsMatchTheTranscription)
 {
     for (unsigned seed = 1; seed <= 400; ++seed) {
         random.seed(seed);
-        const auto classes = randomClasses();
-        std::vector<RoomOffer> rooms;
-        for (int i = 0, n = 1 + pick(7); i < n; ++i)
-            rooms.push_back(room("", qPrintable(roomTypes[pick(roomTypes.size())]),
-                                 pick(6) == 0 ? std::nullopt : std::optional<int>(10 * pick(6))));
-        for (int i = 0; i < int(rooms.size()); ++i)
-            rooms[i].id = QStringLiteral("R%1").arg(i);
+        const auto classes = randomClasses(15);
+        const auto rooms = randomRooms(7);
         const auto deadline = transcription::Clock::now() + std::chrono::seconds(1);
         expectSameRun(engine::assignRooms(classes, rooms),
                       transcription::assignRooms(classes, rooms, deadline), classes, rooms, seed);
     }
+}
+
+// A crowded school with a solution planted in it: each class is placed at a time when a room and
+// an instructor are both still free, so both runs can succeed, but their first choices in line
+// order seldom make up a solution and the search has to step back.
+struct CrowdedSchool
+{
+    std::vector<AssignmentClass> classes;
+    std::vector<InstructorOffer> instructors;
+    std::vector<RoomOffer> rooms;
+    bool teachMore = true;
+};
+
+class CrowdedDifferential : public Differential
+{
+protected:
+    CrowdedSchool plantedSchool()
+    {
+        CrowdedSchool school;
+        school.teachMore = pick(2) == 0;
+        for (int i = 0, n = 3 + pick(4); i < n; ++i)
+            school.rooms.push_back(room(qPrintable(QStringLiteral("R%1").arg(i)),
+                                        qPrintable(roomTypes[1 + pick(roomTypes.size() - 1)]),
+                                        20 + 10 * pick(4)));
+        for (int i = 0, n = 3 + pick(4); i < n; ++i) {
+            InstructorOffer offer = teacher(qPrintable(QStringLiteral("I%1").arg(i)), "", pick(3));
+            for (int q = 0, m = 1 + pick(3); q < m; ++q)
+                offer.classQualifications += (q ? "," : "") + types[pick(types.size())];
+            if (pick(4) == 0)
+                offer.maxClassSize = 40;
+            school.instructors.push_back(offer);
+        }
+        const QStringList dayLists {"Mo", "Tu", "Mo,We", "Tu,We", "We"};
+        std::vector<std::pair<std::size_t, std::size_t>> planted; // room, instructor per class
+        std::vector<int> load(school.instructors.size(), 0);
+        for (int attempt = 0; attempt < 70; ++attempt) {
+            const int start = 8 * 60 + 30 * pick(6);
+            AssignmentClass c = cls("", "", "", start * 60000, (start + 30 + 30 * pick(3)) * 60000);
+            c.key = QStringLiteral("C%1").arg(attempt, 2, 10, QChar(u'0'));
+            c.days = dayLists[pick(dayLists.size())];
+            const std::size_t r = std::size_t(pick(int(school.rooms.size())));
+            const std::size_t t = std::size_t(pick(int(school.instructors.size())));
+            const QStringList teaches = school.instructors[t].classQualifications.split(u',');
+            c.classType = teaches[pick(teaches.size())];
+            c.roomType = pick(3) == 0 ? QString() : school.rooms[r].roomType;
+            c.capacity = *school.rooms[r].capacity - 10 * pick(2);
+            c.roomCapacity = std::min(c.capacity, 40);
+            const engine::SectionFields &fields = c;
+            bool free = true;
+            for (std::size_t k = 0; k < planted.size() && free; ++k) {
+                const AssignmentClass &other = school.classes[k];
+                const bool sameDay = engine::listsIntersect(fields.days, other.days);
+                const bool overlap = sameDay
+                    && engine::timesOverlap(c.startMs, c.endMs, other.startMs, other.endMs);
+                free = !(overlap && planted[k].first == r)
+                    && !((overlap
+                          || (!school.teachMore && sameDay && c.classType == other.classType))
+                         && planted[k].second == t);
+            }
+            if (!free)
+                continue;
+            school.classes.push_back(c);
+            planted.emplace_back(r, t);
+            ++load[t];
+        }
+        for (std::size_t t = 0; t < school.instructors.size(); ++t)
+            if (pick(3) == 0)
+                school.instructors[t].maxClasses = load[t] + pick(2);
+        return school;
+    }
+};
+
+TEST_F(CrowdedDifferential, RunsMatchTheTranscription)
+{
+    int compared = 0;
+    int tried = 0;
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        random.seed(seed);
+        const CrowdedSchool school = plantedSchool();
+        const auto instructorDeadline
+            = transcription::Clock::now() + std::chrono::milliseconds(500);
+        compared += expectSameRun(
+            engine::assignInstructors(school.classes, school.instructors, school.teachMore),
+            transcription::assignInstructors(school.classes, school.instructors, school.teachMore,
+                                             instructorDeadline),
+            school.classes, school.instructors, seed);
+        const auto roomDeadline = transcription::Clock::now() + std::chrono::milliseconds(500);
+        compared
+            += expectSameRun(engine::assignRooms(school.classes, school.rooms),
+                             transcription::assignRooms(school.classes, school.rooms, roomDeadline),
+                             school.classes, school.rooms, seed);
+        tried += 2;
+    }
+    std::printf("crowded schools compared: %d of %d\n", compared, tried);
+    EXPECT_GT(compared, tried * 3 / 4);
 }
 
 } // namespace
