@@ -39,8 +39,8 @@ constexpr int kEnrolments = 6;
 class YesDialogs : public ui::DialogService
 {
 public:
-    ui::Answer messageBox(const QString &text, const QString &, ui::Icon,
-                          ui::Buttons buttons) override
+    ui::Answer messageBox(const QString &text, const QString &, ui::Icon, ui::Buttons buttons,
+                          std::optional<ui::Answer>) override
     {
         if (buttons == ui::Buttons::Ok) {
             ++messages;

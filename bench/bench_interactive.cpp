@@ -59,7 +59,8 @@ constexpr int kPageRows = 40;
 class YesDialogs : public ui::DialogService
 {
 public:
-    ui::Answer messageBox(const QString &, const QString &, ui::Icon, ui::Buttons buttons) override
+    ui::Answer messageBox(const QString &, const QString &, ui::Icon, ui::Buttons buttons,
+                          std::optional<ui::Answer>) override
     {
         return buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Yes;
     }
