@@ -116,6 +116,10 @@ void ScriptThread::run(const std::function<void()> &job, const std::function<voi
             m_callbackError = error;
             m_callbackDone = true;
             m_changed.notify_all();
+            // A script that calls the host usually calls it again soon, or ends.
+            lock.unlock();
+            spin([this] { return m_jobDone || (m_callback && !m_callbackDone); });
+            lock.lock();
         } else if (m_changed.wait_until(lock, next) == std::cv_status::no_timeout) {
             continue;
         }
