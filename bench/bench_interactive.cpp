@@ -342,9 +342,10 @@ void writeWantedFile(const QString &path, const std::vector<WantedLine> &lines)
         out << line.student << ',' << line.types.join(QLatin1Char(',')) << '\n';
 }
 
-// The bulk enrolment's reads and writes: the sections and their enrolment counts read once, the
-// first conflict-free combination of each line's types found in memory, its rows inserted under
-// a savepoint (a failing row undoes the student's), all in one transaction.
+// The bulk enrolment's reads and writes: the sections, the students' classes and the enrolment
+// counts read once, the first combination of each line's types that clashes neither within
+// itself nor with the student's classes found in memory, its rows inserted under a savepoint (a
+// failing row undoes the student's), all in one transaction.
 void rawBulkEnrolment(sqlite3 *db, const std::vector<WantedLine> &lines)
 {
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -353,13 +354,21 @@ void rawBulkEnrolment(sqlite3 *db, const std::vector<WantedLine> &lines)
                       "Security FROM Classes ORDER BY ClassType, rowid");
     std::vector<std::pair<engine::CombinationSection, qint64>> sections;
     QHash<QString, std::vector<std::size_t>> sectionsOfType;
+    QHash<QString, std::size_t> sectionOfKey;
     while (read.step()) {
         engine::CombinationSection section;
         static_cast<engine::SectionFields &>(section) = rawSection(read);
         section.adminOnly = read.text(7) == QLatin1String("A");
         sectionsOfType[section.classType].push_back(sections.size());
+        sectionOfKey.insert(section.key, sections.size());
         sections.emplace_back(section, read.integer(6));
     }
+    QHash<QString, std::vector<engine::SectionFields>> kept;
+    RawStatement taken(db,
+                       "SELECT C.Class, C.ClassType, C.Term, C.Days, C.StartTime, C.EndTime, "
+                       "SC.StudentID FROM StudentClasses SC JOIN Classes C ON C.Class = SC.Class");
+    while (taken.step())
+        kept[taken.text(6)].push_back(rawSection(taken));
     QHash<QString, qint64> enrolled;
     RawStatement counts(db, "SELECT Class, Count(*) FROM StudentClasses GROUP BY Class");
     while (counts.step())
@@ -369,6 +378,7 @@ void rawBulkEnrolment(sqlite3 *db, const std::vector<WantedLine> &lines)
         engine::CombinationRequest request;
         request.wantedTypes = line.types;
         request.userIsAdmin = true;
+        request.keptClasses = kept.value(line.student);
         QSet<QString> typesRead;
         for (const QString &type : line.types) {
             if (typesRead.contains(type))
@@ -393,9 +403,12 @@ void rawBulkEnrolment(sqlite3 *db, const std::vector<WantedLine> &lines)
         }
         sqlite3_exec(db, stored ? "RELEASE student" : "ROLLBACK TO student; RELEASE student",
                      nullptr, nullptr, nullptr);
-        if (stored)
-            for (const QString &cls : classes)
+        if (stored) {
+            for (const QString &cls : classes) {
                 ++enrolled[cls];
+                kept[line.student].push_back(sections[sectionOfKey.value(cls)].first);
+            }
+        }
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
