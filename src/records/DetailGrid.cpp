@@ -302,8 +302,16 @@ void DetailGrid::buildPopupMenu()
             }));
     connect(PasteCell, &QAction::triggered, this, err::guard([this](bool) {
                 const QModelIndex cell = currentIndex();
-                if (cell.isValid() && (m_model->flags(cell) & Qt::ItemIsEditable))
-                    m_model->setData(cell, QGuiApplication::clipboard()->text(), Qt::EditRole);
+                if (!cell.isValid() || !(m_model->flags(cell) & Qt::ItemIsEditable))
+                    return;
+                const QString text = QGuiApplication::clipboard()->text();
+                const QString refusal = TooLongForField(
+                    m_model->dataSet()->fieldDef(DetailGridModel::fieldOf(cell.column())), text);
+                if (!refusal.isEmpty()) {
+                    ui::dialogs().showMessage(refusal);
+                    return;
+                }
+                m_model->setData(cell, text, Qt::EditRole);
             }));
     connect(DeleteRecord, &QAction::triggered, this,
             err::guard([this](bool) { DeleteCurrentRecord(); }));
@@ -324,6 +332,15 @@ void DetailGrid::setSortMarker(int field)
     m_sortColumn = DetailGridModel::columnOf(field);
     horizontalHeader()->setSortIndicatorShown(true);
     horizontalHeader()->setSortIndicator(m_sortColumn, Qt::AscendingOrder);
+}
+
+QString TooLongForField(const db::FieldDef &def, const QString &value)
+{
+    if (def.type != db::FieldType::String || def.size <= 0 || value.size() <= def.size)
+        return {};
+    return TranslateText(QStringLiteral("%1 takes at most %2 characters"))
+        .arg(def.name)
+        .arg(def.size);
 }
 
 QString DeleteRecordQuestion(db::DataSet &set)

@@ -21,6 +21,10 @@ class QAction;
 // without a name.
 QString DeleteRecordQuestion(db::DataSet &set);
 
+// Why `value` cannot be stored in field `def` as it stands ("Description takes at most 30
+// characters"), translated; empty when it can. Pasted text is refused rather than cut.
+QString TooLongForField(const db::FieldDef &def, const QString &value);
+
 class DetailGridModel : public ui::DataSetModel
 {
 public:

@@ -146,13 +146,31 @@ void TfrmTables::Paste1Click()
     db::DataSet *set = GridDataSet();
     if (!set)
         return;
-    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
     // A text ending in a line break has no line after it.
-    const qsizetype count = lines.size() - (lines.last().isEmpty() ? 1 : 0);
-    for (qsizetype n = 0; n < count; ++n) {
-        QString line = lines[n];
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+    }
+    // A value too long for its field refuses the whole paste: nothing is cut quietly.
+    QStringList refusals;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        for (int i = 0; i < set->fieldCount(); ++i) {
+            const QString why
+                = TooLongForField(set->fieldDef(i), GetCsvField(lines[n], QLatin1Char(','), i));
+            if (!why.isEmpty())
+                refusals << TranslateText(QStringLiteral("Line %1: %2")).arg(n + 1).arg(why);
+        }
+    }
+    if (!refusals.isEmpty()) {
+        ui::dialogs().showMessage(
+            refusals.join(QLatin1Char('\n')) + QLatin1Char('\n')
+            + TranslateText(QStringLiteral("Nothing of the clipboard was pasted.")));
+        return;
+    }
+    for (const QString &line : std::as_const(lines)) {
         set->append();
         if (!line.trimmed().isEmpty())
             for (int i = 0; i < set->fieldCount(); ++i)

@@ -165,6 +165,34 @@ TEST_F(DataManagerTest, CopiedRowsPasteBackAndABlankLineIsRefusedForItsEmptyKey)
         (QStringList {"Art|The \"fine\" arts||||", "Math|Mathematics||||", "Music|Music||||"}));
 }
 
+// Pasted text is outside input: a value longer than its field refuses the paste, naming the line,
+// rather than being cut; a cell paste likewise.
+TEST_F(DataManagerTest, APasteTooLongForItsFieldIsRefusedAndNothingIsStored)
+{
+    TfrmTables &f = showView(TfrmTables::vClassTypes);
+    const db::FieldDef &description = f.GridDataSet()->fieldDef(1);
+    ASSERT_GT(description.size, 0);
+    const QString tooLong(description.size + 1, QLatin1Char('x'));
+    const QString refusal = QStringLiteral("%1 takes at most %2 characters")
+                                .arg(description.name)
+                                .arg(description.size);
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("Drama,Theatre\r\nDance,%1\r\n").arg(tooLong));
+    f.Paste1Click();
+    EXPECT_EQ(folder.dialogs->texts(),
+              QStringList {
+                  QStringLiteral("Line 2: %1\nNothing of the clipboard was pasted.").arg(refusal)});
+
+    folder.dialogs->clear();
+    DetailGridModel &model = *f.DBGrid1->gridModel();
+    f.DBGrid1->setCurrentIndex(model.index(0, 2));
+    QGuiApplication::clipboard()->setText(tooLong);
+    f.DBGrid1->PasteCell->trigger();
+    EXPECT_EQ(folder.dialogs->texts(), QStringList {refusal});
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("ClassTypes"), QStringLiteral("ClassType")),
+              (QStringList {"Art|Drawing||||", "Math|Mathematics||||", "Music|Music||||"}));
+}
+
 TEST_F(DataManagerTest, ShiftClickMarksEveryRowBetweenTheTwoClicksEitherWay)
 {
     TfrmTables &f = showView(TfrmTables::vRooms);
