@@ -45,4 +45,19 @@ void printRatio(const char *label, double ours, double reference)
                 reference > 0 ? ours / reference : 0.0);
 }
 
+const char *outcomeText(engine::AssignmentOutcome outcome)
+{
+    switch (outcome) {
+    case engine::AssignmentOutcome::Assigned:
+        return "assigned";
+    case engine::AssignmentOutcome::Impossible:
+        return "proven impossible";
+    case engine::AssignmentOutcome::BudgetSpent:
+        return "step budget spent";
+    case engine::AssignmentOutcome::Cancelled:
+        return "cancelled";
+    }
+    return "?";
+}
+
 } // namespace bench

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/AssignmentSearch.h"
+
 #include <QString>
 
 namespace bench {
@@ -34,6 +36,9 @@ void setUpMainWindowSettings(const QString &root, const QString &data, const QSt
 // The program's allocator settings (os::tuneAllocator), unless the environment variable
 // BENCH_PLAIN_MALLOC is set, so their effect can be measured.
 void tuneAllocator();
+
+// How an assignment search ended, in a few words.
+const char *outcomeText(engine::AssignmentOutcome outcome);
 
 // Prints one line "label  ours  reference  ratio" of a side-by-side comparison.
 void printRatio(const char *label, double ours, double reference);

@@ -66,21 +66,6 @@ template<typename Work> double medianSecondsOf(Work &&work)
     return took[1];
 }
 
-const char *outcomeText(engine::AssignmentOutcome outcome)
-{
-    switch (outcome) {
-    case engine::AssignmentOutcome::Assigned:
-        return "assigned";
-    case engine::AssignmentOutcome::Impossible:
-        return "proven impossible";
-    case engine::AssignmentOutcome::BudgetSpent:
-        return "step budget spent";
-    case engine::AssignmentOutcome::Cancelled:
-        return "cancelled";
-    }
-    return "?";
-}
-
 // The search alone on the generated rows (the candidate lines made beforehand): outcome, steps
 // and median time.
 void searchOnly(const char *label, const std::vector<engine::AssignmentClass> &classes,
@@ -90,7 +75,7 @@ void searchOnly(const char *label, const std::vector<engine::AssignmentClass> &c
     const double seconds
         = medianSecondsOf([&] { result = engine::searchAssignment(classes, plan, rules); });
     std::printf("  %-30s search %8.3f s  %-18s %10llu steps  %5zu lines\n", label, seconds,
-                outcomeText(result.outcome), static_cast<unsigned long long>(result.steps),
+                bench::outcomeText(result.outcome), static_cast<unsigned long long>(result.steps),
                 plan.lines.size());
 }
 

@@ -146,21 +146,6 @@ void bulkEnrolment(const bench::ReferenceSchool &school)
                     (theirs / compared) / (ours / school.students.size()));
 }
 
-const char *outcomeText(engine::AssignmentOutcome outcome)
-{
-    switch (outcome) {
-    case engine::AssignmentOutcome::Assigned:
-        return "assigned";
-    case engine::AssignmentOutcome::Impossible:
-        return "proven impossible";
-    case engine::AssignmentOutcome::BudgetSpent:
-        return "step budget spent";
-    case engine::AssignmentOutcome::Cancelled:
-        return "cancelled";
-    }
-    return "?";
-}
-
 const char *outcomeText(transcription::Outcome outcome)
 {
     switch (outcome) {
@@ -200,7 +185,7 @@ void assignmentRun(const char *label, const std::vector<engine::AssignmentClass>
     const double theirSeconds
         = bench::secondsOf([&] { theirs = runTheirs(Clock::now() + kTranscriptionTimeCap); }, 1);
     std::printf("%-44s ours %9.4f s  %-18s %10llu steps %5zu lines | transcription %8.3f s  %s%s\n",
-                label, oursSeconds, outcomeText(ours.result.outcome),
+                label, oursSeconds, bench::outcomeText(ours.result.outcome),
                 static_cast<unsigned long long>(ours.result.steps), ours.plan.lines.size(),
                 theirSeconds, outcomeText(theirs.outcome),
                 theirs.outcome == transcription::Outcome::Assigned
