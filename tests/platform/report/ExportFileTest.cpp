@@ -4,6 +4,8 @@
 #include "platform/report/Report.h"
 #include "platform/report/export/Exports.h"
 
+#include "TestFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -45,19 +47,6 @@ PreparedReport pages(int count)
         report.pages.emplace_back().items.push_back(item);
     }
     return report;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // Everything in the folder, hidden files and folders included.
@@ -106,19 +95,19 @@ TEST(ExportFileTest, ASeriesWhoseThirdRenameFailsPutsBackWhatItReplaced)
     const QString first = dir.filePath(QStringLiteral("list.png"));
     const QString second = dir.filePath(QStringLiteral("list_2.png"));
     const QString third = dir.filePath(QStringLiteral("list_3.png"));
-    put(first, "old page 1");
+    testing_support::writeFile(first, "old page 1");
     // Page 2 is new; a folder stands where page 3 goes.
     ASSERT_TRUE(QDir().mkdir(third));
-    put(third + QStringLiteral("/inside"), "kept");
+    testing_support::writeFile(third + QStringLiteral("/inside"), "kept");
     try {
         exportPng(pages(3), first, 20);
         ADD_FAILURE() << "the series was reported as written";
     } catch (const err::FileCreateError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Cannot create file %1. Is a directory").arg(third));
     }
-    EXPECT_EQ(contents(first), "old page 1");
+    EXPECT_EQ(testing_support::readFile(first), "old page 1");
     EXPECT_FALSE(QFile::exists(second));
-    EXPECT_EQ(contents(third + QStringLiteral("/inside")), "kept");
+    EXPECT_EQ(testing_support::readFile(third + QStringLiteral("/inside")), "kept");
     EXPECT_EQ(everything(dir.path()), QStringList({"list.png", "list_3.png"}));
 }
 
@@ -131,12 +120,12 @@ TEST(ExportFileTest, LeftoversOfKilledExportsGoAtTheNextExportUnlessHeld)
     const QString earlier = dir.filePath(QStringLiteral(".list.csv.00c0ffee.tmp"));
     const QString earlierElsewhere = dir.filePath(QStringLiteral(".notes.txt.00c0ffee.tmp"));
     const QString held = dir.filePath(QStringLiteral(".other.csv.fedcba98.kestrova.tmp"));
-    put(abandoned, "part of a report");
+    testing_support::writeFile(abandoned, "part of a report");
     ASSERT_TRUE(QDir().mkdir(abandonedSeries));
-    put(abandonedSeries + QStringLiteral("/new-0"), "part of a page");
-    put(earlier, "part of a report");
-    put(earlierElsewhere, "perhaps another program's");
-    put(held, "being written");
+    testing_support::writeFile(abandonedSeries + QStringLiteral("/new-0"), "part of a page");
+    testing_support::writeFile(earlier, "part of a report");
+    testing_support::writeFile(earlierElsewhere, "perhaps another program's");
+    testing_support::writeFile(held, "being written");
     QFile heldFile(held);
     ASSERT_TRUE(heldFile.open(QIODevice::ReadWrite));
     ASSERT_EQ(::flock(heldFile.handle(), LOCK_EX | LOCK_NB), 0);
@@ -145,7 +134,8 @@ TEST(ExportFileTest, LeftoversOfKilledExportsGoAtTheNextExportUnlessHeld)
     EXPECT_EQ(
         everything(dir.path()),
         QStringList({".notes.txt.00c0ffee.tmp", ".other.csv.fedcba98.kestrova.tmp", "list.csv"}));
-    EXPECT_EQ(contents(dir.filePath(QStringLiteral("list.csv"))), "Page 1\r\nPage 2\r\n");
+    EXPECT_EQ(testing_support::readFile(dir.filePath(QStringLiteral("list.csv"))),
+              "Page 1\r\nPage 2\r\n");
 }
 
 // The file system call of the worker: writes pass until the one numbered by the parent, which
@@ -191,7 +181,7 @@ TEST(ExportFileTest, AKilledExportLeavesTheOldFilesAndNoPartOfTheReport)
         SCOPED_TRACE(QStringLiteral("%1 at write %2").arg(c.name).arg(c.hangAt).toStdString());
         const QTemporaryDir dir;
         for (const QString &name : c.old)
-            put(dir.filePath(name), name.toUtf8());
+            testing_support::writeFile(dir.filePath(name), name.toUtf8());
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KES_EXPORT_PATH"), dir.filePath(QString::fromLatin1(c.name)));
@@ -218,7 +208,7 @@ TEST(ExportFileTest, AKilledExportLeavesTheOldFilesAndNoPartOfTheReport)
         expected.sort();
         EXPECT_EQ(left, expected);
         for (const QString &name : c.old)
-            EXPECT_EQ(contents(dir.filePath(name)), name.toUtf8());
+            EXPECT_EQ(testing_support::readFile(dir.filePath(name)), name.toUtf8());
     }
 }
 

@@ -59,6 +59,15 @@ protected:
                        }});
     }
 
+    // Forty equal rows in place of the 3000: a report of a few pages, prepared at once.
+    void useFortyRows()
+    {
+        m_rows = std::make_unique<MemoryDataSource>(
+            QStringList {QStringLiteral("Name"), QStringLiteral("Number")},
+            std::vector<QVariantList>(40, QVariantList {QStringLiteral("Same"), 4}));
+        r.registerDataSet(QStringLiteral("frxDBDataset1"), m_rows.get());
+    }
+
     testing_support::ScopedScriptedDialogs dialogs;
     Report r;
     std::unique_ptr<MemoryDataSource> m_rows;
@@ -123,10 +132,7 @@ TEST_F(PreviewTest, ShowsTheFirstPageBeforeTheWholeReportIsPrepared)
 
 TEST_F(PreviewTest, OpensFittedToTheWidthAndExportsUnderTheReportsName)
 {
-    m_rows = std::make_unique<MemoryDataSource>(
-        QStringList {QStringLiteral("Name"), QStringLiteral("Number")},
-        std::vector<QVariantList>(40, QVariantList {QStringLiteral("Same"), 4}));
-    r.registerDataSet(QStringLiteral("frxDBDataset1"), m_rows.get());
+    useFortyRows();
     QTemporaryDir dir;
     r.save(dir.filePath(QStringLiteral("Class list.krp")));
     r.load(dir.filePath(QStringLiteral("Class list.krp")));
@@ -193,10 +199,7 @@ TEST_F(PreviewTest, OpensFittedToTheWidthAndExportsUnderTheReportsName)
 // further page of a picture export, is asked about before it is replaced, and No keeps it.
 TEST_F(PreviewTest, ExportAsksBeforeReplacingAFileTheDialogDidNotAskAbout)
 {
-    m_rows = std::make_unique<MemoryDataSource>(
-        QStringList {QStringLiteral("Name"), QStringLiteral("Number")},
-        std::vector<QVariantList>(40, QVariantList {QStringLiteral("Same"), 4}));
-    r.registerDataSet(QStringLiteral("frxDBDataset1"), m_rows.get());
+    useFortyRows();
     PreviewWindow window(r);
     window.finishPreparing();
     ASSERT_EQ(window.prepared().pageCount(), 3);
@@ -232,13 +235,10 @@ TEST_F(PreviewTest, ExportAsksBeforeReplacingAFileTheDialogDidNotAskAbout)
     }
 }
 
-// A page of 10 m by 10 m at 400 % would need gigabytes of picture: it is shown smaller instead.
+// The page area takes the window's spare height; the status bar stays one line below it.
 TEST_F(PreviewTest, PagesFillTheWindowUnderTheToolBar)
 {
-    m_rows = std::make_unique<MemoryDataSource>(
-        QStringList {QStringLiteral("Name"), QStringLiteral("Number")},
-        std::vector<QVariantList>(40, QVariantList {QStringLiteral("Same"), 4}));
-    r.registerDataSet(QStringLiteral("frxDBDataset1"), m_rows.get());
+    useFortyRows();
     PreviewWindow window(r);
     window.finishPreparing();
     window.resize(900, 700);
@@ -258,12 +258,10 @@ TEST_F(PreviewTest, PagesFillTheWindowUnderTheToolBar)
     EXPECT_GT(status.top(), pages.bottom());
 }
 
+// A page of 10 m by 10 m at 400 % would need gigabytes of picture: it is shown smaller instead.
 TEST_F(PreviewTest, AHugePageIsShownWithinTheLimitOfAPicture)
 {
-    m_rows = std::make_unique<MemoryDataSource>(
-        QStringList {QStringLiteral("Name"), QStringLiteral("Number")},
-        std::vector<QVariantList>(40, QVariantList {QStringLiteral("Same"), 4}));
-    r.registerDataSet(QStringLiteral("frxDBDataset1"), m_rows.get());
+    useFortyRows();
     Template t = r.reportTemplate();
     t.page.width = 10000;
     t.page.height = 10000;
