@@ -45,14 +45,7 @@ protected:
         form->DBAdvNavigator1->button(which)->click();
     }
 
-    QStringList errors()
-    {
-        QStringList texts;
-        for (const auto &shown : folder.dialogs->shown())
-            if (shown.caption == QStringLiteral("Error..."))
-                texts << shown.text;
-        return texts;
-    }
+    QStringList errors() { return folder.dialogs->texts(QStringLiteral("Error...")); }
 };
 
 TEST_F(DataManagerSafety, TypedTextsStopAtTheFieldsSizeOnTheTabAndInTheGrid)

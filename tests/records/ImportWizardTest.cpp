@@ -143,14 +143,7 @@ protected:
         ASSERT_EQ(wizard.PageControl1->currentIndex(), 3);
     }
 
-    QStringList errors()
-    {
-        QStringList texts;
-        for (const auto &shown : folder.dialogs->shown())
-            if (shown.caption == QStringLiteral("Error..."))
-                texts << shown.text;
-        return texts;
-    }
+    QStringList errors() { return folder.dialogs->texts(QStringLiteral("Error...")); }
 
     DataFolderFixture folder;
     TfrmImportCSV wizard;

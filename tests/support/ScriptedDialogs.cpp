@@ -108,6 +108,15 @@ QStringList ScriptedDialogs::texts() const
     return result;
 }
 
+QStringList ScriptedDialogs::texts(const QString &caption) const
+{
+    QStringList result;
+    for (const Shown &s : m_shown)
+        if (s.kind == Kind::MessageBox && s.caption == caption)
+            result << s.text;
+    return result;
+}
+
 QStringList ScriptedDialogs::captions() const
 {
     QStringList result;

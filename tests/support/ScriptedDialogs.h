@@ -63,6 +63,8 @@ public:
     const std::vector<Shown> &shown() const { return m_shown; }
     // The texts of the message boxes shown, in order.
     QStringList texts() const;
+    // The texts of the message boxes captioned `caption`, in order.
+    QStringList texts(const QString &caption) const;
     QStringList captions() const;
     void clear() { m_shown.clear(); }
 
