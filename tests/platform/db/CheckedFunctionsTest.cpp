@@ -166,7 +166,7 @@ TEST_F(DbFixture, CheckedFunctionsGiveWhatTheBuiltInOnesGive)
 
 TEST_P(CheckedFunctions, OneCallStopsAtTheLimitWithItsMessage)
 {
-    db::setUserSqlTimeLimit(db, 300);
+    db::setUserSqlTimeLimit(db, GetParam().code == db::TimedOut ? 300 : kUnreachableTimeLimitMs);
     db::Query query(db);
     query.setAccess(db::SqlAccess::ReadOnly);
     query.setSql(QStringLiteral("SELECT %1 AS v").arg(GetParam().expression));

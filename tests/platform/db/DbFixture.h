@@ -10,6 +10,10 @@
 
 namespace dbtest {
 
+// The time limit of user SQL in a case that checks another limit: no run on a loaded machine
+// comes near it, so the case's own limit always ends the query first.
+constexpr int kUnreachableTimeLimitMs = 10 * 60 * 1000;
+
 // A connected database in a fresh temporary data folder.
 class DbFixture : public ::testing::Test
 {

@@ -51,7 +51,7 @@ class UserSqlLimits : public DbFixture, public ::testing::WithParamInterface<Lim
 
 TEST_P(UserSqlLimits, StopTheQueryWithTheMessageAndKeepTheMemoryBounded)
 {
-    db::setUserSqlTimeLimit(db, 10000);
+    db::setUserSqlTimeLimit(db, kUnreachableTimeLimitMs);
     db::setUserSqlBudget(db, 100000, kBudgetMb);
     db::Query query(db);
     query.setAccess(db::SqlAccess::ReadOnly);

@@ -1,6 +1,6 @@
 // Template code written to hang the program, escape its function or reach the engine's
-// insides: every case ends within the script time limit with the usual message, and nothing is
-// printed.
+// insides: every case ends with the usual message, a looping one within the script time limit,
+// and nothing is printed.
 #include "ReportFixture.h"
 
 #include "platform/errors/Exceptions.h"
@@ -76,7 +76,6 @@ protected:
                        }});
         r.addFunction({"Echo", "Userfunctions", "", "",
                        [](const QVariantList &args) { return args.value(0); }});
-        r.setScriptTimeLimit(kLimitMs);
     }
 
     Report r;
@@ -95,6 +94,7 @@ const char *const kListSetter = "Object.defineProperty(Array.prototype, '1', "
 TEST_P(HostileTemplate, EndsWithinTheLimitWithTheMessageAndPrintsNothing)
 {
     const HostileCase &c = GetParam();
+    r.setScriptTimeLimit(timeLimitFor(c.reason, kLimitMs));
     Template t = smallPage();
     ReportObject memo = text("Memo1", 0, 0, 40, 5, QString::fromUtf8(c.text));
     memo.beforePrint = QString::fromUtf8(c.script);

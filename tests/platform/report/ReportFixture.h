@@ -12,6 +12,19 @@
 
 namespace reporttest {
 
+// The script time limit of a case that checks another limit or message: no run on a loaded
+// machine comes near it, so the case's own limit always ends the run first.
+constexpr int kUnreachableTimeLimitMs = 10 * 60 * 1000;
+
+// The time limit a case runs under: `limitMs` when the time limit is what the case checks
+// (its expected reason names it), else one it cannot reach.
+inline int timeLimitFor(const char *reason, int limitMs)
+{
+    return QString::fromUtf8(reason).startsWith(QLatin1String("stopped after running longer than"))
+        ? limitMs
+        : kUnreachableTimeLimitMs;
+}
+
 // Rows kept in memory, read through the engine's row-by-row interface; counts how far the
 // engine read.
 class MemoryDataSource : public report::DataSource

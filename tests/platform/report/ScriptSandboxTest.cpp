@@ -116,7 +116,7 @@ int runCase(const SandboxCase &c)
     r.registerDataSet(QStringLiteral("frxDBDataset1"), &data);
     r.addFunction(
         {"Echo", "Userfunctions", "", "", [](const QVariantList &args) { return args.value(0); }});
-    r.setScriptTimeLimit(kLimitMs);
+    r.setScriptTimeLimit(timeLimitFor(c.reason, kLimitMs));
     Template t = smallPage();
     ReportObject memo = text("Memo1", 0, 0, 40, 5, QString::fromUtf8(c.text));
     memo.beforePrint = scriptOf(c);
@@ -167,7 +167,9 @@ TEST_P(ScriptSandbox, EndsWithItsMessageAndTheProgramLivesOn)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=ScriptSandboxChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000)) << c.name << " hung";
+    // A case that checks another limit than time runs without one it could reach: only its own
+    // limit can end it, so a case the limits miss shows as hung.
+    ASSERT_TRUE(child.waitForFinished(300000)) << c.name << " hung";
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit)
         << c.name << " crashed:\n"
