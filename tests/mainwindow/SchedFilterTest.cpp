@@ -118,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase {"a second statement", "1 = 1; DELETE FROM Classes", false},
         ConditionCase {"a table the planner may not read", "[Class] IN (SELECT Name FROM Students)",
                        false},
+        ConditionCase {"a table the planner may not read, through a join's shared column",
+                       "[Class] IN (SELECT Name FROM Students FULL JOIN (SELECT NULL AS Name "
+                       "WHERE 0) USING (Name))",
+                       false},
         ConditionCase {"a secret table", "[Class] IN (SELECT LoginID FROM Security)", false}),
     testing_support::CaseName());
 

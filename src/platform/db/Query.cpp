@@ -332,10 +332,10 @@ std::vector<StatementKind> Query::statementKinds()
         = m_access == SqlAccess::Program ? detail::Policy::Program : detail::Policy::UserStatement;
     std::vector<StatementKind> kinds;
     while (tail < end) {
-        sqlite3_stmt *stmt = conn.compileNext(tail, end, policy, sql());
-        if (!stmt)
+        const std::optional<detail::Stmt> owned = conn.compileNext(tail, end, policy, sql());
+        if (!owned)
             break;
-        const detail::Stmt owned(&conn, stmt, false);
+        sqlite3_stmt *stmt = owned->handle();
         if (!sqlite3_stmt_readonly(stmt))
             kinds.push_back(StatementKind::Writes);
         else if (sqlite3_column_count(stmt) > 0)
@@ -364,15 +364,15 @@ void Query::execSql()
     const detail::TimeLimit timeLimit(conn, m_access != SqlAccess::Program);
     m_rowsAffected = 0;
     while (tail < end) {
-        sqlite3_stmt *stmt = conn.compileNext(tail, end, policyOf(m_access), sql());
-        if (!stmt)
+        std::optional<detail::Stmt> owned = conn.compileNext(tail, end, policyOf(m_access), sql());
+        if (!owned)
             break;
-        detail::Stmt owned(&conn, stmt, false);
+        sqlite3_stmt *stmt = owned->handle();
         for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
             const QString name = utf8(sqlite3_bind_parameter_name(stmt, i)).mid(1).toLower();
-            owned.bind(i, paramValue(m_params.value(name)));
+            owned->bind(i, paramValue(m_params.value(name)));
         }
-        while (owned.step()) { }
+        while (owned->step()) { }
         m_rowsAffected += conn.changes();
     }
 }

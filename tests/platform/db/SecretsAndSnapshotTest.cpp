@@ -78,8 +78,13 @@ TEST_F(Secrets, AreRefusedToAWrongPasswordAndToUserSql)
     q.setAccess(db::SqlAccess::ReadOnly);
     q.setSql("SELECT Password FROM Security");
     EXPECT_THROW(q.open(), err::EngineError);
-    t.setFilter("[LoginID] IN (SELECT LoginID FROM Security WHERE Password LIKE '$%')");
-    EXPECT_THROW(t.setFiltered(true), err::EngineError);
+    for (const char *filter :
+         {"[LoginID] IN (SELECT LoginID FROM Security WHERE Password LIKE '$%')",
+          "[LoginID] IN (SELECT LoginID FROM Security FULL JOIN (SELECT NULL AS Password WHERE 0) "
+          "USING (Password) WHERE Password LIKE '$%')"}) {
+        t.setFilter(filter);
+        EXPECT_THROW(t.setFiltered(true), err::EngineError) << filter;
+    }
 }
 
 TEST_F(DbFixture, SnapshotRestoresTheDatabaseAsItWas)

@@ -2,6 +2,7 @@
 // so a statement the access refuses changes nothing, not even a setting that SQLite applies while
 // it compiles (a PRAGMA); and a table with protected columns shows its other columns.
 #include "DbFixture.h"
+#include "QueryRows.h"
 
 #include "platform/db/Query.h"
 #include "platform/errors/Exceptions.h"
@@ -115,7 +116,10 @@ TEST_F(UserSqlPolicy, ARefusedPragmaChangesNoSettingWhereverItIsCompiled)
     EXPECT_EQ(t.recordCount(), 1);
 }
 
-TEST_F(UserSqlPolicy, ProtectedColumnsStayClosedAndTheOthersAreRead)
+namespace {
+
+// The table with protected columns of the tests below, with two invoices.
+void createInvoices(db::Database &db)
 {
     db.setTablesPassword(QStringLiteral("plinkot"));
     db::TableDef def;
@@ -126,54 +130,77 @@ TEST_F(UserSqlPolicy, ProtectedColumnsStayClosedAndTheOthersAreRead)
                   {.name = "Pin", .size = 10, .protection = db::Protection::PasswordHash}};
     def.indexes = {{.fields = "Invoice", .primary = true}};
     db::createTable(db, def);
-    {
-        db::Table t(db, QStringLiteral("AccountsReceivable"));
-        t.open();
-        t.appendRecord({"I-1", 12.5, "4111111111111111", "1234"});
-        t.appendRecord({"I-2", 40, "", ""});
+    db::Table t(db, QStringLiteral("AccountsReceivable"));
+    t.open();
+    t.appendRecord({"I-1", 12.5, "4111111111111111", "1234"});
+    t.appendRecord({"I-2", 40, "", ""});
+}
+
+// The rows of a user's query as "a|b;c|d", or the message of its refusal without its SQL.
+QString userRows(db::Database &db, const QString &sql)
+{
+    db::Query q(db);
+    q.setAccess(db::SqlAccess::ReadOnly);
+    q.setSql(sql);
+    try {
+        q.open();
+        return QueryRows(q).join(QLatin1Char(';'));
+    } catch (const err::EngineError &e) {
+        return e.message().section(QStringLiteral(" in SQL: "), 0, 0);
     }
+}
+
+const QString kRefused = QStringLiteral("Access denied by the SQL text's permissions");
+
+// The refusal that names a protected column.
+QString refusedColumn(const char *column, const char *table = "AccountsReceivable")
+{
+    return kRefused
+        + QStringLiteral(": the column %1 of the table %2 holds secrets")
+              .arg(QLatin1String(column), QLatin1String(table));
+}
+
+} // namespace
+
+TEST_F(UserSqlPolicy, ProtectedColumnsStayClosedAndTheOthersAreRead)
+{
+    createInvoices(db);
     struct Case
     {
         const char *sql;
-        const char *rows; // or the error's message
+        QString rows; // or the error's message
     };
-    // The refusal names the column; the SQL follows it.
-    const QString closed
-        = QStringLiteral("Access denied by the SQL text's permissions: the column %1 of the table "
-                         "AccountsReceivable holds secrets");
+    // A column that SQLite reads without telling the authorizer (the shared column of a join
+    // with USING or NATURAL) is refused as surely as one named.
     const Case cases[] = {
         {"SELECT Invoice, Amount FROM AccountsReceivable ORDER BY 1", "I-1|12.5;I-2|40"},
         {"SELECT count(*) FROM AccountsReceivable WHERE Amount > 20", "1"},
-        {"SELECT Invoice FROM AccountsReceivable WHERE CardNumber <> ''", "CardNumber"},
-        {"SELECT * FROM AccountsReceivable", "CardNumber"},
-        {"SELECT Invoice, Pin FROM AccountsReceivable", "Pin"},
-        {"SELECT length(cardnumber) FROM accountsreceivable", "CardNumber"},
+        {"SELECT Invoice FROM AccountsReceivable FULL JOIN (SELECT 'I-3' AS Invoice) "
+         "USING (Invoice) ORDER BY 1",
+         "I-1;I-2;I-3"},
+        {"SELECT Invoice FROM AccountsReceivable WHERE CardNumber <> ''",
+         refusedColumn("CardNumber")},
+        {"SELECT * FROM AccountsReceivable", refusedColumn("CardNumber")},
+        {"SELECT Invoice, Pin FROM AccountsReceivable", refusedColumn("Pin")},
+        {"SELECT length(cardnumber) FROM accountsreceivable", refusedColumn("CardNumber")},
+        {"SELECT Invoice, hex(CardNumber) FROM AccountsReceivable FULL JOIN "
+         "(SELECT NULL AS CardNumber WHERE 0) USING (CardNumber)",
+         refusedColumn("CardNumber")},
+        {"SELECT Invoice FROM AccountsReceivable NATURAL JOIN (SELECT x'00' AS Pin)",
+         refusedColumn("Pin")},
+        {"SELECT value FROM _kes_meta FULL JOIN (SELECT NULL AS value WHERE 0) USING (value)",
+         kRefused},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.sql);
-        db::Query q(db);
-        q.setAccess(db::SqlAccess::ReadOnly);
-        q.setSql(QString::fromLatin1(c.sql));
-        QString got;
-        try {
-            q.open();
-            QStringList rows;
-            for (q.first(); !q.eof(); q.next()) {
-                QStringList fields;
-                for (int i = 0; i < q.fieldCount(); ++i)
-                    fields << q.field(i).asString();
-                rows << fields.join(QLatin1Char('|'));
-            }
-            got = rows.join(QLatin1Char(';'));
-        } catch (const err::EngineError &e) {
-            got = e.message().section(QStringLiteral(" in SQL: "), 0, 0);
-        }
-        const QString expected = QString::fromLatin1(c.rows);
-        EXPECT_EQ(got,
-                  expected.contains(QLatin1Char('|')) || expected.at(0).isDigit()
-                      ? expected
-                      : closed.arg(expected));
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(userRows(db, QString::fromLatin1(c.sql)), c.rows) << c.sql;
+    // An index that holds a protected column gives its order away without a read of it.
+    db.execute(QStringLiteral("CREATE INDEX CardOrder ON AccountsReceivable (CardNumber)"));
+    EXPECT_EQ(userRows(db,
+                       QStringLiteral("SELECT Invoice FROM AccountsReceivable INDEXED BY "
+                                      "CardOrder")),
+              refusedColumn("CardNumber"));
+    EXPECT_EQ(userRows(db, QStringLiteral("SELECT Invoice FROM AccountsReceivable ORDER BY 1")),
+              "I-1;I-2");
     // A user's statement still changes no row of such a table.
     for (const char *sql :
          {"UPDATE AccountsReceivable SET Amount = 0", "DELETE FROM AccountsReceivable",
@@ -183,4 +210,31 @@ TEST_F(UserSqlPolicy, ProtectedColumnsStayClosedAndTheOthersAreRead)
         q.setSql(QString::fromLatin1(sql));
         EXPECT_THROW(q.execSql(), err::EngineError) << sql;
     }
+}
+
+// SQLite compiles a statement again when the schema has changed since it was compiled. A user's
+// query kept compiled reads, when run again, what its text names then, which is checked again.
+TEST_F(UserSqlPolicy, AQueryCompiledAgainIsCheckedAgain)
+{
+    db::TableDef notes;
+    notes.name = QStringLiteral("Notes");
+    notes.fields = {{.name = "Note", .size = 20}, {.name = "CardNumber", .size = 20}};
+    notes.indexes = {{.fields = "Note", .primary = true}};
+    db::createTable(db, notes, db::kMemorySchema);
+    db::Table t(db, QStringLiteral("Notes"));
+    t.setSchemaName(db::kMemorySchema);
+    t.open();
+    t.appendRecord({"plain", "no secret"});
+    createInvoices(db);
+    // Notes is the one in memory until a table of that name is made in the file.
+    const QString sql
+        = QStringLiteral("SELECT CardNumber FROM Notes FULL JOIN (SELECT NULL AS CardNumber FROM "
+                         "AccountsReceivable WHERE 0) USING (CardNumber)");
+    EXPECT_EQ(userRows(db, sql), "no secret");
+    notes.fields.back().protection = db::Protection::Encrypted;
+    db::createTable(db, notes);
+    db::Table secret(db, QStringLiteral("Notes"));
+    secret.open();
+    secret.appendRecord({"card", "4111111111111111"});
+    EXPECT_EQ(userRows(db, sql), refusedColumn("CardNumber", "Notes"));
 }

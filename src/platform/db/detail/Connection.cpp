@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace db::detail {
 
@@ -162,13 +163,14 @@ QString quoted(const QString &identifier)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-Stmt::Stmt(Connection *owner, sqlite3_stmt *stmt, bool cached)
-    : m_owner(owner), m_stmt(stmt), m_cached(cached)
+Stmt::Stmt(Connection *owner, sqlite3_stmt *stmt, bool cached, Policy policy)
+    : m_owner(owner), m_stmt(stmt), m_cached(cached), m_policy(policy)
 {
 }
 
 Stmt::Stmt(Stmt &&other) noexcept
-    : m_owner(other.m_owner), m_stmt(other.m_stmt), m_cached(other.m_cached)
+    : m_owner(other.m_owner), m_stmt(other.m_stmt), m_cached(other.m_cached),
+      m_policy(other.m_policy)
 {
     other.m_stmt = nullptr;
 }
@@ -213,13 +215,37 @@ void Stmt::bind(int index, const SqlValue &value)
 bool Stmt::step()
 {
     m_owner->checkFree();
-    const int rc = sqlite3_step(m_stmt);
+    const int rc = m_policy == Policy::Program ? sqlite3_step(m_stmt) : stepUserStatement();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
     sqlite3_reset(m_stmt);
     m_owner->fail(rc);
+}
+
+int Stmt::stepUserStatement()
+{
+    const auto compiled
+        = [this] { return sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0); };
+    const int before = compiled();
+    const Policy previous = std::exchange(m_owner->policy, m_policy);
+    m_owner->refusal.clear();
+    const int rc = sqlite3_step(m_stmt);
+    m_owner->policy = previous;
+    if (compiled() != before) {
+        try {
+            m_owner->m_programCheck.check(*m_owner, m_stmt, m_policy,
+                                          QString::fromUtf8(sqlite3_sql(m_stmt)));
+        } catch (...) {
+            // A refused program is not kept for another run.
+            sqlite3_reset(m_stmt);
+            m_owner->m_keys.remove(m_stmt);
+            m_cached = false;
+            throw;
+        }
+    }
+    return rc;
 }
 
 void Stmt::reset()
@@ -347,7 +373,7 @@ Stmt Connection::prepare(const QString &sql, Policy usePolicy)
     if (auto it = m_cache.find(key); it != m_cache.end()) {
         sqlite3_stmt *stmt = it.value();
         m_cache.erase(it);
-        return Stmt(this, stmt, true);
+        return Stmt(this, stmt, true, usePolicy);
     }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
@@ -361,12 +387,20 @@ Stmt Connection::prepare(const QString &sql, Policy usePolicy)
         fail(rc, sql);
     if (!stmt)
         throw err::EngineError(SqlError, QStringLiteral("The SQL text is empty"));
+    if (usePolicy != Policy::Program) {
+        try {
+            m_programCheck.check(*this, stmt, usePolicy, sql);
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
+    }
     m_keys.insert(stmt, key);
-    return Stmt(this, stmt, true);
+    return Stmt(this, stmt, true, usePolicy);
 }
 
-sqlite3_stmt *Connection::compileNext(const char *&tail, const char *end, Policy usePolicy,
-                                      const QString &context)
+std::optional<Stmt> Connection::compileNext(const char *&tail, const char *end, Policy usePolicy,
+                                            const QString &context)
 {
     checkFree();
     sqlite3_stmt *stmt = nullptr;
@@ -377,7 +411,12 @@ sqlite3_stmt *Connection::compileNext(const char *&tail, const char *end, Policy
     policy = previous;
     if (rc != SQLITE_OK)
         fail(rc, context);
-    return stmt;
+    if (!stmt)
+        return std::nullopt;
+    Stmt owned(this, stmt, false, usePolicy);
+    if (usePolicy != Policy::Program)
+        m_programCheck.check(*this, stmt, usePolicy, context);
+    return owned;
 }
 
 void Connection::giveBack(sqlite3_stmt *stmt)

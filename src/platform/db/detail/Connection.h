@@ -7,6 +7,7 @@
 #include "platform/db/Repair.h"
 #include "platform/db/TimeLimit.h"
 #include "platform/db/Value.h"
+#include "platform/db/detail/ProgramCheck.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -41,7 +42,7 @@ class Connection;
 class Stmt
 {
 public:
-    Stmt(Connection *owner, sqlite3_stmt *stmt, bool cached);
+    Stmt(Connection *owner, sqlite3_stmt *stmt, bool cached, Policy policy = Policy::Program);
     Stmt(Stmt &&other) noexcept;
     ~Stmt();
     Stmt(const Stmt &) = delete;
@@ -51,7 +52,11 @@ public:
     void bind(int index, const SqlValue &value);
     void bindText(int index, const QString &text) { bind(index, SqlValue::text(text)); }
     void bindInt(int index, qint64 value) { bind(index, SqlValue::integer(value)); }
-    // Steps once: true while a row is there; throws the engine error on failure.
+    // Steps once: true while a row is there; throws the engine error on failure. SQLite compiles
+    // a statement again when the schema (or a value bound that its plan used) has changed since;
+    // a statement of user SQL is then compiled under its policy again and its new program
+    // checked before a row of it is given. A statement that changes rows has done so by then,
+    // which is why user SQL that writes runs inside a transaction that a refusal rolls back.
     bool step();
     // Ends the run, so the statement holds no lock; the values bound stay until bound again.
     void reset();
@@ -65,9 +70,14 @@ public:
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
+    // Steps a statement of user SQL: compiled again under its policy and checked when SQLite
+    // compiles it again.
+    int stepUserStatement();
+
     Connection *m_owner;
     sqlite3_stmt *m_stmt;
     bool m_cached;
+    Policy m_policy;
 };
 
 class Connection
@@ -77,14 +87,17 @@ public:
     ~Connection();
 
     sqlite3 *handle() const { return m_db; }
+    // Compiles the first statement of `sql` under `policy` (or takes it from the cache). Under
+    // a policy other than Program the authorizer checks the statement as it compiles, and the
+    // compiled program is checked too (ProgramCheck); both refusals raise the engine error.
     Stmt prepare(const QString &sql, Policy policy = Policy::Program);
     // Compiles the next statement of the text from `tail` to `end` under `usePolicy` and moves
-    // `tail` past it; nullptr when only blanks or comments are left. The authorizer checks the
+    // `tail` past it; nullopt when only blanks or comments are left. The authorizer checks the
     // statement while it compiles, before SQLite applies anything (a PRAGMA takes effect as it
     // compiles), so a refused statement leaves the connection as it was. Failures raise the
     // engine error, with `context` as the SQL named in it.
-    sqlite3_stmt *compileNext(const char *&tail, const char *end, Policy usePolicy,
-                              const QString &context);
+    std::optional<Stmt> compileNext(const char *&tail, const char *end, Policy usePolicy,
+                                    const QString &context);
     // Runs one or more statements of the program's own.
     void exec(const QString &sql);
     void clearCache();
@@ -150,6 +163,7 @@ private:
     bool m_cancelled = false;
     bool m_reportingProgress = false;
     int m_programLengthLimit = 0; // SQLite's length limit for the program's own SQL
+    ProgramCheck m_programCheck;
 };
 
 // While it lives (and `active`), the statements run on the connection are stopped once they
