@@ -407,7 +407,9 @@ std::optional<Stmt> Connection::compileNext(const char *&tail, const char *end, 
     const Policy previous = policy;
     policy = usePolicy;
     refusal.clear();
-    const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &tail);
+    // The length includes the NUL: without it SQLite copies the rest of the text for every
+    // statement, which makes a long SQL file quadratic.
+    const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail) + 1, &stmt, &tail);
     policy = previous;
     if (rc != SQLITE_OK)
         fail(rc, context);

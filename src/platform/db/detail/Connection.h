@@ -91,8 +91,9 @@ public:
     // a policy other than Program the authorizer checks the statement as it compiles, and the
     // compiled program is checked too (ProgramCheck); both refusals raise the engine error.
     Stmt prepare(const QString &sql, Policy policy = Policy::Program);
-    // Compiles the next statement of the text from `tail` to `end` under `usePolicy` and moves
-    // `tail` past it; nullopt when only blanks or comments are left. The authorizer checks the
+    // Compiles the next statement of the text from `tail` to `end` (which points at the text's
+    // terminating NUL, so SQLite reads the text in place) under `usePolicy` and moves `tail` past
+    // it; nullopt when only blanks or comments are left. The authorizer checks the
     // statement while it compiles, before SQLite applies anything (a PRAGMA takes effect as it
     // compiles), so a refused statement leaves the connection as it was. Failures raise the
     // engine error, with `context` as the SQL named in it.
