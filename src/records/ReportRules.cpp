@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 bool containsAny(const QString &text, std::initializer_list<const char *> words)
@@ -92,6 +94,11 @@ QStringList ListedReports(const QString &Names)
     for (const QString &name : Names.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         if (!name.startsWith(QLatin1String("fr")))
             listed << name;
+    // By name as listed, so "Class list" comes before "Class list long", which the file names
+    // with their extension would put first.
+    std::stable_sort(listed.begin(), listed.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
     return listed;
 }
 

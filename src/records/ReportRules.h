@@ -59,8 +59,8 @@ QString ReportConditions(const QString &Sql, const TReportFilterValues &Values);
 // removed.
 QString ReportKeyField(const QString &Sql);
 
-// The templates to list among `Names` (CR LF separated): all but those whose names begin with
-// "fr" in lower case, which belong to other windows.
+// The templates to list among `Names` (CR LF separated), sorted by name in any letter case: all
+// but those whose names begin with "fr" in lower case, which belong to other windows.
 QStringList ListedReports(const QString &Names);
 
 // Moves the templates of the old format out of the way once per installation: when the folder

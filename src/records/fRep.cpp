@@ -20,6 +20,7 @@
 #include "platform/ui/HelpService.h"
 #include "platform/widgets/CompletingComboBox.h"
 #include "platform/widgets/ScheduleGridModel.h"
+#include "records/WrappingStatusBar.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -34,8 +35,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -85,7 +90,18 @@ TfrmRep::TfrmRep(QWidget *parent)
 
     rgReport = new QGroupBox(QStringLiteral("Report on"), this);
     rgReport->setObjectName(QStringLiteral("rgReport"));
-    new QVBoxLayout(rgReport);
+    // However many templates there are, the list scrolls within the window.
+    auto *scroller = new QScrollArea(rgReport);
+    scroller->setObjectName(QStringLiteral("rgReportScroller"));
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_reportList = new QWidget;
+    auto *listLayout = new QVBoxLayout(m_reportList);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addStretch();
+    scroller->setWidget(m_reportList);
+    (new QVBoxLayout(rgReport))->addWidget(scroller);
     rgReportItems = new QButtonGroup(rgReport);
 
     btnPreview = new QPushButton(QStringLiteral("Pre&view"), this);
@@ -97,7 +113,7 @@ TfrmRep::TfrmRep(QWidget *parent)
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
-    StatusBar1 = new QStatusBar(this);
+    StatusBar1 = new WrappingStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
 
@@ -237,7 +253,27 @@ void TfrmRep::FillBoxes()
 void TfrmRep::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    err::guarded([this] { FormShow(); });
+    err::guarded([this] {
+        FormShow();
+        KeepOnScreen();
+    });
+}
+
+void TfrmRep::KeepOnScreen()
+{
+    const QScreen *shown = screen();
+    if (!shown)
+        return;
+    const QRect room = shown->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    resize(size().boundedTo(room.size() - frame));
+    QRect placed = frameGeometry();
+    // A window still larger than the room keeps its top left corner in it.
+    placed.moveLeft(
+        std::max(room.left(), std::min(placed.left(), room.right() - placed.width() + 1)));
+    placed.moveTop(
+        std::max(room.top(), std::min(placed.top(), room.bottom() - placed.height() + 1)));
+    move(placed.topLeft());
 }
 
 void TfrmRep::FormShow()
@@ -262,10 +298,12 @@ void TfrmRep::ListReports()
     }
     m_reports
         = ListedReports(ListFileNames(ReportsDir(), QLatin1Char('*') + report::kTemplateExtension));
+    auto *list = static_cast<QVBoxLayout *>(m_reportList->layout());
     for (const QString &name : std::as_const(m_reports)) {
-        auto *item = new QRadioButton(name, rgReport);
+        auto *item = new QRadioButton(name, m_reportList);
         rgReportItems->addButton(item, rgReportItems->buttons().size());
-        rgReport->layout()->addWidget(item);
+        // Before the stretch that keeps the items at the top.
+        list->insertWidget(list->count() - 1, item);
     }
     if (QAbstractButton *first = rgReportItems->button(0)) {
         first->setChecked(true);
@@ -283,6 +321,8 @@ void TfrmRep::rgReportClick()
 {
     if (SelectedReport().isEmpty())
         return;
+    // What the last run was filtered by does not hold for another template.
+    ClearRunMessage();
     const QString path = GetReportFileName();
     // Loading first empties the report, so a template that cannot be read enables no box;
     // running it says why.
@@ -332,6 +372,8 @@ QString TfrmRep::GetReportFileName()
 
 TReportFilterValues TfrmRep::FilterValues() const
 {
+    if (m_unfiltered)
+        return {};
     const auto value = [](const TCompletingComboBox *combo) {
         return combo->isEnabled() ? combo->currentText() : QString();
     };
@@ -346,6 +388,8 @@ QString TfrmRep::BuildReportConditions(const QString &SQL) const
 
 QString TfrmRep::GridExtraCondition() const
 {
+    if (m_unfiltered)
+        return {};
     const int kind = rgDateFilterItems->checkedId();
     const QString term = cboTerm->currentText();
     if (kind == 0 && !term.isEmpty())

@@ -28,6 +28,10 @@ class TCompletingComboBox;
 class TDM;
 class TLanguage;
 
+namespace err {
+class EngineError;
+}
+
 namespace widgets {
 class ScheduleGridModel;
 }
@@ -135,6 +139,8 @@ protected:
 
 private:
     void BuildMenu();
+    // Keeps the whole window within the screen's room for windows.
+    void KeepOnScreen();
     void FillBoxes();
     void ListReports();
     QString SelectedReport() const;
@@ -142,8 +148,10 @@ private:
     // Shows the designer modally on the loaded template (an empty one when it has no file),
     // then lists the templates again.
     void DesignReport();
-    // The preview of the designer's template: the report's data as a run loads it.
+    // The preview of the designer's template: its data as its SQL gives it, whatever the
+    // window's filters hold.
     void PreviewDesign(const report::Template &Design, QWidget *Designer);
+    // The values of the filter boxes and the memo; none while the designer previews.
     TReportFilterValues FilterValues() const;
     QString GridExtraCondition() const;
     // The box's caption without its colon ("Class").
@@ -151,10 +159,18 @@ private:
     // The template's SQL with the filters' conditions applied to its rows; nothing, after saying
     // why, when a filter cannot apply to them.
     std::optional<QString> FilteredReportSql(const QString &SQL);
+    // Why the memo's condition cannot narrow the template's rows, from the engine's refusal.
+    QString MemoRefusal(const QString &Memo, const err::EngineError &Error) const;
+    // Shows what a run ended with; ClearRunMessage takes it away again, leaving any other
+    // message (the printer chosen, say) as it is.
+    void ShowRunMessage(const QString &Message);
+    void ClearRunMessage();
     void EmptyScheduleTable();
     // Fills the Schedule table with the week of every key; false when the user cancelled.
     bool FillScheduleTable(const QString &SQL, const QString &KeyField);
 
+    // The scrolled list inside rgReport that holds the template names.
+    QWidget *m_reportList = nullptr;
     std::unique_ptr<widgets::ScheduleGridModel> m_grid;
     // The printer that Print Setup chose, the default printer until then.
     std::unique_ptr<QPrinter> m_printer;
@@ -162,4 +178,8 @@ private:
     // The filters the last prepared run applied, as the status bar names them.
     QStringList m_filters;
     bool m_noRows = false;
+    // True while the designer previews: its template runs unfiltered.
+    bool m_unfiltered = false;
+    // The status bar's text that the last run left, empty when another has replaced it.
+    QString m_runMessage;
 };

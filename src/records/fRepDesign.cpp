@@ -10,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QWindow>
 
 namespace {
@@ -95,12 +96,16 @@ void TfrmRep::DesignReport()
             loop.quit();
     });
     loop.exec();
+    ClearRunMessage();
     ListReports();
 }
 
 void TfrmRep::PreviewDesign(const report::Template &Design, QWidget *Designer)
 {
     frxReport1.setTemplate(Design);
+    // The window's boxes and memo, hidden behind the designer, are meant for its own runs.
+    m_unfiltered = true;
+    const auto filtered = qScopeGuard([this] { m_unfiltered = false; });
     try {
         if (PrepareReportData()) {
             const db::AccessScope generalQuery = TemplateReadsOfGeneralQuery();

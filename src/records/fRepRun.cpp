@@ -15,6 +15,7 @@
 #include "foundation/VelStrings.h"
 #include "foundation/VelTime.h"
 #include "mainwindow/ScheduleFillContext.h"
+#include "platform/db/EngineCode.h"
 #include "platform/db/Schema.h"
 #include "platform/db/TimeLimit.h"
 #include "platform/errors/Exceptions.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
 
@@ -57,13 +59,13 @@ void TfrmRep::RunReport(const QString &FileName, bool Preview)
     try {
         frxReport1.load(FileName);
     } catch (const err::KesError &e) {
-        StatusBar1->showMessage(e.message());
+        ShowRunMessage(e.message());
         return;
     }
     DM->frxDBDataset1.setDataSet(&DM->tblScheduleTmp);
     if (!CheckDefaultPrinter())
         return;
-    StatusBar1->clearMessage();
+    ClearRunMessage();
     ExecuteReport(Preview);
 }
 
@@ -74,21 +76,54 @@ void TfrmRep::ExecuteReport(bool Preview)
             return;
         const db::AccessScope generalQuery = TemplateReadsOfGeneralQuery();
         const QString status = RunStatus();
-        StatusBar1->showMessage(status);
+        ShowRunMessage(status);
         if (Preview) {
             frxReport1.showPreview(this, status);
             return;
         }
         const int pages = frxReport1.printAsked(*m_printer);
         if (pages > 0)
-            StatusBar1->showMessage((report::printedMessage(frxReport1.title(), pages, *m_printer)
-                                     + QLatin1Char(' ') + status)
-                                        .trimmed());
+            ShowRunMessage((report::printedMessage(frxReport1.title(), pages, *m_printer)
+                            + QLatin1Char(' ') + status)
+                               .trimmed());
     } catch (const err::KesError &e) {
-        StatusBar1->showMessage(e.message());
+        ShowRunMessage(e.message());
     } catch (const std::exception &e) {
-        StatusBar1->showMessage(QString::fromLocal8Bit(e.what()));
+        ShowRunMessage(QString::fromLocal8Bit(e.what()));
     }
+}
+
+void TfrmRep::ShowRunMessage(const QString &Message)
+{
+    m_runMessage = Message;
+    StatusBar1->showMessage(Message);
+}
+
+void TfrmRep::ClearRunMessage()
+{
+    if (!m_runMessage.isEmpty() && StatusBar1->currentMessage() == m_runMessage)
+        StatusBar1->clearMessage();
+    m_runMessage.clear();
+}
+
+QString TfrmRep::MemoRefusal(const QString &Memo, const err::EngineError &Error) const
+{
+    QString reason = Error.message();
+    // The SQL the memo was tried in is the window's own wrapping of the template's; it would
+    // only hide the reason.
+    reason = reason.left(reason.indexOf(QLatin1String(" in SQL: ")));
+    static const QRegularExpression missing(QStringLiteral("^no such column: (\\S+)$"));
+    static const QRegularExpression unreadable(
+        QStringLiteral("syntax error|unrecognized token|incomplete input"));
+    if (const QRegularExpressionMatch column = missing.match(reason); column.hasMatch())
+        return Memo.simplified() + QLatin1Char(' ')
+            + TranslateText(QStringLiteral("cannot narrow this report: its rows have no column"))
+            + QLatin1Char(' ') + column.captured(1) + QStringLiteral(". ")
+            + TranslateText(QStringLiteral("Empty the box to run it."));
+    if (Error.code() == db::SqlError && unreadable.match(reason).hasMatch())
+        return Memo + QStringLiteral(" is not valid SQL");
+    // Valid SQL that was refused or stopped: the reason is said, as typed SQL's refusals are.
+    return Memo + QLatin1Char('\n') + reason;
 }
 
 QString TfrmRep::RunStatus() const
@@ -123,7 +158,7 @@ bool TfrmRep::PrepareReportData()
     TDM &dm = *DM;
     dm.frxDBDataset1.setDataSet(&dm.qryReport);
 
-    const QString memo = memSQL->toPlainText();
+    const QString memo = FilterValues().Memo;
     if (!memo.isEmpty()) {
         dm.qry.close();
         try {
@@ -131,10 +166,7 @@ bool TfrmRep::PrepareReportData()
             dm.qry.setSql(ReportRowsWhere(SQL, TypedCondition(memo), QString()));
             dm.qry.open();
         } catch (const err::EngineError &e) {
-            // A condition stopped at the time limit may be valid; the message says so.
-            ui::dialogs().showMessage(e.code() == db::TimedOut
-                                          ? memo + QLatin1Char('\n') + e.message()
-                                          : memo + QStringLiteral(" is not valid SQL"));
+            ui::dialogs().showMessage(MemoRefusal(memo, e));
             return false;
         } catch (const err::KesError &) {
             ui::dialogs().showMessage(memo + QStringLiteral(" is not valid SQL"));

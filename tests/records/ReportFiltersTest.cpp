@@ -1,7 +1,6 @@
 #include "ReportsWindowFixture.h"
 #include "TestFiles.h"
 
-#include "platform/report/preview/PreviewWindow.h"
 #include "platform/widgets/CompletingComboBox.h"
 #include "records/ReportFilter.h"
 
@@ -187,21 +186,6 @@ TEST_F(ReportFilters, AFilterTheRowsCannotTakeIsRefusedAndNothingRuns)
     DM->qryReport.open();
     EXPECT_EQ(DM->qryReport.recordCount(), 4);
     EXPECT_TRUE(dialogs->texts().isEmpty());
-}
-
-// Runs the preview of the chosen report and gives the preview's status text.
-QString PreviewStatus(TfrmRep &rep)
-{
-    QString status = QStringLiteral("no preview");
-    QTimer::singleShot(0, [&status] {
-        if (auto *preview
-            = qobject_cast<report::PreviewWindow *>(QApplication::activeModalWidget())) {
-            status = preview->statusText();
-            preview->accept();
-        }
-    });
-    rep.PrintPreview1Click();
-    return status;
 }
 
 TEST_F(ReportFilters, ThePreviewAndTheWindowSayWhatARunWasFilteredBy)

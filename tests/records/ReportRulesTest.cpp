@@ -108,6 +108,9 @@ TEST(ReportRules, NamesBeginningWithLowerCaseFrAreNotListed)
 {
     EXPECT_EQ(ListedReports(QStringLiteral("Class list\r\nfrReportCard\r\nFrench club\r\nFRx")),
               QStringList({"Class list", "French club", "FRx"}));
+    // The folder gives "Class list long.krp" before "Class list.krp".
+    EXPECT_EQ(ListedReports(QStringLiteral("Class list long\r\nattendance\r\nClass list")),
+              QStringList({"attendance", "Class list", "Class list long"}));
     EXPECT_TRUE(ListedReports(QString()).isEmpty());
 }
 

@@ -7,11 +7,16 @@
 #include "platform/db/Query.h"
 #include "platform/os/Printers.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/report/preview/PreviewWindow.h"
 #include "records/fRep.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
+#include <QTimer>
+
+#include <functional>
 
 // A template with the given variables and the nine cell objects of a grid report, unframed.
 inline report::Template GridTemplate(const QString &sql, bool schedule)
@@ -31,6 +36,28 @@ inline report::Template GridTemplate(const QString &sql, bool schedule)
     }
     t.bands.push_back(detail);
     return t;
+}
+
+// Runs `show`, which opens a report's preview, and gives the preview's status text; "no
+// preview" when none opened.
+inline QString PreviewStatus(const std::function<void()> &show)
+{
+    QString status = QStringLiteral("no preview");
+    QTimer::singleShot(0, [&status] {
+        if (auto *preview
+            = qobject_cast<report::PreviewWindow *>(QApplication::activeModalWidget())) {
+            status = preview->statusText();
+            preview->accept();
+        }
+    });
+    show();
+    return status;
+}
+
+// The preview of the report chosen in the reports window, as Preview shows it.
+inline QString PreviewStatus(TfrmRep &rep)
+{
+    return PreviewStatus([&rep] { rep.PrintPreview1Click(); });
 }
 
 // The rows of Classes, to show that a refused report changed nothing.

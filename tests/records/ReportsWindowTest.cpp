@@ -27,6 +27,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -615,6 +618,141 @@ TEST_F(ReportsWindow, MissingTemplatesAreSaid)
     EXPECT_EQ(dialogs->texts(),
               QStringList({"There are no reports to print.", "There are no reports to print.",
                            " does not exist."}));
+}
+
+// The designer previews its template as it is written: the boxes and the memo that the window
+// behind it holds are for the window's own runs, and stay as they were. The last run's status
+// goes when the designer closes, and when another report is chosen.
+TEST_F(ReportsWindow, TheDesignersPreviewShowsEveryRowWhateverTheWindowsFiltersHold)
+{
+    save(QStringLiteral("Classes"),
+         GridTemplate(QStringLiteral("SELECT Class, Instructor FROM Classes"), false));
+    save(QStringLiteral("Rooms"), GridTemplate(QStringLiteral("SELECT * FROM Rooms"), false));
+    open();
+    choose(QStringLiteral("Classes"));
+    rep->cboInstructor->setEditText(QStringLiteral("I1"));
+    EXPECT_EQ(PreviewStatus(*rep), QStringLiteral("Filtered: Instructor = I1"));
+    EXPECT_EQ(rep->StatusBar1->currentMessage(), QStringLiteral("Filtered: Instructor = I1"));
+    // A condition on columns this report does not have.
+    const QString memo = QStringLiteral("Grade = 9 AND Name LIKE 'A%'");
+    rep->memSQL->setPlainText(memo);
+
+    dialogs->answerPath(TfrmRep::ReportsDir() + QStringLiteral("Classes")
+                        + report::kTemplateExtension);
+    QString status = QStringLiteral("no designer");
+    QStringList rows;
+    const DesignerSeen seen = RunDesigner(rep->EditReport1, [&] {
+        auto *designer = qobject_cast<report::DesignerWindow *>(QApplication::activeModalWidget());
+        QTimer::singleShot(0, [&] {
+            auto *preview
+                = qobject_cast<report::PreviewWindow *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            status = preview->statusText();
+            db::Query &q = DM->qryReport;
+            if (!q.active())
+                q.open();
+            for (q.first(); !q.eof(); q.next())
+                rows << q.field(0).asString() + QLatin1Char('|') + q.field(1).asString();
+            preview->accept();
+        });
+        designer->preview();
+    });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(status, QString());
+    EXPECT_EQ(rows, QStringList({"C1|I1", "Art \"B\"|I2", "O'Hara|I1", "C9|I2"}));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+    EXPECT_EQ(rep->cboInstructor->currentText(), QStringLiteral("I1"));
+    EXPECT_EQ(rep->memSQL->toPlainText(), memo);
+    EXPECT_EQ(rep->StatusBar1->currentMessage(), QString());
+
+    rep->memSQL->clear();
+    EXPECT_EQ(PreviewStatus(*rep), QStringLiteral("Filtered: Instructor = I1"));
+    choose(QStringLiteral("Rooms"));
+    EXPECT_EQ(rep->StatusBar1->currentMessage(), QString());
+}
+
+// A memo the template's rows cannot take is refused with the reason, as a box is: a missing
+// column is named; SQL that reads a secret is refused as such; only what is no SQL at all is
+// called so.
+TEST_F(ReportsWindow, AMemoTheRowsCannotTakeSaysWhy)
+{
+    save(QStringLiteral("Class list"),
+         GridTemplate(QStringLiteral("SELECT Class, Room FROM Classes"), false));
+    open();
+    struct Case
+    {
+        QString memo;
+        QString said; // empty: the report runs
+    };
+    const std::vector<Case> cases {
+        {QStringLiteral("StartTime = '08:00'"),
+         QStringLiteral("StartTime = '08:00' cannot narrow this report: its rows have no column "
+                        "StartTime. Empty the box to run it.")},
+        {QStringLiteral("Class IN (SELECT CardNumber FROM AccountsReceivable)"),
+         QStringLiteral("Class IN (SELECT CardNumber FROM AccountsReceivable)\nAccess denied by "
+                        "the SQL text's permissions: the column CardNumber of the table "
+                        "AccountsReceivable holds secrets")},
+        {QStringLiteral("Room = "), QStringLiteral("Room =  is not valid SQL")},
+        {QStringLiteral("Room = 'R1'"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.memo.toStdString());
+        dialogs->clear();
+        rep->memSQL->setPlainText(c.memo);
+        EXPECT_EQ(rep->PrepareReportData(), c.said.isEmpty());
+        EXPECT_EQ(dialogs->texts(), c.said.isEmpty() ? QStringList() : QStringList {c.said});
+    }
+}
+
+// In the program's own event loop: with more templates than the screen is high the window stays
+// on the screen and its list scrolls; a refusal longer than the window is wide is shown whole
+// on several lines of the status bar, inside the window. The program goes on afterwards.
+TEST_F(ReportsWindow, ManyTemplatesAndALongRefusalStayOnTheScreen)
+{
+    for (int i = 1; i <= 32; ++i)
+        save(QStringLiteral("Report %1").arg(i, 2, 10, QLatin1Char('0')),
+             GridTemplate(QStringLiteral("SELECT Class FROM Classes"), false));
+    save(QStringLiteral("Cards"),
+         GridTemplate(QStringLiteral("SELECT CardNumber AS Class FROM AccountsReceivable"), false));
+    rep = std::make_unique<TfrmRep>();
+    QRect room, frame, bar, inside;
+    int scrollRange = -1, needed = 0, lineHeight = 0;
+    QString message;
+    QTimer::singleShot(0, [&] {
+        rep->show();
+        choose(QStringLiteral("Cards"));
+        rep->btnPrint->click();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        room = rep->screen()->availableGeometry();
+        frame = rep->frameGeometry();
+        inside = rep->rect();
+        bar = QRect(rep->StatusBar1->mapTo(rep.get(), QPoint()), rep->StatusBar1->size());
+        message = rep->StatusBar1->currentMessage();
+        lineHeight = rep->StatusBar1->fontMetrics().height();
+        needed = rep->StatusBar1->fontMetrics()
+                     .boundingRect(QRect(0, 0, rep->StatusBar1->width() - 12, 0), Qt::TextWordWrap,
+                                   message)
+                     .height();
+        scrollRange = rep->findChild<QScrollArea *>(QStringLiteral("rgReportScroller"))
+                          ->verticalScrollBar()
+                          ->maximum();
+        rep->close();
+        QCoreApplication::quit();
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+
+    EXPECT_TRUE(room.contains(frame)) << frame.height() << " of " << room.height();
+    EXPECT_GT(scrollRange, 0);
+    EXPECT_TRUE(message.contains(QLatin1String("holds secrets"))) << message.toStdString();
+    EXPECT_GT(needed, lineHeight);
+    EXPECT_GE(bar.height(), needed);
+    EXPECT_TRUE(inside.contains(bar));
+    // The program goes on: the window runs a report again.
+    choose(QStringLiteral("Report 01"));
+    EXPECT_TRUE(rep->PrepareReportData());
+    EXPECT_EQ(classCount(), 4);
 }
 
 } // namespace

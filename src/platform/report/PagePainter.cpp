@@ -13,6 +13,7 @@
 #include <QPieSeries>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cmath>
@@ -96,41 +97,89 @@ private:
 // cheaper than laying them out and clipping them, and looks the same. That holds also for a
 // line taller than its box as long as the ink of its characters stays inside the box, which is
 // the common case of a font whose line height includes some space above and below the letters.
-void paintText(QPainter &painter, const QRectF &box, const TextStyle &style, PageFont &font,
-               const QString &text)
+// The baseline's start, or nothing when the text must be laid out.
+std::optional<QPointF> baselineStart(const QRectF &box, const TextStyle &style, PageFont &font,
+                                     const QString &text, double scale)
 {
     const QFontMetricsF &metrics = font.metrics;
     PageFont::Sizes sizes;
     const bool oneLine = !text.contains(QLatin1Char('\n')) && style.hAlign != HAlign::Justify;
-    const bool measured = oneLine && font.sizesOf(text, sizes);
+    if (!oneLine)
+        return std::nullopt;
+    const bool measured = font.sizesOf(text, sizes);
     // Kerning changes a line's width by far less than a tenth, so a left-aligned text that
     // narrow needs no exact width.
     const bool narrow
         = measured && style.hAlign == HAlign::Left && sizes.advance <= 0.9 * box.width();
-    const double width = oneLine && !narrow ? metrics.horizontalAdvance(text) : 0;
-    if (oneLine && width <= box.width()) {
-        double x = box.left();
-        if (style.hAlign == HAlign::Center)
-            x = box.center().x() - width / 2;
-        else if (style.hAlign == HAlign::Right)
-            x = box.right() - width;
-        double y = box.top() + metrics.ascent();
-        if (style.vAlign == VAlign::Center)
-            y = box.center().y() - metrics.height() / 2 + metrics.ascent();
-        else if (style.vAlign == VAlign::Bottom)
-            y = box.bottom() - metrics.descent();
-        if (metrics.height() <= box.height() || !style.clip
-            || (measured && y - sizes.above >= box.top() && y + sizes.below <= box.bottom())) {
-            painter.drawText(QPointF(x, y), text);
-            return;
-        }
+    const double width = narrow ? 0 : metrics.horizontalAdvance(text);
+    if (width > box.width())
+        return std::nullopt;
+    double x = box.left();
+    if (style.hAlign == HAlign::Center)
+        x = box.center().x() - width / 2;
+    else if (style.hAlign == HAlign::Right)
+        x = box.right() - width;
+    double y = box.top() + metrics.ascent();
+    if (style.vAlign == VAlign::Center)
+        y = box.center().y() - metrics.height() / 2 + metrics.ascent();
+    else if (style.vAlign == VAlign::Bottom)
+        y = box.bottom() - metrics.descent();
+    // Ink reaching less than a fifth of the padding past the inset, such as the tails of
+    // 10-point letters in a 5 mm box, stays well inside the object's box.
+    const double slack = kTextPadding / 5 * scale;
+    if (metrics.height() <= box.height() || !style.clip
+        || (measured && y - sizes.above >= box.top() - slack
+            && y + sizes.below <= box.bottom() + slack))
+        return QPointF(x, y);
+    return std::nullopt;
+}
+
+// A text that needs more than its baseline is drawn in the lines the measure breaks it into
+// (at word boundaries, and inside a word too long for a line) at the places the measure gives
+// them, so that it takes on every device the room the layout gave it. `scale` is device pixels
+// per millimetre.
+void paintLines(QPainter &painter, const QRectF &box, const TextStyle &style, const QString &text,
+                double scale)
+{
+    const std::vector<TextLine> lines = layoutLines(style, box.width() / scale, text);
+    if (lines.empty())
+        return;
+    const double height = (lines.back().top + lines.back().height) * scale;
+    double top = box.top();
+    if (style.vAlign == VAlign::Center)
+        top += (box.height() - height) / 2;
+    else if (style.vAlign == VAlign::Bottom)
+        top += box.height() - height;
+    if (style.clip) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
     }
-    int flags = int(qtAlignment(style.hAlign, style.vAlign));
-    if (style.wordWrap)
-        flags |= Qt::TextWordWrap;
-    if (!style.clip)
-        flags |= Qt::TextDontClip;
-    painter.drawText(box, flags, text);
+    const int align = int(qtAlignment(style.hAlign, VAlign::Top) & Qt::AlignHorizontal_Mask);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TextLine &line = lines[i];
+        QString piece = text.mid(line.start, line.length);
+        const bool paragraphEnds = i + 1 == lines.size() || piece.endsWith(QLatin1Char('\n'));
+        if (piece.endsWith(QLatin1Char('\n')))
+            piece.chop(1);
+        int flags = align | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+        // Justified lines fill their width, all but the last of a paragraph.
+        if (style.hAlign == HAlign::Justify && !paragraphEnds)
+            flags |= Qt::TextJustificationForced;
+        painter.drawText(
+            QRectF(box.left(), top + line.top * scale, box.width(), line.height * scale), flags,
+            piece);
+    }
+    if (style.clip)
+        painter.restore();
+}
+
+void paintText(QPainter &painter, const QRectF &box, const TextStyle &style, PageFont &font,
+               const QString &text, double scale)
+{
+    if (const std::optional<QPointF> start = baselineStart(box, style, font, text, scale))
+        painter.drawText(*start, text);
+    else
+        paintLines(painter, box, style, text, scale);
 }
 
 void paintChart(QPainter &painter, const QRectF &r, const ChartData &data)
@@ -252,7 +301,7 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
                 painter.setPen(QPen(textColor, 0));
             }
             const double pad = kTextPadding * scale;
-            paintText(painter, r.adjusted(pad, pad, -pad, -pad), style, *font, item.text);
+            paintText(painter, r.adjusted(pad, pad, -pad, -pad), style, *font, item.text, scale);
             break;
         }
         case ItemKind::Line:
@@ -305,6 +354,25 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
     painter.restore();
 }
 
+bool printsWhole(const TextStyle &style, const QSizeF &size, const QString &text)
+{
+    if (text.isEmpty() || !style.clip)
+        return true;
+    // Less than a hundredth of a millimetre is rounding, not a cut.
+    constexpr double tolerance = 0.01;
+    const QSizeF inside(size.width() - 2 * kTextPadding, size.height() - 2 * kTextPadding);
+    const double scale = kMeasureDpi / 25.4;
+    PageFont font(fontOf(style.font), &measureDevice());
+    if (baselineStart(QRectF(QPointF(), inside * scale), style, font, text, scale))
+        return true;
+    const std::vector<TextLine> lines = layoutLines(style, inside.width(), text);
+    return lines.empty()
+        || (lines.back().top + lines.back().height <= inside.height() + tolerance
+            && std::all_of(lines.begin(), lines.end(), [&](const TextLine &line) {
+                   return line.width <= inside.width() + tolerance;
+               }));
+}
+
 void paintTextBox(QPainter &painter, const QRectF &box, const TextStyle &style, const QString &text,
                   double dpi)
 {
@@ -318,7 +386,7 @@ void paintTextBox(QPainter &painter, const QRectF &box, const TextStyle &style, 
     painter.setFont(font.font);
     painter.setPen(QPen(style.textColor, 0));
     const double pad = kTextPadding * dpi / 25.4;
-    paintText(painter, box.adjusted(pad, pad, -pad, -pad), style, font, text);
+    paintText(painter, box.adjusted(pad, pad, -pad, -pad), style, font, text, dpi / 25.4);
     painter.restore();
 }
 

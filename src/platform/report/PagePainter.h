@@ -45,6 +45,11 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
 void paintTextBox(QPainter &painter, const QRectF &box, const TextStyle &style, const QString &text,
                   double dpi);
 
+// Whether `text` in a text box of `size` (millimetres) prints whole as pages paint it, measured
+// at the PDF's resolution: no line cut off by the box's edges. A text that is not clipped (one
+// that grows with its value) always prints whole.
+bool printsWhole(const TextStyle &style, const QSizeF &size, const QString &text);
+
 // The largest picture of a page that is ever drawn: a sheet of A3 at 300 dpi needs a quarter of
 // it.
 inline constexpr double kMaxPictureBytes = 256.0 * 1024 * 1024;

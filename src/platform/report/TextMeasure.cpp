@@ -7,9 +7,13 @@
 namespace report {
 namespace {
 
-constexpr double kMeasureDpi = 300;
+double toMm(double pixels)
+{
+    return pixels * 25.4 / kMeasureDpi;
+}
 
-// A device of fixed resolution, so measures do not depend on the screen.
+} // namespace
+
 QPaintDevice &measureDevice()
 {
     static QImage device = [] {
@@ -21,13 +25,6 @@ QPaintDevice &measureDevice()
     }();
     return device;
 }
-
-double toMm(double pixels)
-{
-    return pixels * 25.4 / kMeasureDpi;
-}
-
-} // namespace
 
 QFont fontOf(const FontSpec &spec)
 {

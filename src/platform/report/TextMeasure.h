@@ -7,11 +7,19 @@
 
 #include <vector>
 
+class QPaintDevice;
+
 // Text sizes in millimetres, measured the same way whatever paints the page later.
 namespace report {
 
 // The inset between an object's box and its text.
 inline constexpr double kTextPadding = 0.5;
+
+// The resolution texts are measured at, that of the PDF export.
+inline constexpr double kMeasureDpi = 300;
+
+// A device of kMeasureDpi, so measures do not depend on the screen.
+QPaintDevice &measureDevice();
 
 QFont fontOf(const FontSpec &spec);
 
@@ -25,7 +33,8 @@ struct TextLine
                       // wrap
 };
 
-// The lines `text` breaks into at `width` (the text's own width, padding excluded).
+// The lines `text` breaks into at `width` (the text's own width, padding excluded): at word
+// boundaries, and inside a word too long for a line.
 std::vector<TextLine> layoutLines(const TextStyle &style, double width, const QString &text);
 
 } // namespace report

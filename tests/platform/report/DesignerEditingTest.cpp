@@ -325,3 +325,38 @@ TEST_F(DesignerEditing, ThePropertyPanelFitsItsDock)
         }
     }
 }
+
+// A left edge typed in the panel keeps the objects on the page, as far as their width allows:
+// A4 with its default margins leaves its printable width for the band.
+TEST_F(DesignerEditing, ALeftEdgeTypedPastThePageKeepsTheObjectsOnIt)
+{
+    const PageSetup &page = doc().report().page;
+    const double across = page.paperWidth() - page.marginLeft - page.marginRight;
+    struct Case
+    {
+        const char *typed;
+        std::vector<ObjectRef> selected;
+        std::vector<double> lefts; // of A and B afterwards
+    };
+    const std::vector<Case> cases {
+        {"99999", {a}, {across - 20, 40}},
+        {"99999", {a, b}, {across - 20, across - 10}},
+        {"15", {a, b}, {15, 15}},
+        {"0", {b}, {15, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        canvas()->setSelection(c.selected);
+        auto *left = editor<QDoubleSpinBox>(QStringLiteral("Left:"));
+        ASSERT_NE(left, nullptr);
+        left->setFocus();
+        left->selectAll();
+        QTest::keyClicks(left, QString::fromLatin1(c.typed));
+        QTest::keyClick(left, Qt::Key_Return);
+        EXPECT_EQ(geometry(a).left(), c.lefts[0]);
+        EXPECT_EQ(geometry(b).left(), c.lefts[1]);
+        EXPECT_LE(geometry(a).right(), across);
+        EXPECT_LE(geometry(b).right(), across);
+        canvas()->setFocus();
+    }
+}

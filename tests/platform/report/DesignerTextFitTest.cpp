@@ -2,6 +2,7 @@
 
 #include "platform/report/PagePainter.h"
 #include "platform/report/Report.h"
+#include "platform/report/TextMeasure.h"
 #include "platform/report/designer/DesignerCanvas.h"
 #include "platform/report/designer/DesignerTextFit.h"
 
@@ -98,6 +99,33 @@ TEST(DesignerTextFitTest, TheCanvasDrawsTextsAsThePagePrintsThem)
     }
 }
 
+namespace {
+
+// The text of `o` painted in its box at the PDF's resolution, clipped as pages clip it or not
+// clipped at all.
+QImage painted(const ReportObject &o, bool clipped)
+{
+    PreparedReport report;
+    report.page.width = 150;
+    report.page.height = 40;
+    TextStyle style = styleOf(o);
+    style.clip = clipped;
+    report.styles.push_back(style);
+    PageItem item;
+    item.x = float(10 + o.geometry.x());
+    item.y = float(10 + o.geometry.y());
+    item.width = float(o.geometry.width());
+    item.height = float(o.geometry.height());
+    item.text = o.text;
+    report.pages.emplace_back().items.push_back(item);
+    return pageImage(report, 0, kMeasureDpi);
+}
+
+} // namespace
+
+// A text is marked as cut exactly where the paper cuts it: its page, clipped to its box, differs
+// from the same text not clipped. Expressions are left out of the measure, since only the run
+// knows their values; a value on a data band may always be longer than its box.
 TEST(DesignerTextFitTest, TextsThePaperWouldCutAreNamed)
 {
     struct Case
@@ -106,16 +134,91 @@ TEST(DesignerTextFitTest, TextsThePaperWouldCutAreNamed)
         BandKind band;
         QRectF box;
         QString text;
+        double pointSize;
+        bool bold;
         bool stretch;
         bool wordWrap;
         bool cut;
     };
     const std::vector<Case> cases {
-        {"title that fits", BandKind::ReportTitle, {0, 0, 80, 9}, "Class List", false, true, false},
+        {"title that fits",
+         BandKind::ReportTitle,
+         {0, 0, 80, 9},
+         "Class List",
+         10,
+         false,
+         false,
+         true,
+         false},
+        {"Insert > Text as it comes, 30 x 5 mm at 10 pt",
+         BandKind::PageHeader,
+         {0, 0, 30, 5},
+         "Instructor",
+         10,
+         false,
+         false,
+         true,
+         false},
+        {"Insert > Text with descenders",
+         BandKind::ReportTitle,
+         {0, 0, 30, 5},
+         "Typing gyp",
+         10,
+         false,
+         false,
+         true,
+         false},
+        {"Insert > Text on a data band",
+         BandKind::MasterData,
+         {0, 0, 30, 5},
+         "Room",
+         10,
+         false,
+         false,
+         true,
+         false},
+        {"summary with a long expression",
+         BandKind::ReportSummary,
+         {0, 0, 30, 5},
+         "[SUM(<frxDBDataset1.\"Capacity\">,MasterData1)]",
+         10,
+         false,
+         false,
+         true,
+         false},
+        {"label and expression",
+         BandKind::ReportSummary,
+         {0, 0, 30, 5},
+         "Total: [COUNT(MasterData1)]",
+         10,
+         false,
+         false,
+         true,
+         false},
+        {"the manual's 16-pt title in a box made for it",
+         BandKind::PageHeader,
+         {0, 0, 60, 9},
+         "Class List",
+         16,
+         true,
+         false,
+         true,
+         false},
+        {"the manual's 16-pt title left in the new box",
+         BandKind::PageHeader,
+         {0, 0, 30, 5},
+         "Class List",
+         16,
+         true,
+         false,
+         true,
+         true},
         {"text lower than its lines",
          BandKind::ReportTitle,
          {0, 0, 20, 5},
          "A heading of several words",
+         10,
+         false,
          false,
          true,
          true},
@@ -123,6 +226,17 @@ TEST(DesignerTextFitTest, TextsThePaperWouldCutAreNamed)
          BandKind::PageHeader,
          {0, 0, 10, 6},
          "Instructor name",
+         10,
+         false,
+         false,
+         false,
+         true},
+        {"label wider than its box beside an expression",
+         BandKind::GroupFooter,
+         {0, 0, 12, 5},
+         "Students enrolled: [COUNT(MasterData1)]",
+         10,
+         false,
          false,
          false,
          true},
@@ -130,6 +244,8 @@ TEST(DesignerTextFitTest, TextsThePaperWouldCutAreNamed)
          BandKind::MasterData,
          {0, 0, 30, 6},
          "[frxDBDataset1.\"Class\"]",
+         10,
+         false,
          false,
          true,
          true},
@@ -137,24 +253,33 @@ TEST(DesignerTextFitTest, TextsThePaperWouldCutAreNamed)
          BandKind::MasterData,
          {0, 0, 30, 6},
          "[frxDBDataset1.\"Class\"]",
+         10,
+         false,
          true,
          true,
          false},
-        {"literal on a data band", BandKind::MasterData, {0, 0, 30, 6}, "Room", false, true, false},
         {"field on a header",
          BandKind::GroupHeader,
          {0, 0, 60, 6},
          "Class [Class]",
+         10,
+         false,
          false,
          true,
          false},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         Band b;
         b.kind = c.band;
         ReportObject o = text("Memo1", c.box.x(), c.box.y(), c.box.width(), c.box.height(), c.text);
+        o.font.size = c.pointSize;
+        o.font.bold = c.bold;
         o.stretch = c.stretch;
         o.wordWrap = c.wordWrap;
-        EXPECT_EQ(!cutReason(b, o, DesignerCanvas::shownText(c.text)).isEmpty(), c.cut) << c.what;
+        EXPECT_EQ(!cutReason(b, o).isEmpty(), c.cut);
+        if (c.band != BandKind::MasterData && !c.text.contains(QLatin1Char('['))) {
+            EXPECT_EQ(painted(o, true) != painted(o, false), c.cut);
+        }
     }
 }

@@ -1,11 +1,15 @@
 #include "ReportFixture.h"
 
 #include "platform/errors/Exceptions.h"
+#include "platform/report/PagePainter.h"
 #include "platform/report/Report.h"
+#include "platform/report/TextMeasure.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QImage>
+#include <QRegion>
 
 using namespace report;
 using namespace reporttest;
@@ -417,6 +421,50 @@ TEST_F(LayoutTest, HugeTextContinuesOverPages)
     joined += last.items.front().text;
     EXPECT_EQ(joined, huge);
     EXPECT_EQ(last.items.back().text, QStringLiteral("after"));
+}
+
+// A value without a blank to break at breaks inside its box: on every page its lines fit the
+// box the layout gave it, and no ink reaches past the page's boxes into its neighbours.
+TEST_F(LayoutTest, AValueWithoutBlanksBreaksInsideItsBoxOnEveryPage)
+{
+    useRows({{QString(40000, QLatin1Char('W')), 1}, {QStringLiteral("after"), 2}});
+    Template t = smallPage();
+    t.page.width = 210;
+    t.page.height = 297;
+    ReportObject cell = text("Memo2", 20, 0, 60, 5, "[Name]");
+    cell.stretch = true;
+    t.bands.push_back(masterData(
+        "MasterData1", "frxDBDataset1", 5,
+        {text("Memo1", 0, 0, 20, 5, "Name:"), cell, text("Memo3", 80, 0, 20, 5, "[Number]")}));
+    r.setTemplate(t);
+    const PreparedReport p = r.prepare();
+    ASSERT_GT(p.pageCount(), 10);
+
+    constexpr double dpi = 72;
+    const double scale = dpi / 25.4;
+    for (int i = 0; i < p.pageCount(); ++i) {
+        SCOPED_TRACE(i);
+        QRegion boxes;
+        for (const PageItem &item : p.pages[std::size_t(i)].items) {
+            const TextStyle &style = p.styles.at(item.style);
+            const double inside = item.width - 2 * kTextPadding;
+            const std::vector<TextLine> lines = layoutLines(style, inside, item.text);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_LE(lines.back().top + lines.back().height + 2 * kTextPadding,
+                      item.height + 0.01);
+            for (const TextLine &line : lines)
+                EXPECT_LE(line.width, inside + 0.01);
+            boxes += QRectF(item.x * scale, item.y * scale, item.width * scale, item.height * scale)
+                         .toAlignedRect();
+        }
+        const QImage page = pageImage(p, i, dpi);
+        int inkOutside = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 200 && !boxes.contains(QPoint(x, y)))
+                    ++inkOutside;
+        EXPECT_EQ(inkOutside, 0);
+    }
 }
 
 TEST_F(LayoutTest, DataThatLooksLikeThePageCountIsPrintedAsItStands)

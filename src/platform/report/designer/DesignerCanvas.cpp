@@ -192,8 +192,7 @@ bool DesignerCanvas::event(QEvent *event)
         const QString shown = shownText(object.text);
         if (shown != object.text)
             tip << object.text;
-        const QString cut
-            = cutReason(m_document.report().bands[std::size_t(hit.band)], object, shown);
+        const QString cut = cutReason(m_document.report().bands[std::size_t(hit.band)], object);
         if (!cut.isEmpty())
             tip << cut;
     }

@@ -150,7 +150,7 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
                 painter.setPen(QPen(kProblemColor, 2));
                 painter.drawRect(r.adjusted(1, 1, -1, -1));
             }
-            if (!cutReason(band, object, shownText(object.text)).isEmpty())
+            if (!cutReason(band, object).isEmpty())
                 paintCutMark(painter, r);
         }
         painter.restore();

@@ -21,6 +21,12 @@ double oneLineHeight(const ReportObject &text)
     return std::ceil(lines.front().height + 2 * kTextPadding);
 }
 
+// The width between the page's side margins, where band objects print.
+double printableWidth(const PageSetup &page)
+{
+    return page.paperWidth() - page.marginLeft - page.marginRight;
+}
+
 // A new text on a data band grows to show all of a longer value rather than cut it.
 bool growsWithValue(const Band &band, ObjectKind kind)
 {
@@ -223,8 +229,7 @@ ObjectRef DesignerDocument::dropField(int band, const QString &dataSet, const QS
         // The text lands inside the band and the page's printable width, the band growing when
         // it is lower than a text.
         const QSizeF size(kDroppedFieldWidth, oneLineHeight(o));
-        const double across = std::max(
-            0.0, t.page.paperWidth() - t.page.marginLeft - t.page.marginRight - size.width());
+        const double across = std::max(0.0, printableWidth(t.page) - size.width());
         const QPointF place(std::clamp(at.x(), 0.0, across),
                             std::clamp(at.y(), 0.0, std::max(0.0, b.height - size.height())));
         o.geometry = QRectF(place, size);
@@ -252,8 +257,15 @@ void DesignerDocument::changeObjects(const std::vector<ObjectRef> &refs,
         for (ObjectRef ref : refs) {
             ReportObject &o = *objectIn(t, ref);
             const QString name = o.name;
+            const double left = o.geometry.left();
             change(o);
             o.name = name;
+            // A left edge typed past the page puts the object at the page's right edge, as far
+            // as its width allows, rather than where no page shows it.
+            if (o.geometry.left() != left)
+                o.geometry.moveLeft(
+                    std::clamp(o.geometry.left(), 0.0,
+                               std::max(0.0, printableWidth(t.page) - o.geometry.width())));
         }
     });
 }

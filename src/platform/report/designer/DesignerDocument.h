@@ -67,7 +67,8 @@ public:
     ObjectRef dropField(int band, const QString &dataSet, const QString &field, const QPointF &at);
     // False (and nothing changes) when another object already has the new object's name.
     bool setObject(ObjectRef ref, const ReportObject &object);
-    // One edit applying `change` to each object; names stay as they were.
+    // One edit applying `change` to each object; names stay as they were, and a changed left
+    // edge stays within the page's printable width.
     void changeObjects(const std::vector<ObjectRef> &refs,
                        const std::function<void(ReportObject &)> &change);
 
