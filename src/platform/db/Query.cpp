@@ -78,6 +78,20 @@ QString utf8(const char *text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
+// `sql` returning the rowid of `table` after the columns it asks for, so that every column keeps
+// its position (an ORDER BY 2 sorts by the second column as written); empty when its statement
+// is not one SELECT.
+QString withRowid(const QString &sql, const QString &table)
+{
+    const std::vector<SqlToken> tokens = sqlTokens(sql);
+    const SqlSelectShape shape = sqlSelectShape(tokens);
+    if (shape.compound || shape.columns.empty() || shape.columns.back().empty())
+        return QString();
+    return QString(sql).insert(
+        tokens[shape.columns.back().last - 1].end,
+        QStringLiteral(", %1.rowid AS _kes_rowid").arg(detail::quoted(table)));
+}
+
 } // namespace
 
 Query::Query(Database &db) : DataSet(db) { }
@@ -166,15 +180,8 @@ void Query::doOpen()
         }
         m_cryptoTable = table;
     }
-    // The live rows carry their rowid after the columns asked for, so that every column keeps
-    // its position (an ORDER BY 2 sorts by the second column as written).
-    const std::vector<SqlToken> tokens = sqlTokens(sql());
-    const SqlSelectShape shape = sqlSelectShape(tokens);
-    if (!m_baseTable.isEmpty() && !shape.compound && !shape.columns.empty()
-        && !shape.columns.back().empty()) {
-        QString liveSql = sql();
-        liveSql.insert(tokens[shape.columns.back().last - 1].end,
-                       QStringLiteral(", %1.rowid AS _kes_rowid").arg(detail::quoted(m_baseTable)));
+    const QString liveSql = m_baseTable.isEmpty() ? QString() : withRowid(sql(), m_baseTable);
+    if (!liveSql.isEmpty()) {
         try {
             conn.prepare(liveSql, policyOf(m_access));
             m_live = true;
