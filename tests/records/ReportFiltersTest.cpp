@@ -262,7 +262,7 @@ TEST_F(ReportFilters, EveryShapeOfQueryGivesSqlitesRowsInSqlitesOrder)
         if (!rep)
             open();
         choose(QStringLiteral("Shape"));
-        for (const char *memo : {"", "1 = 1"}) {
+        for (const char *memo : {"", "1 = 1", "1 = 1 /* every row"}) {
             SCOPED_TRACE(memo);
             fill({"", "", "", "", QString::fromLatin1(memo)});
             ASSERT_TRUE(rep->PrepareReportData());
