@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 // Narrowing a report's rows by the reports window's filters whatever its template's SQL looks
@@ -20,17 +19,11 @@ std::vector<TReportCondition> ApplicableConditions(const std::vector<TReportCond
                                                    const QStringList &Columns,
                                                    std::vector<TReportCondition> &Refused);
 
-// The terms of the last ORDER BY of `Sql`'s own statement (not one inside brackets), written over
-// its result columns `Columns` so that they sort the rows of `Sql` taken as a sub-query the same
-// way: a column named with a table ("C.Class") becomes the result column of that name. Empty when
-// the statement has no ORDER BY; nothing when a term names what the rows do not hold or holds a
-// sub-query.
-std::optional<QString> CarriedOrderBy(const QString &Sql, const QStringList &Columns);
-
 // `Sql` (its first statement) as a sub-query, narrowed by `Conditions` and sorted by `OrderBy`
 // when that is not empty.
 QString ReportRowsWhere(const QString &Sql, const QString &Conditions, const QString &OrderBy);
 
 // A condition typed by the user, bracketed so that its OR cannot bind to another condition; the
-// bracket closes on a line of its own, after any comment the text ends with.
+// bracket closes on a line of its own, after any comment the text ends with (a block comment
+// left open is closed).
 QString TypedCondition(const QString &Condition);

@@ -25,6 +25,7 @@
 #include "platform/widgets/CompletingComboBox.h"
 #include "platform/widgets/ScheduleGridModel.h"
 #include "records/ReportFilter.h"
+#include "records/ReportOrder.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -232,7 +233,10 @@ std::optional<QString> TfrmRep::FilteredReportSql(const QString &SQL)
     if (SQL.isEmpty() || (asked.empty() && values.Memo.isEmpty()))
         return SQL;
     // The rows the template's SQL returns, compiled as the run will.
-    const QStringList columns = DM->qryReport.columnNames();
+    const std::vector<db::ResultColumn> returned = DM->qryReport.resultColumns();
+    QStringList columns;
+    for (const db::ResultColumn &c : returned)
+        columns << c.name;
     std::vector<TReportCondition> refused;
     const std::vector<TReportCondition> applied = ApplicableConditions(asked, columns, refused);
     if (!refused.empty()) {
@@ -250,7 +254,13 @@ std::optional<QString> TfrmRep::FilteredReportSql(const QString &SQL)
             + QStringLiteral(". ") + TranslateText(QStringLiteral("Empty the box to run it.")));
         return std::nullopt;
     }
-    const std::optional<QString> order = CarriedOrderBy(SQL, columns);
+    const std::optional<QString> order
+        = CarriedOrderBy(SQL, returned, [access = DM->qryReport.access()](const QString &probe) {
+              db::Query query(DM->DB);
+              query.setAccess(access);
+              query.setSql(probe);
+              return query.resultColumns();
+          });
     if (!order) {
         ui::dialogs().showMessage(TranslateText(QStringLiteral(
             "The filters cannot keep this report's order: its ORDER BY sorts by what its rows do "

@@ -6,6 +6,7 @@
 #include "foundation/VelShell.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/TimeLimit.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
@@ -135,22 +136,36 @@ void TfrmTables::ExecuteSQLFile1Click()
     const QString text = ReadWhole(path);
     EndSqlView();
     DM->qry.setSql(text);
-    if (HasStatementOf(DM->qry, db::StatementKind::Reads)) {
-        ui::dialogs().showMessage(
-            TranslateText(QStringLiteral("SELECT Queries cannot be executed only opened.")));
+    // The file's own transaction is what makes it all or nothing; a COMMIT inside would end it.
+    if (db::holdsTransactionCommand(text)) {
+        ui::dialogs().showMessage(TranslateText(QStringLiteral(
+            "The SQL file runs in one transaction of its own; transaction commands (BEGIN, "
+            "COMMIT, END, ROLLBACK, SAVEPOINT, RELEASE) are not allowed in it. Nothing was "
+            "changed.")));
         return;
     }
-    // A user's statement changes rows of the tables that hold no secrets, all of it or nothing:
-    // a failed or cancelled file leaves every table as it was.
-    const db::AccessScope access(DM->qry, db::SqlAccess::ChangeRows);
-    const bool done = RunWithProgress(TranslateText(QStringLiteral("Executing SQL file")), [] {
-        db::Transaction transaction(DM->DB);
-        DM->qry.execSql();
-        transaction.commit();
-    });
-    if (!done)
-        ui::dialogs().showMessage(
-            TranslateText(QStringLiteral("The SQL file was cancelled; nothing was changed.")));
+    try {
+        if (HasStatementOf(DM->qry, db::StatementKind::Reads)) {
+            ui::dialogs().showMessage(
+                TranslateText(QStringLiteral("SELECT Queries cannot be executed only opened.")));
+            return;
+        }
+        // A user's statement changes rows of the tables that hold no secrets, all of it or
+        // nothing: a failed or cancelled file leaves every table as it was.
+        const db::AccessScope access(DM->qry, db::SqlAccess::ChangeRows);
+        const bool done = RunWithProgress(TranslateText(QStringLiteral("Executing SQL file")), [] {
+            db::Transaction transaction(DM->DB);
+            DM->qry.execSql();
+            transaction.commit();
+        });
+        if (!done)
+            ui::dialogs().showMessage(
+                TranslateText(QStringLiteral("The SQL file was cancelled; nothing was changed.")));
+    } catch (const err::EngineError &e) {
+        throw err::EngineError(e.code(),
+                               e.message() + QLatin1Char('\n')
+                                   + TranslateText(QStringLiteral("Nothing was changed.")));
+    }
 }
 
 void TfrmTables::NewSQLFile1Click()

@@ -1,8 +1,10 @@
+#include "QueryShapes.h"
 #include "ReportsWindowFixture.h"
 #include "TestFiles.h"
 
 #include "platform/widgets/CompletingComboBox.h"
 #include "records/ReportFilter.h"
+#include "records/ReportOrder.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -12,49 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct OrderCase
-{
-    const char *name;
-    const char *sql;
-    std::optional<QString> carried;
-};
-
-const QStringList kColumns {"Class", "Room", "Name", "StudentID", "Start Time"};
-
-class CarriedOrder : public ::testing::TestWithParam<OrderCase>
-{
-};
-
-TEST_P(CarriedOrder, SortsTheSubQueryAsTheStatementSortsItsRows)
-{
-    EXPECT_EQ(CarriedOrderBy(QString::fromUtf8(GetParam().sql), kColumns), GetParam().carried);
-}
-
-const OrderCase kOrderCases[] = {
-    {"NoOrder", "SELECT * FROM Classes", QString()},
-    {"TableNamesDropAndOrdinalsStay", "SELECT C.Class FROM Classes C ORDER BY C.Class DESC, 2",
-     QStringLiteral("\"Class\" DESC, 2")},
-    {"QuotedNamesAnyCaseAndCollation",
-     "SELECT * FROM t c ORDER BY [Start Time], \"c\".\"ROOM\" COLLATE NOCASE",
-     QStringLiteral("\"Start Time\", \"Room\" COLLATE NOCASE")},
-    {"FunctionsAndLimit", "SELECT S.Name FROM Students S ORDER BY lower(S.Name) NULLS LAST LIMIT 5",
-     QStringLiteral("lower(\"Name\") NULLS LAST")},
-    {"CaseExpression",
-     "SELECT Room FROM Classes ORDER BY CASE WHEN Room = 'R1' THEN 0 ELSE 1 END, Class;",
-     QStringLiteral("CASE WHEN \"Room\" = 'R1' THEN 0 ELSE 1 END, \"Class\"")},
-    {"OrderInsideBracketsCommentsAndTextsIsNotTheStatements",
-     "SELECT 'ORDER BY Room' AS Class, row_number() OVER (ORDER BY Room) FROM (SELECT * FROM "
-     "Classes ORDER BY Room) -- ORDER BY Room\n",
-     QString()},
-    {"UnionByOrdinal", "SELECT Class FROM a UNION SELECT Class FROM b ORDER BY 1",
-     QStringLiteral("1")},
-    {"AColumnTheRowsLack", "SELECT Class FROM Classes ORDER BY Capacity", std::nullopt},
-    {"ASubQuery", "SELECT Class FROM Classes ORDER BY (SELECT MAX(Room) FROM Rooms)", std::nullopt},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, CarriedOrder, ::testing::ValuesIn(kOrderCases),
-                         [](const auto &info) { return std::string(info.param.name); });
 
 // A user's template of the kind the shipped ones avoid: a sub-query with its own WHERE, joins,
 // and an order of its own.
@@ -188,6 +147,130 @@ TEST_F(ReportFilters, AFilterTheRowsCannotTakeIsRefusedAndNothingRuns)
     EXPECT_TRUE(dialogs->texts().isEmpty());
 }
 
+// A query compiled as the reports window compiles a template's SQL.
+std::vector<db::ResultColumn> ReportColumns(const QString &sql)
+{
+    db::Query query(DM->DB);
+    query.setAccess(db::SqlAccess::ReadOnly);
+    query.setSql(sql);
+    return query.resultColumns();
+}
+
+struct OrderCase
+{
+    const char *name;
+    QString sql;
+    std::optional<QString> carried;
+};
+
+// A term is carried only where it sorts by a column the rows hold, as the engine reads it: the
+// very column of the very table, not another of the same name.
+TEST_F(ReportFilters, AnOrderIsCarriedOnlyByTheColumnsItSortsBy)
+{
+    const QString byTeacher = QStringLiteral(
+        "SELECT I.Name AS Teacher, SC.Class, C.Description, C.Room, C.Instructor, S.StudentID, "
+        "S.Name, S.Grade FROM StudentClasses SC JOIN Students S ON S.StudentID = SC.StudentID "
+        "JOIN Classes C ON C.Class = SC.Class JOIN Instructors I ON I.InstructorID = "
+        "C.Instructor ORDER BY I.Name, SC.Class, S.Name");
+    const QString teacherOrder = QString(byTeacher).replace(
+        QLatin1String("I.Name, SC.Class, S.Name"), QLatin1String("Teacher DESC, lower(SC.Class)"));
+    const QString classInstructor = QString(byTeacher).replace(
+        QLatin1String("ORDER BY I.Name, SC.Class, S.Name"), QLatin1String("ORDER BY C.Instructor"));
+    const std::vector<OrderCase> cases {
+        {"NoOrder", "SELECT * FROM Classes", QString()},
+        {"TableNamesAndPositions", "SELECT C.Class, C.Room FROM Classes C ORDER BY C.Class DESC, 2",
+         QStringLiteral("1 DESC, 2")},
+        {"QuotedNamesAnyCaseAndCollation",
+         "SELECT c.Class AS [Start Time], c.Room FROM Classes c ORDER BY [start time], "
+         "\"c\".\"ROOM\" COLLATE NOCASE",
+         QStringLiteral("1, 2 COLLATE NOCASE")},
+        {"FunctionsAndLimit",
+         "SELECT S.Name FROM Students S ORDER BY lower(S.Name) NULLS LAST LIMIT 5",
+         QStringLiteral("lower(\"Name\") NULLS LAST")},
+        {"CaseExpression",
+         "SELECT Room, Class FROM Classes ORDER BY CASE WHEN Room = 'R1' THEN 0 ELSE 1 END, Class;",
+         QStringLiteral("CASE WHEN \"Room\" = 'R1' THEN 0 ELSE 1 END, 2")},
+        {"OrderInsideBracketsCommentsAndTextsIsNotTheStatements",
+         "SELECT 'ORDER BY Room' AS Class, row_number() OVER (ORDER BY Room) FROM (SELECT * FROM "
+         "Classes ORDER BY Room) -- ORDER BY Room\n",
+         QString()},
+        {"UnionByPositionAndName",
+         "SELECT Class FROM Classes UNION SELECT RoomID FROM Rooms ORDER BY Class DESC, 1",
+         QStringLiteral("1 DESC, 1")},
+        {"AColumnTheRowsLack", "SELECT Class FROM Classes ORDER BY Capacity", std::nullopt},
+        {"ASubQuery", "SELECT Class FROM Classes ORDER BY (SELECT MAX(RoomID) FROM Rooms)",
+         std::nullopt},
+        {"ByTeacher", byTeacher, QStringLiteral("1, 2, 7")},
+        {"AnAliasAndAnExpressionOverAReturnedColumn", teacherOrder,
+         QStringLiteral("1 DESC, lower(\"Class\")")},
+        {"TheClassesInstructorWhereTheRowsHoldAName", classInstructor, QStringLiteral("5")},
+        {"AnotherTablesColumnOfTheSameName",
+         "SELECT C.Class, R.Description FROM Classes C JOIN Rooms R ON R.RoomID = C.Room "
+         "ORDER BY C.Description DESC",
+         std::nullopt},
+        {"AnAliasOverAnotherColumn",
+         "SELECT C.Class, I.Name AS Instructor FROM Classes C JOIN Instructors I ON "
+         "I.InstructorID = C.Instructor ORDER BY C.Instructor",
+         std::nullopt},
+        {"TheAliasItself",
+         "SELECT C.Class, I.Name AS Instructor FROM Classes C JOIN Instructors I ON "
+         "I.InstructorID = C.Instructor ORDER BY Instructor",
+         QStringLiteral("2")},
+        {"AnAggregateTheRowsHold",
+         "SELECT Room, COUNT(*) AS N FROM Classes GROUP BY Room ORDER BY COUNT(*) DESC, Room",
+         QStringLiteral("2 DESC, 1")},
+        {"AnAggregateTheRowsLack",
+         "SELECT Room FROM Classes GROUP BY Room ORDER BY COUNT(*) DESC, Room", std::nullopt},
+        {"AColumnOfAStar",
+         "SELECT C.Class, R.* FROM Classes C JOIN Rooms R ON R.RoomID = C.Room "
+         "ORDER BY R.Description",
+         QStringLiteral("3")},
+        {"OneTableTwiceBehindAStar",
+         "SELECT * FROM Classes A JOIN Classes B ON B.Room = A.Room ORDER BY B.Room", std::nullopt},
+        {"OneTableTwiceByName",
+         "SELECT A.Class, B.Class FROM Classes A JOIN Classes B ON B.Room = A.Room "
+         "ORDER BY B.Class, A.Room",
+         std::nullopt},
+        {"AComputedColumnOfASubQuery",
+         "SELECT X.Room, X.N FROM (SELECT Room, COUNT(*) AS N FROM Classes GROUP BY Room) X "
+         "ORDER BY N DESC, X.Room",
+         QStringLiteral("2 DESC, 1")},
+        {"AnExpressionOverANameTheRowsHoldTwice",
+         "SELECT S.Name, I.Name FROM Students S JOIN Instructors I ORDER BY S.Name, lower(I.Name)",
+         std::nullopt},
+        {"AnOpenCommentAtTheEnd", "SELECT Class FROM Classes ORDER BY 1 /* by class",
+         QStringLiteral("1")},
+    };
+    for (const OrderCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CarriedOrderBy(c.sql, ReportColumns(c.sql), ReportColumns), c.carried);
+    }
+}
+
+// Filtered or not, a report's rows are those SQLite gives for its SQL, in SQLite's order.
+TEST_F(ReportFilters, EveryShapeOfQueryGivesSqlitesRowsInSqlitesOrder)
+{
+    DM->DB.execute(testing_support::QueryShapeRooms());
+    for (const testing_support::QueryShape &shape : testing_support::QueryShapes()) {
+        SCOPED_TRACE(shape.name);
+        const QString sql = QString::fromUtf8(shape.sql);
+        const QStringList plain = testing_support::PlainSqliteRows(DM->DB.filePath(), sql);
+        ASSERT_FALSE(plain.isEmpty());
+        // Listed when the window opens, read again from its file when chosen.
+        save(QStringLiteral("Shape"), GridTemplate(sql, false));
+        if (!rep)
+            open();
+        choose(QStringLiteral("Shape"));
+        for (const char *memo : {"", "1 = 1", "1 = 1 /* every row"}) {
+            SCOPED_TRACE(memo);
+            fill({"", "", "", "", QString::fromLatin1(memo)});
+            ASSERT_TRUE(rep->PrepareReportData());
+            EXPECT_EQ(testing_support::QueryRows(DM->qryReport), plain);
+        }
+    }
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+}
+
 TEST_F(ReportFilters, ThePreviewAndTheWindowSayWhatARunWasFilteredBy)
 {
     open();
@@ -204,6 +287,96 @@ TEST_F(ReportFilters, ThePreviewAndTheWindowSayWhatARunWasFilteredBy)
     fill({});
     EXPECT_EQ(PreviewStatus(*rep), QString());
     EXPECT_EQ(rep->StatusBar1->currentMessage(), QString());
+}
+
+// A report band with one text object.
+report::Band TextBand(report::BandKind kind, const QString &text)
+{
+    report::Band band;
+    band.kind = kind;
+    report::ReportObject object;
+    object.name = QStringLiteral("Memo%1").arg(int(kind));
+    object.geometry = QRectF(0, 0, 150, 6);
+    object.text = text;
+    band.objects.push_back(object);
+    return band;
+}
+
+// Runs the preview of the chosen report and gives the texts of its prepared pages.
+QStringList PreviewTexts(TfrmRep &rep)
+{
+    QStringList texts;
+    QTimer::singleShot(0, [&texts] {
+        if (auto *preview
+            = qobject_cast<report::PreviewWindow *>(QApplication::activeModalWidget())) {
+            preview->finishPreparing();
+            for (const report::PreparedPage &page : preview->prepared().pages)
+                for (const report::PageItem &item : page.items)
+                    texts << item.text;
+            preview->accept();
+        }
+    });
+    rep.PrintPreview1Click();
+    return texts;
+}
+
+// A user's report grouped by teacher, each group closed by its count: the SQL Filter narrows
+// the students and leaves the groups whole, in the template's order.
+TEST_F(ReportFilters, AGroupedReportKeepsItsGroupsWhenFiltered)
+{
+    DM->DB.execute(QStringLiteral(
+        "INSERT INTO Instructors (InstructorID, Name) VALUES ('I1', 'Zed'), ('I2', 'Amy');"
+        "UPDATE Students SET Grade = 9; UPDATE Students SET Grade = 10 WHERE StudentID = 'S3';"
+        "UPDATE Students SET Name = 'Bea' WHERE StudentID = 'S1';"
+        "UPDATE Students SET Name = 'Al' WHERE StudentID = 'S2';"));
+    report::Template byTeacher = GridTemplate(
+        QStringLiteral(
+            "SELECT I.Name AS Teacher, SC.Class, C.Description, C.Room, C.Instructor, "
+            "S.StudentID, S.Name, S.Grade FROM StudentClasses SC JOIN Students S ON S.StudentID "
+            "= SC.StudentID JOIN Classes C ON C.Class = SC.Class JOIN Instructors I ON "
+            "I.InstructorID = C.Instructor ORDER BY I.Name, SC.Class, S.Name"),
+        false);
+    byTeacher.bands.clear();
+    report::Band header
+        = TextBand(report::BandKind::GroupHeader, QStringLiteral("[frxDBDataset1.\"Teacher\"]"));
+    header.condition = QStringLiteral("frxDBDataset1.\"Teacher\"");
+    byTeacher.bands.push_back(header);
+    report::Band rows
+        = TextBand(report::BandKind::MasterData,
+                   QStringLiteral("[frxDBDataset1.\"Class\"] [frxDBDataset1.\"Name\"]"));
+    rows.name = QStringLiteral("MasterData1");
+    rows.dataSet = QStringLiteral("frxDBDataset1");
+    byTeacher.bands.push_back(rows);
+    byTeacher.bands.push_back(TextBand(report::BandKind::GroupFooter,
+                                       QStringLiteral("Rows for [Teacher]: [COUNT(MasterData1)]")));
+    save(QStringLiteral("By teacher"), byTeacher);
+    open();
+    choose(QStringLiteral("By teacher"));
+
+    QStringList whole;
+    QStringList filtered;
+    bool runsAfterThePreview = false;
+    QTimer::singleShot(0, [&] {
+        whole = PreviewTexts(*rep);
+        fill({"", "", "", "", QStringLiteral("Grade = 9")});
+        filtered = PreviewTexts(*rep);
+        QTimer::singleShot(0, [&] {
+            runsAfterThePreview = true;
+            QCoreApplication::quit();
+        });
+    });
+    // Ends the loop should the steps above never get there.
+    QTimer::singleShot(30000, [] { QCoreApplication::quit(); });
+    QApplication::exec();
+    EXPECT_TRUE(runsAfterThePreview);
+    EXPECT_EQ(whole,
+              QStringList({"Amy", "Art \"B\" Bea", "C9 Cy", "Rows for Amy: 2", "Zed", "C1 Al",
+                           "C1 Bea", "Rows for Zed: 2"}));
+    EXPECT_EQ(filtered,
+              QStringList({"Amy", "Art \"B\" Bea", "Rows for Amy: 1", "Zed", "C1 Al", "C1 Bea",
+                           "Rows for Zed: 2"}));
+    EXPECT_EQ(rep->StatusBar1->currentMessage(), QStringLiteral("Filtered: Grade = 9"));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
 }
 
 // The key query keeps one row per class, so that a class or room narrows the instructors; each

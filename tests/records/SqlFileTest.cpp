@@ -1,4 +1,5 @@
 #include "DataManagerFixture.h"
+#include "QueryShapes.h"
 
 #include "engine/DataMod.h"
 #include "engine/fStatusDialog.h"
@@ -135,11 +136,93 @@ TEST_F(SqlFiles, ExecutedStatementsChangeRowsButNoSecretsAndNeverRunASelect)
     EXPECT_EQ(roomIds().size(), 8);
     folder.dialogs->answerPath(file("undo.sql", "DELETE FROM Rooms WHERE RoomID LIKE '%x'"));
     f.ExecuteSQLFile1Click();
+}
 
-    // A failing statement leaves the file's earlier statements undone too.
-    folder.dialogs->answerPath(file("secret.sql", "DELETE FROM Rooms;\nDELETE FROM Security"));
+// A file that fails, as it compiles or as it runs, leaves its earlier statements undone too,
+// and says so after the engine's own words.
+TEST_F(SqlFiles, AFailingFileChangesNothingAndSaysSo)
+{
+    const struct
+    {
+        const char *sql;
+        const char *engine; // the start of the engine's message
+    } cases[] = {
+        {"DELETE FROM Rooms;\nDELETE FROM Security", "Access denied by the SQL text's permissions"},
+        {"DELETE FROM Rooms;\nUPDATE Nowhere SET x = 1", "no such table: Nowhere"},
+        {"DELETE FROM Rooms WHERE RoomID = '105';\nINSERT INTO Rooms (RoomID) VALUES ('101')",
+         "UNIQUE constraint failed"},
+    };
+    TfrmTables &f = openForm();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        folder.dialogs->answerPath(file("failing.sql", c.sql));
+        try {
+            f.ExecuteSQLFile1Click();
+            ADD_FAILURE() << "ran";
+        } catch (const err::EngineError &e) {
+            EXPECT_TRUE(e.message().startsWith(QLatin1String(c.engine)))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(QLatin1String("\nNothing was changed.")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(roomIds(), (QStringList {"101", "102", "103", "104", "105"}));
+    }
+}
+
+// The file's own transaction makes it all or nothing: a file that would begin, end or mark
+// one of its own is refused whole, and says why.
+TEST_F(SqlFiles, AFileWithTransactionCommandsIsRefusedWhole)
+{
+    TfrmTables &f = openForm();
+    for (const char *sql :
+         {"BEGIN;\nDELETE FROM Rooms;\nCOMMIT", "DELETE FROM Rooms;\nsavepoint a;\nRELEASE a",
+          "delete from Rooms; end transaction", "DELETE FROM Rooms; ROLLBACK",
+          "begin immediate transaction; DELETE FROM Rooms WHERE RoomID = '101'"}) {
+        SCOPED_TRACE(sql);
+        folder.dialogs->clear();
+        folder.dialogs->answerPath(file("transaction.sql", sql));
+        f.ExecuteSQLFile1Click();
+        EXPECT_EQ(folder.dialogs->texts(),
+                  QStringList {"The SQL file runs in one transaction of its own; transaction "
+                               "commands (BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT, RELEASE) are "
+                               "not allowed in it. Nothing was changed."});
+        EXPECT_EQ(roomIds().size(), 5);
+    }
+    // The words elsewhere are no commands: in a text, and inside a trigger (refused as a change
+    // of the tables' structure).
+    folder.dialogs->clear();
+    folder.dialogs->answerPath(
+        file("words.sql", "UPDATE Rooms SET Description = 'BEGIN; COMMIT' WHERE RoomID = '101'"));
+    f.ExecuteSQLFile1Click();
+    EXPECT_EQ(folder.dialogs->texts(), QStringList());
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")).first(),
+              QStringLiteral("101|BEGIN; COMMIT|Lab|30"));
+    folder.dialogs->answerPath(file("trigger.sql",
+                                    "CREATE TRIGGER t AFTER DELETE ON Rooms BEGIN DELETE FROM "
+                                    "Classes; END;"));
     EXPECT_THROW(f.ExecuteSQLFile1Click(), err::EngineError);
-    EXPECT_EQ(roomIds().size(), 4);
+    EXPECT_EQ(folder.dialogs->texts(), QStringList());
+}
+
+// An opened file shows the rows SQLite gives for its query, in SQLite's order, as does the
+// program's own reading of the same SQL.
+TEST_F(SqlFiles, AnOpenedFileShowsSqlitesRowsInSqlitesOrder)
+{
+    TfrmTables &f = openForm();
+    for (const testing_support::QueryShape &shape : testing_support::QueryShapes()) {
+        SCOPED_TRACE(shape.name);
+        const QString sql = QString::fromUtf8(shape.sql);
+        const QStringList plain = testing_support::PlainSqliteRows(DM->DB.filePath(), sql);
+        ASSERT_FALSE(plain.isEmpty());
+        folder.dialogs->answerPath(file("shape.sql", shape.sql));
+        ASSERT_TRUE(f.OpenSQLFile());
+        EXPECT_EQ(gridRows(), plain);
+
+        db::Query own(DM->DB);
+        own.setSql(sql);
+        EXPECT_EQ(testing_support::QueryRows(own), plain);
+    }
+    EXPECT_EQ(folder.dialogs->texts(), QStringList());
 }
 
 TEST_F(SqlFiles, ACancelledOpenLeavesTheGridEmptyAndTheTableCommandsOff)

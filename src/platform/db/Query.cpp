@@ -3,12 +3,11 @@
 #include "platform/db/Database.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/Filter.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/TimeLimit.h"
 #include "platform/db/detail/Connection.h"
 #include "platform/db/detail/Meta.h"
 #include "platform/errors/Exceptions.h"
-
-#include <QRegularExpression>
 
 namespace db {
 
@@ -77,6 +76,20 @@ FieldType typeOfDeclared(const QString &declared)
 QString utf8(const char *text)
 {
     return text ? QString::fromUtf8(text) : QString();
+}
+
+// `sql` returning the rowid of `table` after the columns it asks for, so that every column keeps
+// its position (an ORDER BY 2 sorts by the second column as written); empty when its statement
+// is not one SELECT.
+QString withRowid(const QString &sql, const QString &table)
+{
+    const std::vector<SqlToken> tokens = sqlTokens(sql);
+    const SqlSelectShape shape = sqlSelectShape(tokens);
+    if (shape.compound || shape.columns.empty() || shape.columns.back().empty())
+        return QString();
+    return QString(sql).insert(
+        tokens[shape.columns.back().last - 1].end,
+        QStringLiteral(", %1.rowid AS _kes_rowid").arg(detail::quoted(table)));
 }
 
 } // namespace
@@ -160,20 +173,15 @@ void Query::doOpen()
         }
         const QString upper = sql().toUpper();
         if (oneTable && !upper.contains(QLatin1String("DISTINCT"))
-            && !upper.contains(QLatin1String("GROUP BY")) && !upper.contains(QLatin1String("UNION"))
+            && !upper.contains(QLatin1String("GROUP BY"))
             && !upper.contains(QLatin1String("JOIN"))) {
             m_baseTable = table;
             m_baseSchema = schema;
         }
         m_cryptoTable = table;
     }
-    if (!m_baseTable.isEmpty()) {
-        static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        QString liveSql = sql();
-        liveSql.replace(
-            select,
-            QStringLiteral("SELECT %1.rowid AS _kes_rowid, ").arg(detail::quoted(m_baseTable)));
+    const QString liveSql = m_baseTable.isEmpty() ? QString() : withRowid(sql(), m_baseTable);
+    if (!liveSql.isEmpty()) {
         try {
             conn.prepare(liveSql, policyOf(m_access));
             m_live = true;
@@ -195,8 +203,8 @@ void Query::run(const QString &text, bool live)
 {
     QString statement = text;
     if (m_filtered && !m_filterText.trimmed().isEmpty())
-        statement
-            = QStringLiteral("SELECT * FROM (%1) WHERE (%2)").arg(text, filterToSql(m_filterText));
+        statement = QStringLiteral("SELECT * FROM (%1\n) WHERE (%2)")
+                        .arg(closedSql(text), filterToSql(m_filterText));
     detail::Connection &conn = database().connection();
     detail::Stmt stmt = conn.prepare(statement, policyOf(m_access));
     const bool limited = m_access != SqlAccess::Program || statement != text;
@@ -207,15 +215,14 @@ void Query::run(const QString &text, bool live)
         stmt.bind(i, paramValue(m_params.value(name)));
     }
     m_rows.clear();
-    const int offset = live ? 1 : 0;
     qint64 held = 0;
     while (stmt.step()) {
         Row row;
-        row.rowid = live ? stmt.columnInt(0) : qint64(m_rows.size());
+        row.rowid = live ? stmt.columnInt(int(m_fields.size())) : qint64(m_rows.size());
         row.values.reserve(m_fields.size());
         held += qint64(sizeof(Row) + m_fields.size() * sizeof(SqlValue));
         for (int i = 0; i < int(m_fields.size()); ++i) {
-            row.values.push_back(stmt.column(i + offset));
+            row.values.push_back(stmt.column(i));
             held += row.values.back().bytes.size();
         }
         if (limited) {
@@ -348,11 +355,29 @@ std::vector<StatementKind> Query::statementKinds()
 
 QStringList Query::columnNames()
 {
-    const detail::Stmt stmt = database().connection().prepare(sql(), policyOf(m_access));
     QStringList names;
-    for (int i = 0; i < sqlite3_column_count(stmt.handle()); ++i)
-        names << utf8(sqlite3_column_name(stmt.handle(), i));
+    for (const ResultColumn &c : resultColumns())
+        names << c.name;
     return names;
+}
+
+std::vector<ResultColumn> Query::resultColumns()
+{
+    const detail::Stmt stmt = database().connection().prepare(sql(), policyOf(m_access));
+    sqlite3_stmt *h = stmt.handle();
+    std::vector<ResultColumn> columns;
+    for (int i = 0; i < sqlite3_column_count(h); ++i)
+        columns.push_back(
+            {utf8(sqlite3_column_name(h, i)), utf8(sqlite3_column_database_name(h, i)),
+             utf8(sqlite3_column_table_name(h, i)), utf8(sqlite3_column_origin_name(h, i))});
+    return columns;
+}
+
+bool ResultColumn::sameOrigin(const ResultColumn &other) const
+{
+    return readsColumn() && schema.compare(other.schema, Qt::CaseInsensitive) == 0
+        && table.compare(other.table, Qt::CaseInsensitive) == 0
+        && column.compare(other.column, Qt::CaseInsensitive) == 0;
 }
 
 void Query::execSql()

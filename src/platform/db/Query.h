@@ -24,6 +24,21 @@ enum class StatementKind {
     Other, // changes nothing and returns no rows (a transaction command, say)
 };
 
+// A column that SQL text returns, and the column of a table it reads as it stands (its schema,
+// table and column name), or none for an expression, a constant or an aggregate.
+struct ResultColumn
+{
+    QString name;
+    QString schema;
+    QString table;
+    QString column;
+
+    bool readsColumn() const { return !column.isEmpty(); }
+    // Whether both read the same column of the same table (which copy of the table, where a
+    // statement reads one twice, is not told).
+    bool sameOrigin(const ResultColumn &other) const;
+};
+
 class Query : public DataSet
 {
 public:
@@ -49,6 +64,8 @@ public:
     // query's access; nothing runs. SQL the engine cannot compile or the access refuses raises
     // its error; a statement that returns no rows gives none.
     QStringList columnNames();
+    // The same columns with where each comes from.
+    std::vector<ResultColumn> resultColumns();
     // Runs every statement of the SQL text; rowsAffected() then counts the rows they changed.
     void execSql();
     qint64 rowsAffected() const { return m_rowsAffected; }
