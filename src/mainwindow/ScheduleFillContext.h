@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,4 +59,6 @@ public:
     // The classes of the enrolments placed so far, by the key as sought; nullopt for a key that
     // no class has.
     QHash<QString, std::optional<TScheduledClass>> classes;
+    // Told of each class a fill places, by its key as stored; nothing is told while it is empty.
+    std::function<void(const QString &cls)> placed;
 };

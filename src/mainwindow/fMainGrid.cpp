@@ -61,7 +61,9 @@ public:
     ClassPlacer(widgets::ScheduleGridModel &grid, const std::vector<int> &columns,
                 const TScheduleFillContext &context)
         : m_grid(grid), m_columns(columns), m_rowStarts(context.rowStarts),
-          m_colors(context.colors), m_daysField(DM->tblClasses.fieldByName(QStringLiteral("Days"))),
+          m_colors(context.colors), m_placed(context.placed),
+          m_classField(DM->tblClasses.fieldByName(QStringLiteral("Class"))),
+          m_daysField(DM->tblClasses.fieldByName(QStringLiteral("Days"))),
           m_startField(DM->tblClasses.fieldByName(QStringLiteral("StartTime"))),
           m_endField(DM->tblClasses.fieldByName(QStringLiteral("EndTime"))),
           m_typeField(DM->tblClasses.fieldByName(QStringLiteral("ClassType"))),
@@ -76,7 +78,7 @@ public:
     {
         const QString days = m_daysField.asString();
         if (meetsAnyDay(days))
-            place(days, drawingOfCurrentRow());
+            place(m_classField.asString(), days, drawingOfCurrentRow());
     }
 
     // True when a class of `days` (its Days field) meets a day of the grid's columns.
@@ -97,8 +99,10 @@ public:
                 m_script.expandCurrentRow().split(lineBreak)};
     }
 
-    void place(const QString &days, const TScheduledClass::Drawing &drawing)
+    void place(const QString &cls, const QString &days, const TScheduledClass::Drawing &drawing)
     {
+        if (m_placed)
+            m_placed(cls);
         for (std::size_t i = 0; i < m_columns.size(); ++i)
             if (days.contains(m_days.at(qsizetype(i))))
                 engine::PlaceClassInColumn(m_grid, m_columns[i], drawing.startRow, drawing.endRow,
@@ -110,6 +114,8 @@ private:
     const std::vector<int> &m_columns;
     const std::vector<int> &m_rowStarts;
     const engine::ClassColors &m_colors;
+    const std::function<void(const QString &)> &m_placed;
+    const db::Field m_classField;
     const db::Field m_daysField;
     const db::Field m_startField;
     const db::Field m_endField;
@@ -190,7 +196,7 @@ void TForm1::FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::ve
                     tbl.findKey({cls});
                 row->drawing = placer.drawingOfCurrentRow();
             }
-            placer.place(row->days, *row->drawing);
+            placer.place(row->key, row->days, *row->drawing);
         }
         return;
     }

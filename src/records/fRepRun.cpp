@@ -4,6 +4,7 @@
 
 #include "engine/DataMod.h"
 #include "engine/ReportHost.h"
+#include "engine/ScheduleMeetings.h"
 #include "engine/SqlValues.h"
 #include "engine/WeekGridFit.h"
 #include "engine/fStatusDialog.h"
@@ -19,6 +20,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/TimeLimit.h"
 #include "platform/errors/Exceptions.h"
+#include "platform/report/ReportTable.h"
 #include "platform/report/designer/DesignerFieldCheck.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
@@ -46,6 +48,33 @@ QString Caption(const QLabel *label)
     if (text.endsWith(QLatin1Char(':')))
         text.chop(1);
     return text;
+}
+
+// The columns of a grid report's table: the key headed as the template's group text heads it
+// ("Student: ..." gives Student), else by its field; the key's name by the key query's column,
+// said with the key's heading where a class column has its heading ("Room Description").
+engine::ScheduleMeetings::Headings
+MeetingHeadings(const report::Template &design, const QString &keyField, const QString &nameColumn)
+{
+    engine::ScheduleMeetings::Headings h;
+    const report::TableLayout layout = report::tableLayout(design);
+    h.key = !layout.cells.empty() && layout.cells.front().band != layout.band
+        ? layout.columns.front().heading
+        : keyField;
+    h.keyField = keyField;
+    h.day = TranslateText(QStringLiteral("Day"));
+    h.start = TranslateText(QStringLiteral("Start"));
+    h.end = TranslateText(QStringLiteral("End"));
+    h.cls = AppConfig->ClassTerm;
+    h.description = TranslateText(QStringLiteral("Description"));
+    h.room = AppConfig->RoomTerm;
+    h.instructor = AppConfig->InstructorTerm;
+    const QStringList taken {h.key, h.day,         h.start, h.end,
+                             h.cls, h.description, h.room,  h.instructor};
+    h.name = nameColumn.isEmpty() || !taken.contains(nameColumn, Qt::CaseInsensitive)
+        ? nameColumn
+        : h.key + QLatin1Char(' ') + nameColumn;
+    return h;
 }
 
 } // namespace
@@ -151,6 +180,8 @@ bool TfrmRep::PrepareReportData()
     const bool IsGrid = frxReport1.reportTemplate().boolVariable(QStringLiteral("Schedule"));
     m_filters.clear();
     m_noRows = false;
+    // A query report's exports read its data band; a grid report's get the weeks' meetings.
+    frxReport1.setTable({});
     // Whatever stops this run, no week of an earlier one is left in the table.
     if (IsGrid)
         EmptyScheduleTable();
@@ -312,6 +343,7 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
     // A second column of the key query names each key (the student's or instructor's name); it
     // goes into the week grid's empty top left cell, where the template's heading finds it.
     QStringList names;
+    QString nameColumn;
     if (!SQL.isEmpty()) {
         const db::AccessScope access(dm.qry, db::SqlAccess::ReadOnly);
         dm.qry.setSql(SQL);
@@ -327,6 +359,8 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
             keys << key;
             names << (dm.qry.fieldCount() > 1 ? dm.qry.field(1).asString() : QString());
         }
+        if (dm.qry.fieldCount() > 1)
+            nameColumn = dm.qry.fieldNames().at(1);
         m_noRows = keys.isEmpty();
     } else {
         keys << KeyField;
@@ -336,8 +370,15 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
     if (KeyField == QLatin1String("StudentID"))
         context.readStudentClasses(dm, keys);
     std::vector<int> dayColumns;
-    for (int c = 2; c <= Days + 1; ++c)
+    QStringList days;
+    for (int c = 2; c <= Days + 1; ++c) {
         dayColumns.push_back(c);
+        days << m_grid->cell(c, 0).left(2);
+    }
+    // The table that the workbook and CSV exports write: the classes each week places.
+    const auto meetings = std::make_shared<engine::ScheduleMeetings>(
+        days, MeetingHeadings(frxReport1.reportTemplate(), KeyField, nameColumn));
+    context.placed = [&meetings](const QString &cls) { meetings->addClass(cls); };
     TWeekGridTexts texts;
     TStatusDialogRun progress(TranslateText(QStringLiteral("Preparing report")));
     int shown = -1;
@@ -353,6 +394,7 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
                 return false;
             shown = percent;
         }
+        meetings->addKey(key, names.at(i));
         // One read of the classes fills every day column of this key's week.
         Form1->FillScheduleColumns(*m_grid, dayColumns, KeyPrefix + engine::QuotedSql(key),
                                    QString(), context);
@@ -362,5 +404,7 @@ bool TfrmRep::FillScheduleTable(const QString &SQL, const QString &KeyField)
     }
     // Every configured day across the page, and each key's week on one page where it fits.
     FitWeekGrid(frxReport1.reportTemplate(), Days, texts);
+    meetings->readClasses(dm.DB);
+    frxReport1.setTable(meetings);
     return true;
 }

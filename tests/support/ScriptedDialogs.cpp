@@ -1,10 +1,37 @@
 #include "ScriptedDialogs.h"
 
+#include <QCoreApplication>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
 
 namespace testing_support {
+
+namespace {
+
+class ScriptedProgress : public ui::Progress
+{
+public:
+    ScriptedProgress(std::vector<int> &steps, std::optional<int> cancelAt)
+        : m_steps(steps), m_cancelAt(cancelAt)
+    {
+    }
+
+    bool advance(int done) override
+    {
+        m_steps.push_back(done);
+        QCoreApplication::processEvents();
+        m_cancelled = m_cancelled || (m_cancelAt && done >= *m_cancelAt);
+        return !m_cancelled;
+    }
+
+private:
+    std::vector<int> &m_steps;
+    std::optional<int> m_cancelAt;
+    bool m_cancelled = false;
+};
+
+} // namespace
 
 ui::Answer ScriptedDialogs::messageBox(const QString &text, const QString &caption, ui::Icon icon,
                                        ui::Buttons buttons, std::optional<ui::Answer> defaultButton)
@@ -88,6 +115,19 @@ bool ScriptedDialogs::printDialog(QPrinter &printer, int pageCount)
     printer.setPrintRange(answer.from > 0 ? QPrinter::PageRange : QPrinter::AllPages);
     printer.setFromTo(answer.from, answer.to);
     return sendToPdf(printer, answer.pdfFile);
+}
+
+std::unique_ptr<ui::Progress> ScriptedDialogs::progress(const QString &caption, const QString &text,
+                                                        int)
+{
+    m_shown.push_back(
+        {Kind::Progress, caption, text, ui::Icon::None, ui::Buttons::Ok, std::nullopt});
+    std::optional<int> cancelAt;
+    if (!m_cancels.empty()) {
+        cancelAt = m_cancels.front();
+        m_cancels.pop_front();
+    }
+    return std::make_unique<ScriptedProgress>(m_steps, cancelAt);
 }
 
 bool ScriptedDialogs::sendToPdf(QPrinter &printer, const QString &pdfFile)

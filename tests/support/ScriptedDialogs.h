@@ -15,17 +15,18 @@ namespace testing_support {
 // A dialog service for tests: records every dialog shown and answers from queues.
 // A message box with only an OK button answers Ok without using the queue; any other question,
 // or a file or printer dialog, with an empty queue fails the running test and answers Cancel (or
-// "").
+// ""). A progress window handles the pending events at every step, as the real one does, and is
+// cancelled at the step its answer names; without an answer it runs to the end.
 class ScriptedDialogs : public ui::DialogService
 {
 public:
-    enum class Kind { MessageBox, OpenFile, SaveFile, Folder, Color, Printer, Print };
+    enum class Kind { MessageBox, OpenFile, SaveFile, Folder, Color, Printer, Print, Progress };
     struct Shown
     {
         Kind kind;
         QString caption;
         // a file or folder dialog's starting folder, a colour dialog's colour, a print dialog's
-        // page count
+        // page count, a progress window's text
         QString text;
         ui::Icon icon = ui::Icon::None;
         ui::Buttons buttons = ui::Buttons::Ok;
@@ -48,6 +49,8 @@ public:
     // Sends the print to the PDF file of the next print answer, with its page range; an empty
     // answer cancels.
     bool printDialog(QPrinter &printer, int pageCount) override;
+    std::unique_ptr<ui::Progress> progress(const QString &caption, const QString &text,
+                                           int total) override;
 
     void answer(ui::Answer a) { m_answers.push_back(a); }
     void answerPath(const QString &path) { m_paths.push_back(path); }
@@ -59,6 +62,11 @@ public:
     {
         m_prints.push_back({pdfFile, from, to});
     }
+
+    // The next progress window answers Cancel once it is moved to `done` or beyond.
+    void cancelProgressAt(int done) { m_cancels.push_back(done); }
+    // The steps the progress windows were moved to, in order.
+    const std::vector<int> &progressSteps() const { return m_steps; }
 
     const std::vector<Shown> &shown() const { return m_shown; }
     // The texts of the message boxes shown, in order.
@@ -86,6 +94,8 @@ private:
     std::deque<QColor> m_colors;
     std::deque<QString> m_printers;
     std::deque<PrintAnswer> m_prints;
+    std::deque<int> m_cancels;
+    std::vector<int> m_steps;
 };
 
 // Installs a ScriptedDialogs for the lifetime of the object and restores the previous service.

@@ -69,6 +69,7 @@ struct Preparation::Object
     std::vector<std::size_t> aggregates; // added up for this object; reset once it printed
     std::int32_t column = -1; // in the report's table
     bool groupCell = false; // a group's value, which the rows of its group share
+    bool splitFields = false; // each field it prints fills a column of its own, from `column` on
 };
 
 struct Preparation::BandPlan
@@ -103,6 +104,7 @@ struct Preparation::Placed
     bool flows = false; // a stretched text, which may continue on the next page
     std::vector<TextLine> lines; // a stretched text's lines
     std::vector<qsizetype> countAt; // where `text` holds the page count's placeholder
+    std::vector<QString> fields; // the values of a text whose fields the table splits
 };
 
 Preparation::Preparation(const Template &report, const DataSets &dataSets,
@@ -310,12 +312,15 @@ void Preparation::build()
         m_out.columns = table.columns;
         for (std::size_t c = 0; c < table.cells.size(); ++c) {
             const Band *band = &bands[std::size_t(table.cells[c].band)];
+            const int part = table.cells[c].part;
             const auto mark = [&](BandPlan &plan, bool group) {
-                if (plan.band != band)
+                // A split text's columns follow the one of its first field.
+                if (plan.band != band || part > 0)
                     return;
                 Object &cell = plan.objects[std::size_t(table.cells[c].object)];
                 cell.column = std::int32_t(c);
                 cell.groupCell = group;
+                cell.splitFields = part == 0;
             };
             mark(s.master, false);
             for (BandPlan &header : s.headers)
@@ -441,8 +446,13 @@ std::vector<Preparation::Placed> Preparation::evaluate(BandPlan &band)
                 if (m_eval.countsPagesLater(expression)) {
                     p.countAt.push_back(p.text.size());
                     p.text += kCountPlaceholder;
+                    if (o.splitFields)
+                        p.fields.push_back(kCountPlaceholder);
                 } else {
-                    p.text += Evaluator::display(m_eval.evaluate(expression));
+                    const QString value = Evaluator::display(m_eval.evaluate(expression));
+                    p.text += value;
+                    if (o.splitFields)
+                        p.fields.push_back(value);
                 }
             }
         }
@@ -475,6 +485,7 @@ void Preparation::putItem(const Placed &p, double top, qsizetype from, const QSt
     if (p.object->column >= 0) {
         item.row = p.object->groupCell ? -1 : m_tableRow;
         item.column = p.object->column;
+        item.cells = p.fields;
     }
     for (const qsizetype at : p.countAt) {
         if (at >= from && at + kCountPlaceholder.size() <= from + text.size())

@@ -88,6 +88,12 @@ void encodePage(const PreparedPage &page, QByteArray &out)
         if (cell) {
             putNumber(out, std::uint64_t(item.row + 1)); // a group's value has no row
             putNumber(out, std::uint64_t(item.column));
+            putNumber(out, item.cells.size());
+            for (const QString &value : item.cells) {
+                putNumber(out, std::uint64_t(value.size()));
+                out.append(reinterpret_cast<const char *>(value.utf16()),
+                           value.size() * qsizetype(sizeof(char16_t)));
+            }
         }
     }
 }
@@ -186,6 +192,16 @@ PreparedPage decodePage(const QByteArray &record, const QString &total)
                 in.damaged();
             item.row = std::int32_t(row) - 1;
             item.column = std::int32_t(column);
+            const std::uint64_t cells = in.number();
+            if (cells > most)
+                in.damaged();
+            for (std::uint64_t c = 0; c < cells; ++c) {
+                const std::uint64_t size = in.number();
+                const char *chars = in.take(size * sizeof(char16_t));
+                QString value(qsizetype(size), Qt::Uninitialized);
+                std::memcpy(value.data(), chars, size * sizeof(char16_t));
+                item.cells.push_back(std::move(value));
+            }
         }
     }
     return page;

@@ -52,6 +52,9 @@ struct PageItem
     // Both -1 for every other item.
     std::int32_t row = -1;
     std::int32_t column = -1;
+    // For a group's text that the table splits: the value of each of its fields, for the columns
+    // from `column` on; empty for every other item.
+    std::vector<QString> cells {};
     bool operator==(const PageItem &) const = default;
 };
 
@@ -131,6 +134,19 @@ struct TableColumn
     bool operator==(const TableColumn &) const = default;
 };
 
+// A table that a host gives a report for the exports that write one (CSV, workbook), in place of
+// the table read from the texts of its data band: the data of a week grid, say, whose laid-out
+// cells are no table a spreadsheet can sort.
+class TableSource
+{
+public:
+    virtual ~TableSource() = default;
+    virtual QStringList headings() const = 0;
+    virtual std::size_t rowCount() const = 0;
+    // The cells of row `index` (from 0), one per heading.
+    virtual QStringList row(std::size_t index) const = 0;
+};
+
 struct ChartData
 {
     ChartSpec spec;
@@ -148,6 +164,9 @@ struct PreparedReport
     // The texts of the first data band, left to right, for exports that write a table; empty
     // when the report has no data band with texts.
     std::vector<TableColumn> columns;
+    // The host's table, when it gave one; exports that write a table write it rather than
+    // `columns`.
+    std::shared_ptr<const TableSource> table;
     PageList pages;
 
     // The number of `style`, added when new.

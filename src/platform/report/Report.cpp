@@ -31,6 +31,7 @@ void Report::clear()
     m_template = Template();
     m_fileName.clear();
     m_title.clear();
+    m_table.reset();
 }
 
 void Report::load(const QString &path)
@@ -38,6 +39,7 @@ void Report::load(const QString &path)
     m_template = loadTemplate(path);
     m_fileName = path;
     m_title.clear();
+    m_table.reset();
 }
 
 void Report::save(const QString &path) const
@@ -123,6 +125,7 @@ PreparedReport Report::prepare()
         result = counted.takeReport();
     }
     result.title = title();
+    result.table = m_table;
     return result;
 }
 
@@ -162,33 +165,44 @@ QString replacedNote(int replaced)
 
 QString exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path)
 {
+    // Without a progress nothing stops the export.
+    return *exportReport(prepared, format, path, ExportProgress());
+}
+
+std::optional<QString> exportReport(const PreparedReport &prepared, ExportFormat format,
+                                    const QString &path, const ExportProgress &progress)
+{
     const ReplacementCount replaced;
     QString note;
-    switch (format) {
-    case ExportFormat::Pdf:
-        exportPdf(prepared, path);
-        break;
-    case ExportFormat::Html:
-        exportHtml(prepared, path);
-        break;
-    case ExportFormat::Csv:
-        exportCsv(prepared, path);
-        break;
-    case ExportFormat::Text:
-        exportText(prepared, path);
-        break;
-    case ExportFormat::Png:
-        exportPng(prepared, path);
-        break;
-    case ExportFormat::Xlsx:
-        note = exportXlsx(prepared, path);
-        break;
-    case ExportFormat::Xml:
-        exportXml(prepared, path);
-        break;
-    case ExportFormat::Rtf:
-        exportRtf(prepared, path);
-        break;
+    try {
+        switch (format) {
+        case ExportFormat::Pdf:
+            exportPdf(prepared, path, progress);
+            break;
+        case ExportFormat::Html:
+            exportHtml(prepared, path, progress);
+            break;
+        case ExportFormat::Csv:
+            exportCsv(prepared, path, progress);
+            break;
+        case ExportFormat::Text:
+            exportText(prepared, path, progress);
+            break;
+        case ExportFormat::Png:
+            exportPng(prepared, path, kPngDpi, progress);
+            break;
+        case ExportFormat::Xlsx:
+            note = exportXlsx(prepared, path, progress);
+            break;
+        case ExportFormat::Xml:
+            exportXml(prepared, path, progress);
+            break;
+        case ExportFormat::Rtf:
+            exportRtf(prepared, path, progress);
+            break;
+        }
+    } catch (const ExportCancelled &) {
+        return std::nullopt;
     }
     QStringList notes;
     for (const QString &n : {note, replacedNote(replaced.count())}) {
@@ -245,6 +259,12 @@ QString exportedMessage(const QString &title, const QString &path, const QString
 {
     const QString done = QStringLiteral("Exported \"%1\" to %2.").arg(title, path);
     return note.isEmpty() ? done : QStringLiteral("%1 %2.").arg(done, note);
+}
+
+QString cancelledMessage(const QString &title)
+{
+    return QStringLiteral("Export of \"%1\" cancelled: no file was written or replaced.")
+        .arg(title);
 }
 
 } // namespace report

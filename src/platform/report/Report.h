@@ -4,12 +4,14 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/Template.h"
 #include "platform/report/UserFunction.h"
+#include "platform/report/export/Exports.h"
 
 #include <QString>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -61,6 +63,10 @@ public:
     // A name for a template whose file name is not meant for the user; loading another template
     // drops it.
     void setTitle(const QString &title) { m_title = title; }
+    // The table that exports write for this report in place of its data band's (see
+    // TableSource); prepared reports carry it. Loading another template drops it.
+    void setTable(std::shared_ptr<const TableSource> table) { m_table = std::move(table); }
+    const std::shared_ptr<const TableSource> &table() const { return m_table; }
 
     // Report variables live in the template ("SQL", "Schedule", ...).
     QString variable(const QString &name) const { return m_template.variable(name); }
@@ -111,11 +117,16 @@ private:
     std::vector<UserFunction> m_functions;
     int m_timeLimit = 5000;
     MailHook m_mailHook;
+    std::shared_ptr<const TableSource> m_table;
 };
 
 // Writes an already prepared report; returns what the format made the export change (texts cut,
 // characters it cannot hold replaced by U+FFFD), empty when nothing.
 QString exportReport(const PreparedReport &prepared, ExportFormat format, const QString &path);
+// The same, telling `progress` how far it has come (see ExportProgress); nothing, with every file
+// as it was, when the progress stopped it.
+std::optional<QString> exportReport(const PreparedReport &prepared, ExportFormat format,
+                                    const QString &path, const ExportProgress &progress);
 // Prints the pages of the printer's page range (all when it has none); returns how many.
 int printReport(const PreparedReport &prepared, QPrinter &printer);
 // The print dialog, then printReport; 0 when the user cancelled.
@@ -125,5 +136,7 @@ int printAsked(const PreparedReport &prepared, QPrinter &printer);
 QString printedMessage(const QString &title, int pages, const QPrinter &printer);
 // `note`: what the export changed to fit its format, said after the rest.
 QString exportedMessage(const QString &title, const QString &path, const QString &note = {});
+// What it says when the user cancelled an export.
+QString cancelledMessage(const QString &title);
 
 } // namespace report

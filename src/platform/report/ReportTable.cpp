@@ -72,6 +72,35 @@ QString fieldOf(const ReportObject &object)
     return object.name;
 }
 
+// True when the text can print nothing: no text of its own and no script to give it one, or
+// hidden with no script to show it.
+bool printsNothing(const ReportObject &object)
+{
+    const bool scripted = !object.beforePrint.trimmed().isEmpty();
+    return !scripted && (object.text.trimmed().isEmpty() || !object.visible);
+}
+
+// The columns of a group's text without a script: one per field it prints, headed by the words
+// before the field ("Term:" gives Term), else by the field.
+std::vector<TableColumn> fieldColumns(const ReportObject &object, double width)
+{
+    std::vector<TableColumn> columns;
+    QString words;
+    for (const TextPart &part : splitText(object.text)) {
+        if (!part.expression) {
+            words = part.text.simplified();
+            continue;
+        }
+        if (words.endsWith(QLatin1Char(':')))
+            words.chop(1);
+        ReportObject field = object;
+        field.text = QLatin1Char('[') + part.text + QLatin1Char(']');
+        columns.push_back({words.isEmpty() ? fieldOf(field) : words, width});
+        words.clear();
+    }
+    return columns;
+}
+
 // A group's text: its words before the first value ("Student: [Key]" gives Student), else
 // the field it prints first, else its name.
 QString groupHeading(const ReportObject &object)
@@ -106,7 +135,8 @@ TableLayout tableLayout(const Template &report)
     const int dataBand = int(data - report.bands.begin());
     std::vector<int> cells;
     for (int o = 0; std::size_t(o) < data->objects.size(); ++o) {
-        if (data->objects[std::size_t(o)].kind == ObjectKind::Text)
+        const ReportObject &object = data->objects[std::size_t(o)];
+        if (object.kind == ObjectKind::Text && !printsNothing(object))
             cells.push_back(o);
     }
     if (cells.empty())
@@ -143,12 +173,19 @@ TableLayout tableLayout(const Template &report)
         const Band &band = report.bands[std::size_t(b)];
         for (int o = 0; std::size_t(o) < band.objects.size(); ++o) {
             const ReportObject &object = band.objects[std::size_t(o)];
-            if (object.kind != ObjectKind::Text || literalText(object)
-                || (object.text.isEmpty() && object.beforePrint.trimmed().isEmpty()))
+            if (object.kind != ObjectKind::Text || literalText(object) || printsNothing(object))
                 continue;
-            table.cells.push_back({b, o});
-            table.columns.push_back(
-                {groupHeading(object), std::min(object.geometry.width(), kGroupColumnWidth)});
+            const double width = std::min(object.geometry.width(), kGroupColumnWidth);
+            if (!object.beforePrint.trimmed().isEmpty()) {
+                table.cells.push_back({b, o, -1});
+                table.columns.push_back({groupHeading(object), width});
+                continue;
+            }
+            const std::vector<TableColumn> fields = fieldColumns(object, width);
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                table.cells.push_back({b, o, int(f)});
+                table.columns.push_back(fields[f]);
+            }
         }
     }
     for (int o : cells) {

@@ -12,7 +12,18 @@ std::unique_ptr<DialogService> &current()
     return service;
 }
 
+class NoProgress : public Progress
+{
+public:
+    bool advance(int) override { return true; }
+};
+
 } // namespace
+
+std::unique_ptr<Progress> DialogService::progress(const QString &, const QString &, int)
+{
+    return std::make_unique<NoProgress>();
+}
 
 void DialogService::showMessage(const QString &text)
 {

@@ -19,6 +19,17 @@ enum class Icon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
+// The progress window of a long job that the user may stop: a text, a bar and Cancel. It keeps
+// the program painted while the job runs and goes when the object is destroyed.
+class Progress
+{
+public:
+    virtual ~Progress() = default;
+    // Moves the bar to `done` of the job's steps and handles pending events; false once the user
+    // has pressed Cancel.
+    virtual bool advance(int done) = 0;
+};
+
 class DialogService
 {
 public:
@@ -59,6 +70,11 @@ public:
     // printer, the copies and the pages (the range is left on the printer); false when the user
     // cancels. A service without one answers as if cancelled.
     virtual bool printDialog(QPrinter &, int /*pageCount*/) { return false; }
+    // The progress window of a job of `total` steps, captioned `caption` and saying `text`; it
+    // shows only once the job has run for a moment. A service without one gives a progress that
+    // is never cancelled.
+    virtual std::unique_ptr<Progress> progress(const QString &caption, const QString &text,
+                                               int total);
 };
 
 // The service in use; a Qt one until another is installed.

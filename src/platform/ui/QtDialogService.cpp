@@ -8,12 +8,42 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 
 #include <algorithm>
 
 namespace ui {
 
 namespace {
+
+// Shown once a job has run this long, so a short one flashes no window.
+constexpr int kProgressDelayMs = 500;
+
+class DialogProgress : public Progress
+{
+public:
+    DialogProgress(const QString &caption, const QString &text, int total)
+        : m_dialog(text, QStringLiteral("Cancel"), 0, std::max(1, total),
+                   QApplication::activeWindow())
+    {
+        m_dialog.setWindowTitle(caption);
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(kProgressDelayMs);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+        m_dialog.setValue(0);
+    }
+
+    bool advance(int done) override
+    {
+        m_dialog.setValue(std::min(done, m_dialog.maximum()));
+        QCoreApplication::processEvents();
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
 
 QMessageBox::Icon toQt(Icon icon)
 {
@@ -134,6 +164,12 @@ bool QtDialogService::printDialog(QPrinter &printer, int pageCount)
     dialog.setMinMax(1, std::max(1, pageCount));
     printer.setPrintRange(QPrinter::AllPages);
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<Progress> QtDialogService::progress(const QString &caption, const QString &text,
+                                                    int total)
+{
+    return std::make_unique<DialogProgress>(caption, text, total);
 }
 
 } // namespace ui

@@ -18,6 +18,11 @@ public:
     QColor colorName(const QColor &initial) override;
     bool printerSetup(QPrinter &printer) override;
     bool printDialog(QPrinter &printer, int pageCount) override;
+    // A progress dialog over the active window that takes the application's input while it is
+    // up, so the events it lets through paint the windows and reach Cancel but start no other
+    // command.
+    std::unique_ptr<Progress> progress(const QString &caption, const QString &text,
+                                       int total) override;
 };
 
 } // namespace ui

@@ -187,8 +187,12 @@ TEST_F(PreviewTest, OpensFittedToTheWidthAndExportsUnderTheReportsName)
 
     dialogs->answerPath(dir.filePath(QStringLiteral("out")));
     window.exportAs(ExportFormat::Xlsx);
-    EXPECT_EQ(dialogs->shown().back().text,
+    // The file dialog, then the export's progress window.
+    const auto &shown = dialogs->shown();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2].text,
               QDir::home().filePath(QStringLiteral("Class list.xlsx")));
+    EXPECT_EQ(shown.back().kind, testing_support::ScriptedDialogs::Kind::Progress);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out.xlsx"))));
     EXPECT_EQ(window.statusText(),
               QStringLiteral("Exported \"Class list\" to %1.")

@@ -218,9 +218,7 @@ TEST(TableExportTest, RowsCarryTheValuesOfTheirGroup)
 
     std::vector<QStringList> table;
     ASSERT_TRUE(tableRows(prepared, [&table](const QStringList &row) { table.push_back(row); }));
-    const std::vector<QStringList> expected {{"Class", "Name"},
-                                             {"Class: Art", "Ada"},
-                                             {"Class: Art", longName},
-                                             {"Class: Maths", "Ben"}};
+    const std::vector<QStringList> expected {
+        {"Class", "Name"}, {"Art", "Ada"}, {"Art", longName}, {"Maths", "Ben"}};
     EXPECT_EQ(table, expected);
 }

@@ -99,7 +99,7 @@ QByteArray frame(const PageItem &item, const TextStyle &s, const Tables &tables)
 
 } // namespace
 
-void exportRtf(const PreparedReport &report, const QString &path)
+void exportRtf(const PreparedReport &report, const QString &path, const ExportProgress &progress)
 {
     ExportFile file(path);
     const Tables tables(report);
@@ -110,6 +110,7 @@ void exportRtf(const PreparedReport &report, const QString &path)
                + QByteArray::number(twips(page.paperHeight())) + "\\margl0\\margr0\\margt0\\margb0"
                + (page.landscape ? "\\landscape" : "") + '\n');
     for (int i = 0; i < report.pageCount(); ++i) {
+        tellProgress(progress, i, report.pageCount());
         // Frames anchor to the paragraph that follows them; that paragraph starts the page.
         QByteArray body;
         for (const PageItem &item : report.pages[std::size_t(i)].items) {

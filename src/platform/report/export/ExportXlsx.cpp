@@ -1,7 +1,7 @@
-// The spreadsheet export: one worksheet. A report with a data band gives a table: a heading row
-// and one row per data row. Any other holds its texts in cells by their position: each line of
-// texts (texts whose tops are level) becomes a row, page after page, each distinct left edge a
-// column. Texts that read as plain decimal numbers become numbers.
+// The spreadsheet export: one worksheet. A report with a table (the host's, or its data band's)
+// gives a heading row and one row per row of the table. Any other holds its texts in cells by their
+// position: each line of texts (texts whose tops are level) becomes a row, page after page, each
+// distinct left edge a column. Texts that read as plain decimal numbers become numbers.
 #include "platform/report/export/ExportFile.h"
 #include "platform/report/export/ExportText.h"
 #include "platform/report/export/Exports.h"
@@ -124,29 +124,53 @@ private:
     int m_cut = 0;
 };
 
-void setWidth(lxw_worksheet *sheet, std::size_t column, double mm)
+void setUnits(lxw_worksheet *sheet, std::size_t column, double units)
 {
     worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column),
-                         std::clamp(mm / kMmPerColumnUnit, 1.0, kMaxColumnUnits), nullptr);
+                         std::clamp(units, 1.0, kMaxColumnUnits), nullptr);
 }
 
-// The report's table: the headings, then a row per data row.
-void writeTable(const PreparedReport &report, lxw_worksheet *sheet, SheetRows &rows)
+void setWidth(lxw_worksheet *sheet, std::size_t column, double mm)
 {
+    setUnits(sheet, column, mm / kMmPerColumnUnit);
+}
+
+// The report's table: the headings, then a row per row of the table.
+void writeTable(const PreparedReport &report, lxw_worksheet *sheet, SheetRows &rows,
+                const ExportProgress &progress)
+{
+    // The host's table has no width on the page: each column gets room for its longest text.
+    std::vector<qsizetype> longest;
+    tableRows(
+        report,
+        [&](const QStringList &cells) {
+            if (rows.error())
+                return;
+            rows.add(std::vector<QString>(cells.begin(), cells.end()));
+            longest.resize(std::max(longest.size(), std::size_t(cells.size())), 0);
+            for (qsizetype c = 0; c < cells.size(); ++c)
+                longest[std::size_t(c)] = std::max(longest[std::size_t(c)], cells[c].size());
+        },
+        progress);
+    if (report.table) {
+        for (std::size_t c = 0; c < longest.size(); ++c)
+            setUnits(sheet, c, double(longest[c] + 2));
+        return;
+    }
     for (std::size_t c = 0; c < report.columns.size(); ++c)
         setWidth(sheet, c, report.columns[c].width);
-    tableRows(report, [&rows](const QStringList &cells) {
-        if (!rows.error())
-            rows.add(std::vector<QString>(cells.begin(), cells.end()));
-    });
 }
 
 // The texts by position: a row per line of texts, a column per left edge.
-void writePages(const PreparedReport &report, lxw_worksheet *sheet, SheetRows &rows)
+void writePages(const PreparedReport &report, lxw_worksheet *sheet, SheetRows &rows,
+                const ExportProgress &progress)
 {
     const std::vector<float> edges = columnEdges(report);
     std::vector<double> widths(edges.size(), 0);
-    for (const PreparedPage &page : report.pages) {
+    for (int p = 0; p < report.pageCount(); ++p) {
+        tellProgress(progress, p, report.pageCount());
+        // The lines point into the page, which lives as long as they do.
+        const PreparedPage page = report.pages[std::size_t(p)];
         for (const auto &line : textRows(page)) {
             // Texts that fall into one column are joined, so none is lost.
             std::vector<QString> cells(edges.size());
@@ -167,7 +191,8 @@ void writePages(const PreparedReport &report, lxw_worksheet *sheet, SheetRows &r
 
 // Writes the workbook; the failure's reason, empty when it was written. `cut` gets the number
 // of texts cut to fit their cells.
-QString writeWorkbook(const PreparedReport &report, const QString &file, int &cut)
+QString writeWorkbook(const PreparedReport &report, const QString &file, int &cut,
+                      const ExportProgress &progress)
 {
     lxw_workbook_options options {};
     // Rows go out to the file as they are written, so a long report stays small in memory.
@@ -192,10 +217,16 @@ QString writeWorkbook(const PreparedReport &report, const QString &file, int &cu
     format_set_align(wrapped, LXW_ALIGN_VERTICAL_TOP);
 
     SheetRows rows(sheet, wrapped);
-    if (report.columns.empty())
-        writePages(report, sheet, rows);
-    else
-        writeTable(report, sheet, rows);
+    try {
+        if (report.columns.empty() && !report.table)
+            writePages(report, sheet, rows, progress);
+        else
+            writeTable(report, sheet, rows, progress);
+    } catch (const ExportCancelled &) {
+        // The library's own files go with their folder.
+        workbook_close(book);
+        throw;
+    }
     if (rows.error()) {
         workbook_close(book);
         return failure(rows.error());
@@ -207,7 +238,8 @@ QString writeWorkbook(const PreparedReport &report, const QString &file, int &cu
 
 } // namespace
 
-QString exportXlsx(const PreparedReport &report, const QString &path)
+QString exportXlsx(const PreparedReport &report, const QString &path,
+                   const ExportProgress &progress)
 {
     ExportFile file(path);
     // The library writes a file of its own: it goes to a private folder and is then copied into
@@ -217,7 +249,7 @@ QString exportXlsx(const PreparedReport &report, const QString &path)
         file.fail(folder.errorString());
     const QString workbook = folder.filePath(QStringLiteral("report.xlsx"));
     int cut = 0;
-    const QString failure = writeWorkbook(report, workbook, cut);
+    const QString failure = writeWorkbook(report, workbook, cut, progress);
     if (!failure.isEmpty())
         file.fail(failure);
     QFile written(workbook);

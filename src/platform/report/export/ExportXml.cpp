@@ -144,7 +144,7 @@ void writePage(QXmlStreamWriter &xml, const PreparedReport &report, int index)
 
 } // namespace
 
-void exportXml(const PreparedReport &report, const QString &path)
+void exportXml(const PreparedReport &report, const QString &path, const ExportProgress &progress)
 {
     ExportFile file(path);
     QXmlStreamWriter xml(&file);
@@ -158,8 +158,10 @@ void exportXml(const PreparedReport &report, const QString &path)
     xml.writeAttribute(QStringLiteral("paperWidth"), number(report.page.paperWidth()));
     xml.writeAttribute(QStringLiteral("paperHeight"), number(report.page.paperHeight()));
     xml.writeAttribute(QStringLiteral("landscape"), boolean(report.page.landscape));
-    for (int i = 0; i < report.pageCount() && !xml.hasError(); ++i)
+    for (int i = 0; i < report.pageCount() && !xml.hasError(); ++i) {
+        tellProgress(progress, i, report.pageCount());
         writePage(xml, report, i);
+    }
     xml.writeEndDocument();
     if (xml.hasError())
         file.fail(QStringLiteral("The XML document could not be written."));

@@ -121,6 +121,12 @@ QString pngDataUri(const QImage &image)
 
 } // namespace
 
+void tellProgress(const ExportProgress &progress, int done, int total)
+{
+    if (progress && !progress(done, total))
+        throw ExportCancelled();
+}
+
 void setPaper(QPagedPaintDevice &device, const PageSetup &page)
 {
     device.setPageLayout(
@@ -128,7 +134,7 @@ void setPaper(QPagedPaintDevice &device, const PageSetup &page)
                     page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
 }
 
-void exportPdf(const PreparedReport &report, const QString &path)
+void exportPdf(const PreparedReport &report, const QString &path, const ExportProgress &progress)
 {
     ExportFile file(path);
     {
@@ -142,6 +148,7 @@ void exportPdf(const PreparedReport &report, const QString &path)
             file.fail(QStringLiteral("The PDF could not be started."));
         PageFonts fonts;
         for (int i = 0; i < report.pageCount(); ++i) {
+            tellProgress(progress, i, report.pageCount());
             if (i > 0)
                 writer.newPage();
             paintPage(painter, report, i, writer.resolution(), fonts);
@@ -172,7 +179,7 @@ std::vector<std::vector<const PageItem *>> textRows(const PreparedPage &page)
     return rows;
 }
 
-void exportCsv(const PreparedReport &report, const QString &path)
+void exportCsv(const PreparedReport &report, const QString &path, const ExportProgress &progress)
 {
     ExportFile file(path);
     QTextStream out(&file);
@@ -183,8 +190,11 @@ void exportCsv(const PreparedReport &report, const QString &path)
             fields << csvField(text);
         out << fields.join(QLatin1Char(',')) << "\r\n";
     };
-    if (!tableRows(report, record)) {
-        for (const PreparedPage &page : report.pages) {
+    if (!tableRows(report, record, progress)) {
+        for (int i = 0; i < report.pageCount(); ++i) {
+            tellProgress(progress, i, report.pageCount());
+            // The rows point into the page, which lives as long as they do.
+            const PreparedPage page = report.pages[std::size_t(i)];
             for (const auto &row : textRows(page)) {
                 QStringList texts;
                 for (const PageItem *item : row)
@@ -197,12 +207,13 @@ void exportCsv(const PreparedReport &report, const QString &path)
     file.commit();
 }
 
-void exportText(const PreparedReport &report, const QString &path)
+void exportText(const PreparedReport &report, const QString &path, const ExportProgress &progress)
 {
     ExportFile file(path);
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     for (int i = 0; i < report.pageCount(); ++i) {
+        tellProgress(progress, i, report.pageCount());
         if (i > 0)
             out << '\f';
         const PreparedPage page = report.pages[std::size_t(i)];
@@ -226,7 +237,7 @@ void exportText(const PreparedReport &report, const QString &path)
     file.commit();
 }
 
-void exportHtml(const PreparedReport &report, const QString &path)
+void exportHtml(const PreparedReport &report, const QString &path, const ExportProgress &progress)
 {
     ExportFile file(path);
     QTextStream out(&file);
@@ -238,7 +249,9 @@ void exportHtml(const PreparedReport &report, const QString &path)
         << ";margin:0 auto 5mm auto;border:1px solid #999}\n"
         << ".page div,.page img{position:absolute;box-sizing:border-box;overflow:hidden}\n"
         << "</style>\n</head>\n<body>\n";
-    for (const PreparedPage &page : report.pages) {
+    for (int i = 0; i < report.pageCount(); ++i) {
+        tellProgress(progress, i, report.pageCount());
+        const PreparedPage page = report.pages[std::size_t(i)];
         out << "<div class=\"page\">\n";
         for (const PageItem &item : page.items) {
             const TextStyle &s = report.styles[item.style];
@@ -291,7 +304,8 @@ QString pngPagePath(const QString &path, int index)
         QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(index + 1).arg(info.suffix()));
 }
 
-QStringList exportPng(const PreparedReport &report, const QString &path, double dpi)
+QStringList exportPng(const PreparedReport &report, const QString &path, double dpi,
+                      const ExportProgress &progress)
 {
     const double bytes = pictureBytes(report.page, dpi);
     if (bytes > kMaxPictureBytes)
@@ -304,6 +318,7 @@ QStringList exportPng(const PreparedReport &report, const QString &path, double 
     ExportSeries series(path);
     QStringList written;
     for (int i = 0; i < report.pageCount(); ++i) {
+        tellProgress(progress, i, report.pageCount());
         const QString name = pngPagePath(path, i);
         ExportFile &file = series.add(name);
         if (!pageImage(report, i, dpi).save(&file, "PNG"))

@@ -1,9 +1,35 @@
 #include "platform/report/export/Exports.h"
 
+#include <algorithm>
+
 namespace report {
 
-bool tableRows(const PreparedReport &report, const std::function<void(const QStringList &)> &row)
+namespace {
+
+// Rows of the host's table written between two reports of progress.
+constexpr std::size_t kRowsPerStep = 200;
+
+void hostRows(const TableSource &table, const std::function<void(const QStringList &)> &row,
+              const ExportProgress &progress)
 {
+    row(table.headings());
+    const std::size_t count = table.rowCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % kRowsPerStep == 0)
+            tellProgress(progress, int(i / kRowsPerStep), int(count / kRowsPerStep + 1));
+        row(table.row(i));
+    }
+}
+
+} // namespace
+
+bool tableRows(const PreparedReport &report, const std::function<void(const QStringList &)> &row,
+               const ExportProgress &progress)
+{
+    if (report.table) {
+        hostRows(*report.table, row, progress);
+        return true;
+    }
     if (report.columns.empty())
         return false;
     QStringList headings;
@@ -19,16 +45,24 @@ bool tableRows(const PreparedReport &report, const std::function<void(const QStr
             row(cells);
         current = -1;
     };
-    for (const PreparedPage &page : report.pages) {
+    for (int p = 0; p < report.pageCount(); ++p) {
+        tellProgress(progress, p, report.pageCount());
+        const PreparedPage page = report.pages[std::size_t(p)];
         for (const PageItem &item : page.items) {
             if (item.column < 0 || item.column >= width)
                 continue;
             if (item.row < 0) {
+                // A group's text split into its fields fills a column per field.
+                const std::vector<QString> values
+                    = item.cells.empty() ? std::vector<QString> {item.text} : item.cells;
+                const qsizetype used = std::min(qsizetype(values.size()), width - item.column);
                 // A group header reprinted on a new page, within a row that goes on over the
-                // break, repeats its value and changes nothing.
-                if (groups[item.column] != item.text) {
-                    finishRow();
-                    groups[item.column] = item.text;
+                // break, repeats its values and changes nothing.
+                for (qsizetype v = 0; v < used; ++v) {
+                    if (groups[item.column + v] != values[std::size_t(v)]) {
+                        finishRow();
+                        groups[item.column + v] = values[std::size_t(v)];
+                    }
                 }
                 continue;
             }

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace report {
 namespace {
@@ -41,6 +42,21 @@ constexpr double kScreenDpi = 96;
 constexpr double kThumbnailDpi = 14;
 // Room kept around the page when it is fitted into the view, in pixels.
 constexpr int kFitMargin = 12;
+// The steps of an export's progress bar.
+constexpr int kProgressSteps = 100;
+
+// Writes `prepared` with a progress window that names `path` and offers Cancel; nothing, with
+// every file as it was, when the user cancelled.
+std::optional<QString> exportShowingProgress(const PreparedReport &prepared, ExportFormat format,
+                                             const QString &path)
+{
+    const std::unique_ptr<ui::Progress> window = ui::dialogs().progress(
+        QStringLiteral("Export"),
+        QStringLiteral("Exporting \"%1\" to %2...").arg(prepared.title, path), kProgressSteps);
+    return exportReport(prepared, format, path, [&window](int done, int total) {
+        return window->advance(total > 0 ? int(qint64(done) * kProgressSteps / total) : 0);
+    });
+}
 
 } // namespace
 
@@ -184,6 +200,7 @@ void PreviewWindow::finishPreparing()
         m_preparation.reset();
     }
     m_done.title = m_report.title();
+    m_done.table = m_report.table();
     m_timer->stop();
 }
 
@@ -377,8 +394,9 @@ void PreviewWindow::exportAs(ExportFormat format)
     if (!ui::mayReplace(chosen, files))
         return;
     try {
-        const QString note = exportReport(prepared(), format, path);
-        showStatus(exportedMessage(prepared().title, path, note));
+        const std::optional<QString> note = exportShowingProgress(prepared(), format, path);
+        showStatus(note ? exportedMessage(prepared().title, path, *note)
+                        : cancelledMessage(prepared().title));
     } catch (const err::KesError &e) {
         ui::dialogs().showMessage(e.message());
     }
@@ -405,7 +423,10 @@ void PreviewWindow::sendByMail()
     QTemporaryDir folder;
     const QString path = folder.filePath(withExportExtension(prepared().title, ExportFormat::Pdf));
     try {
-        exportPdf(prepared(), path);
+        if (!exportShowingProgress(prepared(), ExportFormat::Pdf, path)) {
+            showStatus(cancelledMessage(prepared().title));
+            return;
+        }
     } catch (const err::KesError &e) {
         ui::dialogs().showMessage(e.message());
         return;
