@@ -215,7 +215,11 @@ TEST_F(DataManagerSafety, ARepeatedKeyTypedInTheGridShowsOneBox)
     QStringList boxes;
     for (const auto &box : shown.shown())
         boxes << box.text;
-    EXPECT_EQ(boxes, QStringList {QStringLiteral("A student with ID S1 already exists")});
+    // S2 is enrolled, so its key is kept before the repeated key is looked at.
+    EXPECT_EQ(boxes,
+              QStringList {QStringLiteral("Student S2 is enrolled in 1 class. S2 cannot "
+                                          "become S1 while they use it: insert a new "
+                                          "record for S1, or change them first.")});
     EXPECT_EQ(folder.rowsOf(QStringLiteral("Students"), QStringLiteral("StudentID")).size(), 2);
 }
 
