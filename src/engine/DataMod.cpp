@@ -259,14 +259,41 @@ db::Field TDM::tblSecurePassword()
     return tblSecure.fieldByName(QStringLiteral("Password"));
 }
 
+namespace {
+
+// Marks the text of a whole password before it is hashed. It starts with a control character
+// that no password typed before had, so a hash made from a cut password never matches the
+// marked text and a marked hash never matches a cut one: the cut form is tried only for hashes
+// made from cut passwords.
+const QString kWholePasswordMark = QChar(0x01) + QStringLiteral("whole:");
+
+} // namespace
+
 QString LoginPasswordText(const QString &typed)
 {
-    return typed.trimmed().left(engine::kPasswordLength);
+    return typed.trimmed();
+}
+
+QString StoredPasswordText(const QString &typed)
+{
+    return kWholePasswordMark + LoginPasswordText(typed);
 }
 
 bool LoginPasswordMatches(const QString &stored, const QString &typed)
 {
-    return db::verifyPassword(stored, LoginPasswordText(typed));
+    const QString whole = LoginPasswordText(typed);
+    if (whole.isEmpty() || whole.size() > engine::kPasswordMaxLength)
+        return false;
+    return db::verifyPassword(stored, StoredPasswordText(whole))
+        || db::verifyPassword(stored, whole.left(engine::kPasswordLength));
+}
+
+QString PasswordTooLongMessage(const QString &typed)
+{
+    if (LoginPasswordText(typed).size() <= engine::kPasswordMaxLength)
+        return {};
+    return QStringLiteral("A password may have at most %1 characters.")
+        .arg(engine::kPasswordMaxLength);
 }
 
 bool TDM::ChangePassword(const QString &LoginID, const QString &OldPassword,
@@ -278,11 +305,11 @@ bool TDM::ChangePassword(const QString &LoginID, const QString &OldPassword,
         return false;
     if (!LoginPasswordMatches(tblSecurePassword().asString(), OldPassword))
         return false;
-    const QString stored = LoginPasswordText(NewPassword);
-    if (stored.isEmpty())
+    const QString typed = LoginPasswordText(NewPassword);
+    if (typed.isEmpty() || !PasswordTooLongMessage(typed).isEmpty())
         return false;
     tblSecure.edit();
-    tblSecurePassword().setAsString(stored);
+    tblSecurePassword().setAsString(StoredPasswordText(typed));
     tblSecure.post();
     tblSecure.flushBuffers();
     return true;

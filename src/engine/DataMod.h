@@ -204,12 +204,20 @@ private:
     bool m_scheduleTableMade = false;
 };
 
-// The text of a typed login password that counts: trimmed as the login trims it and cut to the
-// Password field's characters. The password change stores its hash and the login compares
-// against it, so both read a typed password alike.
+// The text of a typed login password that counts: the whole of it, trimmed as the login trims
+// it. The password change stores it and the login compares against it, so both read a typed
+// password alike.
 QString LoginPasswordText(const QString &typed);
-// True when `typed` is the password whose hash `stored` holds.
+// What the Password field takes for a password, which the table hashes: the password behind a
+// mark that no hash made before whole passwords were kept has.
+QString StoredPasswordText(const QString &typed);
+// True when `typed` is the password whose hash `stored` holds. A hash made before whole
+// passwords were kept (from the password cut to engine::kPasswordLength characters) takes the
+// typed password cut alike; a newer hash only the whole password.
 bool LoginPasswordMatches(const QString &stored, const QString &typed);
+// The message refusing a password longer than engine::kPasswordMaxLength; empty for one that is
+// not.
+QString PasswordTooLongMessage(const QString &typed);
 
 // The data module of the running program; set while it exists.
 extern TDM *DM;

@@ -80,10 +80,18 @@ void TDM::RestoreBackup(const QString &ZipFileName)
             return;
         }
         database = extractedFile(unpacked.path(), db::kDatabaseFileName);
+        // A backup always holds the database; an archive without one is no backup, and its
+        // other files alone would leave settings that do not belong to the data.
+        if (database.isEmpty()) {
+            ui::dialogs().showMessage(
+                TranslateText(QStringLiteral("This archive holds no database (%1), so it is not a "
+                                             "backup of this program. Nothing was restored."))
+                    .arg(db::kDatabaseFileName));
+            return;
+        }
         const QString settings = extractedFile(unpacked.path(), ConfigFileName);
         // The restore checks the very file it puts in place and needs the folder to itself.
-        if (!database.isEmpty())
-            DB.restoreFrom(database);
+        DB.restoreFrom(database);
         if (!settings.isEmpty())
             replaceSettingsFile(settings, dataDir + ConfigFileName);
     } catch (const err::EngineError &e) {

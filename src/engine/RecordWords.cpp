@@ -144,6 +144,18 @@ QString attendanceWord()
 {
     return TranslateText(QStringLiteral("attendance records"));
 }
+QString preReqsWord()
+{
+    return TranslateText(QStringLiteral("prerequisites"));
+}
+QString disciplineWord()
+{
+    return TranslateText(QStringLiteral("discipline records"));
+}
+QString healthWord()
+{
+    return TranslateText(QStringLiteral("health records"));
+}
 
 constexpr const char *kUsedBy = "is used by %1";
 
@@ -156,7 +168,8 @@ std::vector<Use> usesOf(const QString &table)
         return {{"Classes", "Room", kUsedBy, classesWord}};
     if (is("Instructors"))
         return {{"Classes", "Instructor", kUsedBy, classesWord},
-                {"Requirements", "InstructorID", kUsedBy, requirementsWord}};
+                {"Requirements", "InstructorID", kUsedBy, requirementsWord},
+                {"Attendance", "InstructorID", kUsedBy, attendanceWord}};
     if (is("Terms"))
         return {{"Classes", "Term", kUsedBy, classesWord},
                 {"AccountsReceivable", "Term", kUsedBy, invoicesWord}};
@@ -164,16 +177,22 @@ std::vector<Use> usesOf(const QString &table)
         return {{"Classes", "Building", kUsedBy, classesWord}};
     if (is("ClassTypes"))
         return {{"Classes", "ClassType", kUsedBy, classesWord},
-                {"Requirements", "ClassType", kUsedBy, requirementsWord}};
+                {"Requirements", "ClassType", kUsedBy, requirementsWord},
+                {"StudentPreReqs", "Class", kUsedBy, preReqsWord}};
     if (is("Groups"))
         return {{"Students", "Group", kUsedBy, studentsWord}};
     if (is("Classes"))
-        return {{"StudentClasses", "Class", "has %1 enrolled", studentsWord}};
+        return {{"StudentClasses", "Class", "has %1 enrolled", studentsWord},
+                {"GradeBook", "ClassID", "has %1", gradesWord},
+                {"Attendance", "ClassID", "has %1", attendanceWord}};
     if (is("Students"))
         return {{"StudentClasses", "StudentID", "is enrolled in %1", classesWord},
                 {"AccountsReceivable", "StudentID", "has %1", invoicesWord},
                 {"GradeBook", "StudentID", "has %1", gradesWord},
-                {"Attendance", "StudentID", "has %1", attendanceWord}};
+                {"Attendance", "StudentID", "has %1", attendanceWord},
+                {"StudentPreReqs", "StudentID", "has %1", preReqsWord},
+                {"StudentDiscipline", "StudentID", "has %1", disciplineWord},
+                {"StudentHealth", "StudentID", "has %1", healthWord}};
     return {};
 }
 
@@ -196,9 +215,9 @@ QString quoted(const char *identifier)
     return QLatin1Char('"') + QLatin1String(identifier) + QLatin1Char('"');
 }
 
-qint64 countOf(TDM &dm, const QString &sql, const QString &key)
+qint64 countOf(db::Database &database, const QString &sql, const QString &key)
 {
-    db::Query query(dm.DB);
+    db::Query query(database);
     query.setSql(sql);
     if (!key.isNull())
         query.setParam(QStringLiteral("key"), key);
@@ -220,6 +239,12 @@ QString singularOf(QString (*things)())
         return TranslateText(QStringLiteral("invoice"));
     if (things == gradesWord)
         return TranslateText(QStringLiteral("grade"));
+    if (things == preReqsWord)
+        return TranslateText(QStringLiteral("prerequisite"));
+    if (things == disciplineWord)
+        return TranslateText(QStringLiteral("discipline record"));
+    if (things == healthWord)
+        return TranslateText(QStringLiteral("health record"));
     return TranslateText(QStringLiteral("attendance record"));
 }
 
@@ -236,6 +261,38 @@ QString joinedParts(const QStringList &parts)
         return parts.join(QString());
     return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ')
         + TranslateText(QStringLiteral("and")) + QLatin1Char(' ') + parts.back();
+}
+
+// What UsageText() says, read from `database`.
+QString usageIn(db::Database &database, const QString &table, const QString &key)
+{
+    QStringList parts;
+    for (const Use &use : usesOf(table)) {
+        const qint64 count = countOf(database,
+                                     QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :key")
+                                         .arg(quoted(use.table), quoted(use.field)),
+                                     key);
+        if (count > 0)
+            parts << TranslateText(QLatin1String(use.part)).arg(counted(count, use.things));
+    }
+    if (parts.isEmpty())
+        return {};
+    return RecordName(table, key) + QLatin1Char(' ') + joinedParts(parts) + QLatin1Char('.');
+}
+
+// The refusal of a change of a key in use: the records that name it would name nothing.
+QString KeyInUseRefusal(db::Database &database, const QString &table, const QString &oldKey,
+                        const QString &newKey)
+{
+    if (!AppConfig)
+        return {};
+    const QString usage = usageIn(database, table, oldKey);
+    if (usage.isEmpty())
+        return {};
+    return usage + QLatin1Char(' ')
+        + TranslateText(QStringLiteral("%1 cannot become %2 while they use it: insert a new "
+                                       "record for %2, or change them first."))
+              .arg(oldKey, newKey);
 }
 
 } // namespace
@@ -295,23 +352,12 @@ QString EmptyKeyMessage(const QString &table, const QString &)
 
 void InstallKeyWording()
 {
-    db::setKeyWording({DuplicateKeyPhrase, EmptyKeyMessage});
+    db::setKeyWording({DuplicateKeyPhrase, EmptyKeyMessage, KeyInUseRefusal});
 }
 
 QString UsageText(TDM &dm, const QString &table, const QString &key)
 {
-    QStringList parts;
-    for (const Use &use : usesOf(table)) {
-        const qint64 count = countOf(dm,
-                                     QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :key")
-                                         .arg(quoted(use.table), quoted(use.field)),
-                                     key);
-        if (count > 0)
-            parts << TranslateText(QLatin1String(use.part)).arg(counted(count, use.things));
-    }
-    if (parts.isEmpty())
-        return {};
-    return RecordName(table, key) + QLatin1Char(' ') + joinedParts(parts) + QLatin1Char('.');
+    return usageIn(dm.DB, table, key);
 }
 
 QString DeleteQuestion(TDM &dm, const QString &table, const QStringList &keys)
@@ -345,7 +391,7 @@ QString DeleteAllQuestion(TDM &dm, const QString &table, const QString &caption)
     const QString key = keyFieldOf(table);
     for (const Use &use : usesOf(table)) {
         const qint64 count
-            = countOf(dm,
+            = countOf(dm.DB,
                       QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IN (SELECT %3 FROM %4)")
                           .arg(quoted(use.table), quoted(use.field),
                                QLatin1Char('"') + key + QLatin1Char('"'),

@@ -21,8 +21,11 @@ inline constexpr int kKeyWidth = 15; // class, student, instructor, room, term a
 inline constexpr int kClassTypeWidth = 14;
 inline constexpr int kGroupWidth = 10;
 inline constexpr int kLoginWidth = 30;
-// The most characters of a login password that count; the stored column holds its hash.
+// The characters of a login password that counted before whole passwords were kept: the hashes
+// stored then were made from the typed password cut to this length.
 inline constexpr int kPasswordLength = 10;
+// The most characters a login password may have; a longer one is refused, never cut.
+inline constexpr int kPasswordMaxLength = 120;
 
 // Every table, in the order of the data module's components.
 const std::vector<db::TableDef> &CurrentTables();

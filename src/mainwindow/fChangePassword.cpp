@@ -1,7 +1,6 @@
 #include "mainwindow/fChangePassword.h"
 
 #include "engine/DataMod.h"
-#include "engine/Tables.h"
 #include "foundation/Security.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/HelpService.h"
@@ -34,7 +33,6 @@ TfrmChangePassword::TfrmChangePassword(QWidget *parent) : QDialog(parent)
         label->setObjectName(QString::fromLatin1(labelName));
         edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(editName));
-        edit->setMaxLength(engine::kPasswordLength);
         edit->setEchoMode(QLineEdit::Password);
         label->setBuddy(edit);
         layout->addWidget(label);
@@ -73,6 +71,14 @@ void TfrmChangePassword::FormShow()
 void TfrmChangePassword::OKBtnClick()
 {
     ui::DialogService &dialogs = ui::dialogs();
+    // A password is taken whole or refused, never cut: each box is checked as typed.
+    for (const QLineEdit *edit : {edtOldPassword, edtNewPassword, edtNewPassword2}) {
+        const QString tooLong = PasswordTooLongMessage(edit->text());
+        if (!tooLong.isEmpty()) {
+            dialogs.showMessage(tooLong);
+            return;
+        }
+    }
     if (edtNewPassword->text() != edtNewPassword2->text()) {
         dialogs.showMessage(QStringLiteral("Passwords do not match."));
         return;

@@ -1,7 +1,6 @@
 #include "mainwindow/fPwd.h"
 
 #include "engine/DataMod.h"
-#include "engine/Tables.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
 #include "foundation/Installation.h"
@@ -32,12 +31,12 @@ void EnsureAdministratorRow(db::Table &security)
 {
     if (security.findKey({kAdministrator}))
         return;
-    const QString initial = LoginPasswordText(Installation().InitialAdminPassword);
-    if (initial.isEmpty())
+    const QString initial = Installation().InitialAdminPassword;
+    if (LoginPasswordText(initial).isEmpty() || !PasswordTooLongMessage(initial).isEmpty())
         return;
     security.append();
     security.fieldByName(QStringLiteral("LoginID")).setAsString(kAdministrator);
-    security.fieldByName(QStringLiteral("Password")).setAsString(initial);
+    security.fieldByName(QStringLiteral("Password")).setAsString(StoredPasswordText(initial));
     security.post();
     security.flushBuffers();
 }
@@ -106,9 +105,14 @@ void TPasswordDlg::OKBtnClick()
     EnsureAdministratorRow(security);
 
     const QString login = LoginID->text().trimmed();
-    const QString typed = Password->text().trimmed();
-    // The stored password is at most the Password field's width, so a longer one typed is wrong.
-    const bool success = typed.size() <= engine::kPasswordLength && security.findKey({login})
+    const QString typed = Password->text();
+    const QString tooLong = PasswordTooLongMessage(typed);
+    if (!tooLong.isEmpty()) {
+        ui::dialogs().showMessage(TranslateText(tooLong));
+        Password->clear();
+        return;
+    }
+    const bool success = security.findKey({login})
         && LoginPasswordMatches(DM->tblSecurePassword().asString(), typed);
     if (success) {
         if (login == kAdministrator)

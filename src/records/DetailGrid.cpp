@@ -7,6 +7,7 @@
 #include "platform/db/Table.h"
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"
+#include "platform/widgets/TypedDate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,7 +61,9 @@ QString masked(Mask mask, const QString &text)
     return QString(text.size() - shown, QLatin1Char('*')) + text.right(shown);
 }
 
-// Memo fields are edited in a text box of several lines, where Return starts a new line.
+// Memo fields are edited in a text box of several lines, where Return starts a new line. Date
+// fields are typed as text in any form a date box takes, also into an empty cell; a text that
+// is no date is refused with a message and the cell keeps its date.
 class MemoDelegate : public QStyledItemDelegate
 {
 public:
@@ -69,6 +72,8 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
+        if (isDate(index))
+            return new QLineEdit(parent);
         if (!isMemo(index)) {
             QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
             // A text cell takes at most as many characters as its field keeps.
@@ -98,6 +103,8 @@ public:
     {
         if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
             memo->setPlainText(index.data(Qt::EditRole).toString());
+        else if (auto *line = qobject_cast<QLineEdit *>(editor); line && isDate(index))
+            line->setText(index.data(Qt::DisplayRole).toString());
         else
             QStyledItemDelegate::setEditorData(editor, index);
     }
@@ -107,6 +114,8 @@ public:
     {
         if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
             model->setData(index, memo->toPlainText(), Qt::EditRole);
+        else if (auto *line = qobject_cast<QLineEdit *>(editor); line && isDate(index))
+            setDateData(line->text(), model, index);
         else
             QStyledItemDelegate::setModelData(editor, model, index);
     }
@@ -125,6 +134,29 @@ private:
     {
         const db::FieldDef *def = fieldOf(index);
         return def && def->type == db::FieldType::Memo;
+    }
+
+    static bool isDate(const QModelIndex &index)
+    {
+        const db::FieldDef *def = fieldOf(index);
+        return def && def->type == db::FieldType::Date;
+    }
+
+    static void setDateData(const QString &text, QAbstractItemModel *model,
+                            const QModelIndex &index)
+    {
+        if (text.trimmed() == index.data(Qt::DisplayRole).toString())
+            return;
+        if (text.trimmed().isEmpty()) {
+            model->setData(index, QVariant(), Qt::EditRole);
+            return;
+        }
+        const QDate date = widgets::ParseTypedDate(text);
+        if (!date.isValid()) {
+            ui::dialogs().showMessage(widgets::NotADateMessage(text));
+            return;
+        }
+        model->setData(index, date, Qt::EditRole);
     }
 };
 
@@ -155,6 +187,8 @@ public:
 
 void DetailGridModel::setSelected(db::DataSet::Bookmark bookmark, bool selected)
 {
+    if (bookmark < 0)
+        return;
     const bool changed
         = selected ? m_selection.insert(bookmark).second : m_selection.erase(bookmark) > 0;
     if (!changed)
@@ -232,7 +266,8 @@ Qt::ItemFlags DetailGridModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     if (index.column() == 0)
-        return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+        return index.row() == newRow() ? Qt::ItemIsEnabled
+                                       : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
     const QModelIndex source = this->index(index.row(), fieldOf(index.column()));
     if (maskOf(dataSet()->fieldDef(source.column())) != Mask::None)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -457,14 +492,17 @@ void DetailGrid::recordChanged(db::DataSet &, int field)
         followDataSet();
 }
 
-// Puts the view's current cell on the data set's current row, keeping the column.
+// Puts the view's current cell on the data set's current row, keeping the column; on the new
+// record's row while one is made, so that what is typed goes into it.
 void DetailGrid::followDataSet()
 {
     db::DataSet *set = dataSet();
-    if (m_moving || !set || !set->active() || set->isEmpty()
-        || set->state() != db::DataSetState::Browse)
+    if (m_moving || !set || !set->active())
         return;
-    const int row = m_model->rowOf(set->bookmark());
+    const bool making = set->state() == db::DataSetState::Insert && m_model->newRow() >= 0;
+    if (!making && (set->isEmpty() || set->state() != db::DataSetState::Browse))
+        return;
+    const int row = making ? m_model->newRow() : m_model->rowOf(set->bookmark());
     if (row < 0)
         return;
     const int column

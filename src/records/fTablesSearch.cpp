@@ -3,6 +3,7 @@
 #include "engine/DataMod.h"
 #include "foundation/Include.h"
 #include "foundation/VelStrings.h"
+#include "platform/db/KeyWording.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/errors/Exceptions.h"
@@ -26,6 +27,39 @@ QString SearchedText(db::DataSet &set, int field, bool matchCase)
 bool Protected(db::DataSet &set, int field)
 {
     return set.fieldDef(field).protection != db::Protection::None;
+}
+
+// Why replacing `find` by `replacement` in field `field` of every row of `table` must not run:
+// the field is the table's key and records of other tables name keys it would change. Empty
+// when it may run.
+QString KeysInUse(db::Table &table, int field, const QString &find, const QString &replacement)
+{
+    const db::IndexDef *primary = table.definition().index(QString());
+    if (!primary || !primary->primary || primary->fieldList().size() != 1
+        || table.fieldIndex(primary->fieldList().front()) != field)
+        return {};
+    const QString name = QLatin1Char('"') + table.fieldDef(field).name + QLatin1Char('"');
+    const QString stored = db::tableNameOf(table.tableName());
+    db::Query keys(DM->DB);
+    keys.setSql(QStringLiteral("SELECT %2 FROM \"%1\" WHERE instr(%2, :find) > 0 ORDER BY %2")
+                    .arg(stored, name));
+    keys.setParam(QStringLiteral("find"), find);
+    keys.open();
+    constexpr qsizetype kListed = 10;
+    QStringList refusals;
+    qsizetype inUse = 0;
+    for (; !keys.eof(); keys.next()) {
+        const QString key = keys.field(0).asString();
+        QString changed = key;
+        changed.replace(find, replacement);
+        const QString refusal = db::keyInUseMessage(DM->DB, stored, key, changed);
+        if (!refusal.isEmpty() && ++inUse <= kListed)
+            refusals << refusal;
+    }
+    if (inUse > kListed)
+        refusals
+            << TranslateText(QStringLiteral("%1 more records are in use.")).arg(inUse - kListed);
+    return refusals.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -109,6 +143,12 @@ void TfrmTables::ReplaceDialog1ReplaceAll()
     qint64 changed = 0;
     // Hashed and encrypted values hold no text that a replace could change.
     if (!find.isEmpty() && !Protected(*table, field)) {
+        const QString refusal = KeysInUse(*table, field, find, ReplaceDialog1->ReplaceText());
+        if (!refusal.isEmpty()) {
+            ui::dialogs().showMessage(refusal + QLatin1Char('\n')
+                                      + TranslateText(QStringLiteral("Nothing was replaced.")));
+            return;
+        }
         const QString name = QLatin1Char('"') + table->fieldDef(field).name + QLatin1Char('"');
         db::Query &qry = DM->qry;
         qry.close();

@@ -190,12 +190,45 @@ const PasswordCase kPasswordCases[] = {
     {"OldTypedWithBlanks", "Administrator", "  secret ", "newpass", true, "newpass", "secret"},
     {"NewTrimmedAsTheLoginTrims", "Administrator", "secret", " new pass ", true, "new pass",
      "secret"},
-    {"NewCutToTenCharacters", "Administrator", "secret", "abcdefghijKLM", true, "abcdefghij",
-     "abcdefghi"},
+    {"NewKeptWhole", "Administrator", "secret", "abcdefghijKLM", true, "abcdefghijKLM",
+     "abcdefghij"},
+    {"NewOfTheMostCharacters", "Administrator", "secret",
+     "123456789012345678901234567890123456789012345678901234567890"
+     "123456789012345678901234567890123456789012345678901234567890",
+     true,
+     "123456789012345678901234567890123456789012345678901234567890"
+     "123456789012345678901234567890123456789012345678901234567890",
+     "1234567890"},
+    {"NewTooLongRefused", "Administrator", "secret",
+     "123456789012345678901234567890123456789012345678901234567890"
+     "1234567890123456789012345678901234567890123456789012345678901",
+     false, "secret", "1234567890"},
     {"WrongOld", "Administrator", "Secret", "newpass", false, "secret", "newpass"},
     {"UnknownLogin", "Nobody", "secret", "newpass", false, "secret", "newpass"},
     {"BlankNewRefused", "Administrator", "secret", "   ", false, "secret", ""},
 };
+
+// A hash made before whole passwords were kept came from the password cut to ten characters:
+// only such a hash opens with the typed password cut alike.
+TEST(LoginPasswords, TheCutFormOpensOnlyHashesMadeFromCutPasswords)
+{
+    const QString cut = db::hashPassword(QStringLiteral("Kestrel-20"));
+    const QString whole = db::hashPassword(StoredPasswordText(QStringLiteral("Kestrel-2027")));
+    const struct
+    {
+        const QString *stored;
+        const char *typed;
+        bool opens;
+    } cases[] = {
+        {&cut, "Kestrel-2027", true},     {&cut, "Kestrel-20", true},
+        {&cut, "Kestrel-2", false},       {&whole, "Kestrel-2027", true},
+        {&whole, " Kestrel-2027 ", true}, {&whole, "Kestrel-20", false},
+        {&whole, "Kestrel-2028", false},  {&whole, "", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LoginPasswordMatches(*c.stored, QString::fromUtf8(c.typed)), c.opens)
+            << (c.stored == &cut ? "cut " : "whole ") << c.typed;
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChangePassword, ::testing::ValuesIn(kPasswordCases),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -134,6 +134,26 @@ TEST_F(Restore, EntryClimbingOutOfTheFolderRefusesTheWholeArchive)
     EXPECT_EQ(readFile(folder.dataDir() + ConfigFileName), "[Options]\nLanguage=German\n");
 }
 
+// An archive without the database is no backup: whatever else it holds, nothing is replaced.
+TEST_F(Restore, AnArchiveWithoutADatabaseIsRefusedAndNothingIsReplaced)
+{
+    const QString notes = folder.root.filePath(QStringLiteral("notes.txt"));
+    writeFile(notes, "not data");
+    const QList<QList<archive::SourceFile>> archives = {
+        {{notes, QStringLiteral("notes.txt")}},
+        {{backupDir + QLatin1Char('/') + ConfigFileName, ConfigFileName}},
+    };
+    for (const QList<archive::SourceFile> &files : archives) {
+        SCOPED_TRACE(files.front().storedName.toStdString());
+        EXPECT_EQ(restore(archiveOf(files)),
+                  QStringList({"This archive holds no database (Kesdat.db), so it is not a "
+                               "backup of this program. Nothing was restored."}));
+        EXPECT_EQ(classKeys(), QStringList({"MATH1", "PHYS1"}));
+        EXPECT_EQ(readFile(folder.dataDir() + ConfigFileName), "[Options]\nLanguage=German\n");
+        EXPECT_TRUE(folder.dm().DB.isConnected());
+    }
+}
+
 // What an archive holds in place of the database, under which name.
 struct ArchivedDatabase
 {

@@ -6,12 +6,14 @@
 #include "foundation/Security.h"
 
 #include "DataFolder.h"
+#include "EventLoopRun.h"
 #include "MainWindowFixture.h"
 #include "ModalScript.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -248,6 +250,55 @@ TEST_F(LoginTest, PasswordChangeChecksTheEntriesInOrder)
     }
     EXPECT_FALSE(tryLogin(QStringLiteral("teacher"), QStringLiteral("pw1")));
     EXPECT_TRUE(tryLogin(QStringLiteral("teacher"), QStringLiteral("Abc")));
+}
+
+// Hashes stored before whole passwords were kept were made from the password cut to ten
+// characters; such a password opens with what its user typed, whole or cut. A password changed
+// now is kept whole, through the Change Password command in the program's loop.
+TEST_F(LoginTest, PasswordsAreKeptWholeAndOnesCutBeforeStillOpen)
+{
+    addLogin(QStringLiteral("Administrator"), QStringLiteral("Kestrel-20"));
+    EXPECT_FALSE(tryLogin(QStringLiteral("Administrator"), QStringLiteral("Kestrel-2")));
+    EXPECT_TRUE(tryLogin(QStringLiteral("Administrator"), QStringLiteral("Kestrel-20")));
+    EXPECT_TRUE(tryLogin(QStringLiteral("Administrator"), QStringLiteral("Kestrel-2027")));
+
+    const auto type = [](QLineEdit *edit, const QString &text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    };
+    const QString tooLong(121, QLatin1Char('k'));
+    QStringList typedBack;
+    dialogs->clear();
+    const bool alive = testing_support::RunInEventLoop([&] {
+        ModalScript script;
+        const auto entries = [&](const QString &wanted, const QString &again) {
+            return [&, wanted, again](QDialog &d) {
+                auto &change = static_cast<TfrmChangePassword &>(d);
+                type(change.edtOldPassword, QStringLiteral("Kestrel-2027"));
+                type(change.edtNewPassword, wanted);
+                type(change.edtNewPassword2, again);
+                typedBack << change.edtNewPassword2->text();
+                change.OKBtn->click();
+            };
+        };
+        script.then(entries(QStringLiteral("Kestrel-2027"), QStringLiteral("Kestrel-2028")))
+            .then(entries(tooLong, tooLong))
+            .then(entries(QStringLiteral("Kestrel-2029"), QStringLiteral("Kestrel-2029")));
+        form->ChangePassword1Click();
+        EXPECT_TRUE(script.done());
+    });
+    EXPECT_TRUE(alive);
+    EXPECT_EQ(typedBack, QStringList({"Kestrel-2028", tooLong, "Kestrel-2029"}));
+    EXPECT_EQ(dialogs->texts(),
+              QStringList({"Passwords do not match.", "A password may have at most 120 characters.",
+                           "Password changed."}));
+    EXPECT_TRUE(tryLogin(QStringLiteral("Administrator"), QStringLiteral("Kestrel-2029")));
+    EXPECT_FALSE(tryLogin(QStringLiteral("Administrator"), QStringLiteral("Kestrel-20")));
+    EXPECT_FALSE(tryLogin(QStringLiteral("Administrator"), QStringLiteral("Kestrel-2027")));
+
+    dialogs->clear();
+    EXPECT_FALSE(tryLogin(QStringLiteral("Administrator"), tooLong));
+    EXPECT_EQ(dialogs->texts(), QStringList({"A password may have at most 120 characters."}));
 }
 
 TEST_F(LoginTest, PasswordCommandShowsItsOwnDialogAndKeepsTheStartUpOne)

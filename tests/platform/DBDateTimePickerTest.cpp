@@ -2,7 +2,13 @@
 
 #include "db/DbFixture.h"
 
+#include "ScriptedDialogs.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -105,6 +111,103 @@ TEST_F(DBDateTimePickerTest, WhileControlsAreDisabledThePickerWaitsForTheEnd)
     EXPECT_EQ(picker.date(), QDate(2024, 9, 2));
     table.enableControls();
     EXPECT_EQ(picker.date(), QDate(2025, 1, 13));
+}
+
+// A date typed whole into an empty field, in each form a user types; nullptr stands for the
+// locale's short form of the day.
+struct TypedDateCase
+{
+    const char *name;
+    const char *typed;
+    QDate stored; // invalid: refused, the field stays empty
+};
+
+class TypedIntoAnEmptyField : public DBDateTimePickerTest,
+                              public ::testing::WithParamInterface<TypedDateCase>
+{
+};
+
+TEST_P(TypedIntoAnEmptyField, IsStoredOrRefusedWithAMessage)
+{
+    const TypedDateCase &c = GetParam();
+    testing_support::ScopedScriptedDialogs dialogs;
+    table.next(); // BIO1, without a start date
+    const QString typed = c.typed ? QString::fromUtf8(c.typed)
+                                  : QLocale().toString(QDate(2026, 12, 20), QLocale::ShortFormat);
+    picker.selectAll();
+    QTest::keyClicks(&picker, typed);
+    QTest::keyClick(&picker, Qt::Key_Return);
+    if (table.state() != db::DataSetState::Browse)
+        table.post();
+    ASSERT_TRUE(table.locate("Class", {"BIO1"}));
+    const db::Field field = table.fieldByName("StartDate");
+    if (c.stored.isValid()) {
+        EXPECT_EQ(field.asDate(), c.stored) << typed.toStdString();
+        EXPECT_EQ(dialogs->texts(), QStringList());
+    } else {
+        EXPECT_TRUE(field.isNull()) << typed.toStdString();
+        EXPECT_EQ(dialogs->texts(),
+                  QStringList({"\"" + typed
+                               + "\" is not a date. Type a date such as 2026-12-20, "
+                                 "20 Dec 2026 or 20/12/2026."}));
+        EXPECT_EQ(picker.date(), TDBDateTimePicker::zeroDate());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TypedIntoAnEmptyField,
+    ::testing::Values(TypedDateCase {"iso", "2026-12-20", QDate(2026, 12, 20)},
+                      TypedDateCase {"month_named", "20 Dec 2026", QDate(2026, 12, 20)},
+                      TypedDateCase {"month_named_in_full", "20 December 2026",
+                                     QDate(2026, 12, 20)},
+                      TypedDateCase {"day_first", "20/12/2026", QDate(2026, 12, 20)},
+                      TypedDateCase {"day_first_with_dots", "20.12.2026", QDate(2026, 12, 20)},
+                      TypedDateCase {"two_digit_year", "20/12/26", QDate(2026, 12, 20)},
+                      TypedDateCase {"locale_short_form", nullptr, QDate(2026, 12, 20)},
+                      TypedDateCase {"no_such_day", "31/02/2026", QDate()},
+                      TypedDateCase {"no_date", "next Tuesday", QDate()}),
+    [](const ::testing::TestParamInfo<TypedDateCase> &info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(DBDateTimePickerTest, AnEmptiedTextEmptiesTheField)
+{
+    picker.selectAll();
+    QTest::keyClick(&picker, Qt::Key_Delete);
+    QTest::keyClick(&picker, Qt::Key_Return);
+    table.post();
+    ASSERT_TRUE(table.locate("Class", {"ART1"}));
+    EXPECT_TRUE(table.fieldByName("StartDate").isNull());
+}
+
+TEST_F(DBDateTimePickerTest, TheCalendarOfAnEmptyFieldOpensOnTodayAndPickingStoresTheDay)
+{
+    table.next(); // BIO1, without a start date
+    picker.resize(picker.sizeHint());
+    picker.show();
+    const auto openCalendar = [this] {
+        QTest::mouseClick(&picker, Qt::LeftButton, {},
+                          QPoint(picker.width() - 4, picker.height() / 2));
+    };
+    openCalendar();
+    QCalendarWidget *calendar = picker.calendarWidget();
+    ASSERT_TRUE(calendar->isVisible());
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(calendar->yearShown(), today.year());
+    EXPECT_EQ(calendar->monthShown(), today.month());
+    EXPECT_EQ(table.state(), db::DataSetState::Browse) << "opening the calendar writes nothing";
+
+    const QDate picked(today.year(), today.month(), 1);
+    emit calendar->clicked(picked);
+    table.post();
+    ASSERT_TRUE(table.locate("Class", {"BIO1"}));
+    EXPECT_EQ(table.fieldByName("StartDate").asDate(), picked);
+
+    // A field with a date opens the calendar on its month.
+    ASSERT_TRUE(table.locate("Class", {"ART1"}));
+    openCalendar();
+    EXPECT_EQ(calendar->yearShown(), 2024);
+    EXPECT_EQ(calendar->monthShown(), 9);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "DataManagerFixture.h"
 
+#include "EventLoopRun.h"
 #include "TestFiles.h"
 
 #include "engine/DataMod.h"
 #include "platform/db/Table.h"
 #include "platform/widgets/FindDialog.h"
+#include "platform/zip/ZipArchive.h"
 
+#include <QAction>
 #include <QDir>
 #include <QTabWidget>
 
@@ -85,6 +88,32 @@ TEST_F(DataManagerMaintenance, BackupReportsTheArchiveAndRestoreWithoutAFileReop
     EXPECT_EQ(folder.dialogs->shown().front().text, folder.dataDir() + "Backup");
     EXPECT_EQ(f.OpenDialog1.InitialDir, initialFolder);
     EXPECT_TRUE(folder.dm().tblRooms.active());
+}
+
+// Records > Restore Data with an archive that holds only a text file, in the program's loop.
+TEST_F(DataManagerMaintenance, RestoreOfAnArchiveWithoutADatabaseSaysSoAndReplacesNothing)
+{
+    const QString notes = folder.root.filePath(QStringLiteral("notes.txt"));
+    testing_support::writeFile(notes, "not data");
+    const QString zip = folder.root.filePath(QStringLiteral("notes.zip"));
+    ASSERT_TRUE(archive::ZipArchive(zip).add({{notes, QStringLiteral("notes.txt")}}, {}).ok());
+    const QStringList roomsBefore
+        = folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID"));
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    folder.dialogs->answerPath(zip);
+    folder.dialogs->answer(ui::Answer::Ok);
+    const bool alive = testing_support::RunInEventLoop([&] {
+        f.show();
+        f.RestoreData1->trigger();
+        f.close();
+    });
+    EXPECT_TRUE(alive);
+    const QStringList texts = folder.dialogs->texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts.last(),
+              QStringLiteral("This archive holds no database (Kesdat.db), so it is "
+                             "not a backup of this program. Nothing was restored."));
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")), roomsBefore);
 }
 
 } // namespace

@@ -1,19 +1,32 @@
 // The data manager keeps what the user types within the tables' rules: texts stop at their
-// field's size, keys are neither empty nor repeated (each refusal one clear box), and deleting
-// asks, Cancel first, naming the record and what still uses it.
+// field's size, keys are neither empty nor repeated (each refusal one clear box), a key that
+// other records name keeps its value on every path, Insert Record makes a row of its own, and
+// deleting asks, Cancel first, naming the record and what still uses it.
 #include "DataManagerFixture.h"
+#include "EventLoopRun.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 
 #include "engine/DataMod.h"
+#include "platform/db/Query.h"
 #include "platform/widgets/DataControls.h"
 #include "platform/widgets/DataNavigator.h"
+#include "platform/widgets/FindDialog.h"
+#include "records/fImportCsv.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -202,7 +215,11 @@ TEST_F(DataManagerSafety, ARepeatedKeyTypedInTheGridShowsOneBox)
     QStringList boxes;
     for (const auto &box : shown.shown())
         boxes << box.text;
-    EXPECT_EQ(boxes, QStringList {QStringLiteral("A student with ID S1 already exists")});
+    // S2 is enrolled, so its key is kept before the repeated key is looked at.
+    EXPECT_EQ(boxes,
+              QStringList {QStringLiteral("Student S2 is enrolled in 1 class. S2 cannot "
+                                          "become S1 while they use it: insert a new "
+                                          "record for S1, or change them first.")});
     EXPECT_EQ(folder.rowsOf(QStringLiteral("Students"), QStringLiteral("StudentID")).size(), 2);
 }
 
@@ -254,6 +271,242 @@ TEST_F(DataManagerSafety, ARepeatedKeyTypedOnTheTabShowsOneBox)
     QTest::mouseClick(form->DBAdvNavigator1->button(widgets::DataNavigator::Post), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_EQ(errors(), QStringList {QStringLiteral("A student with ID S1 already exists")});
+}
+
+const QStringList kRooms = {"101", "102", "103", "104", "105"};
+const QString kRefusal
+    = QStringLiteral("Room 101 is used by 2 classes. 101 cannot become 901 while they use it: "
+                     "insert a new record for 901, or change them first.");
+
+// Rooms 101 to 105 with classes C1 and C2 in room 101 and C3 in 102.
+class KeyChanges : public DataManagerSafety
+{
+public:
+    // The steps of the paths below play the user through these.
+    using DataManagerSafety::click;
+    using DataManagerTest::folder;
+    using DataManagerTest::showView;
+
+    QStringList column(const QString &table, const QString &field)
+    {
+        QStringList values;
+        db::Query query(folder.database());
+        query.setSql(QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY \"%1\"").arg(field, table));
+        query.open();
+        for (; !query.eof(); query.next())
+            values << query.field(0).asString();
+        return values;
+    }
+
+    void execute(const QString &sql)
+    {
+        db::Query query(folder.database());
+        query.setSql(sql);
+        query.execSql();
+    }
+
+    // The Rooms edit tab on room 101, its RoomID box holding `key` as typed.
+    void typeKeyOnTheRoomsTab(const QString &key)
+    {
+        TfrmTables &f = openForm();
+        f.PageControl1->setCurrentWidget(f.EditTab(TfrmTables::vRooms));
+        f.DBAdvNavigator1->BtnClick(widgets::DataNavigator::First);
+        auto *id = f.EditTab(TfrmTables::vRooms)->findChild<widgets::DataEdit *>("dbRoomID");
+        ASSERT_NE(id, nullptr);
+        id->selectAll();
+        QTest::keyClicks(id, key);
+    }
+
+    // The import wizard over `csv` into Rooms, on its page that shows the table.
+    void importWizardOnTheTablePage(TfrmImportCSV &wizard, const QByteArray &csv)
+    {
+        wizard.DataModule = &folder.dm();
+        const QString path = folder.root.filePath(QStringLiteral("rooms.csv"));
+        testing_support::writeFile(path, csv);
+        folder.dialogs->answerPath(path);
+        wizard.FormActivate();
+        wizard.btnNext->click();
+        wizard.cbDateOrder->setCurrentText(QStringLiteral("DMY"));
+        wizard.btnNext->click();
+        const auto found
+            = wizard.lbTables->findItems(QStringLiteral("Rooms.DAT"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        wizard.lbTables->setCurrentItem(found.first());
+        wizard.btnNext->click();
+    }
+};
+
+struct KeyPath
+{
+    const char *name;
+    std::function<void(KeyChanges &)> tryRoom101As901;
+    // What the user is told: the refusal naming the classes, or for paths that only add
+    // records, that 101 exists.
+    const char *told;
+};
+
+class EveryKeyPath : public KeyChanges, public ::testing::WithParamInterface<KeyPath>
+{
+};
+
+const char *const kUsedBy = "Room 101 is used by 2 classes.";
+const char *const kExists = "A room with ID 101 already exists";
+
+const KeyPath kKeyPaths[] = {
+    {"GridCell",
+     [](KeyChanges &t) {
+         TfrmTables &f = t.showView(TfrmTables::vRooms);
+         DetailGridModel &model = *f.DBGrid1->gridModel();
+         model.setData(model.index(0, DetailGridModel::columnOf(0)), QStringLiteral("901"));
+     },
+     kUsedBy},
+    {"EditTabAndNavigatorPost",
+     [](KeyChanges &t) {
+         t.typeKeyOnTheRoomsTab(QStringLiteral("901"));
+         t.click(widgets::DataNavigator::Post);
+     },
+     kUsedBy},
+    {"ReplaceAll",
+     [](KeyChanges &t) {
+         TfrmTables &f = t.showView(TfrmTables::vRooms);
+         f.DBGrid1->setSelectedField(0);
+         f.Replace1Click();
+         f.ReplaceDialog1->setFindText(QStringLiteral("101"));
+         f.ReplaceDialog1->setReplaceText(QStringLiteral("901"));
+         f.ReplaceDialog1ReplaceAll();
+     },
+     kUsedBy},
+    {"Paste",
+     [](KeyChanges &t) {
+         TfrmTables &f = t.showView(TfrmTables::vRooms);
+         QGuiApplication::clipboard()->setText(QStringLiteral("\"101\",\"Renamed\",\"Lab\",\"9\""));
+         f.Paste1->trigger();
+     },
+     kExists},
+    {"ImportWizardTableGrid",
+     [](KeyChanges &t) {
+         TfrmImportCSV wizard;
+         t.importWizardOnTheTablePage(wizard, "106,Annex\n");
+         QAbstractItemModel &shown = *wizard.grdTable->model();
+         shown.setData(shown.index(0, DetailGridModel::columnOf(0)), QStringLiteral("901"));
+     },
+     kUsedBy},
+    {"ImportWizardFile",
+     [](KeyChanges &t) {
+         TfrmImportCSV wizard;
+         t.importWizardOnTheTablePage(wizard, "101,Renamed\n");
+         wizard.btnFinish->click();
+     },
+     kExists},
+};
+
+TEST_P(EveryKeyPath, LeavesAKeyInUseAsItWasAndSaysWhy)
+{
+    GetParam().tryRoom101As901(*this);
+    EXPECT_EQ(column(QStringLiteral("Rooms"), QStringLiteral("RoomID")), kRooms);
+    EXPECT_EQ(column(QStringLiteral("Classes"), QStringLiteral("Room")),
+              (QStringList {"101", "101", "102"}));
+    const QString told = folder.dialogs->texts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QLatin1String(GetParam().told), Qt::CaseInsensitive))
+        << told.toStdString();
+    if (QLatin1String(GetParam().told) == QLatin1String(kUsedBy)) {
+        EXPECT_TRUE(told.contains(kRefusal)) << told.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, EveryKeyPath, ::testing::ValuesIn(kKeyPaths),
+                         [](const ::testing::TestParamInfo<KeyPath> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(KeyChanges, AKeyNothingUsesChangesAndOneInUseKeepsItsOtherFieldsChangeable)
+{
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    DetailGridModel &model = *f.DBGrid1->gridModel();
+    ASSERT_TRUE(model.setData(model.index(4, DetailGridModel::columnOf(0)), QStringLiteral("905")));
+    ASSERT_TRUE(
+        model.setData(model.index(0, DetailGridModel::columnOf(1)), QStringLiteral("Lab 1")));
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")),
+              (QStringList {"101|Lab 1|Lab|30", "102|Hall|Hall|200", "103|Studio|Lab|12",
+                            "104|Library|Quiet|40", "905|Gym|Hall|80"}));
+    EXPECT_TRUE(folder.dialogs->texts().isEmpty());
+}
+
+// Insert Record on the Detail grid shows the new record as a row before the current one and
+// puts the cursor there, so what is typed goes into it and the current record keeps its key; on
+// an edit tab the boxes fill the new record alike.
+TEST_F(KeyChanges, InsertRecordMakesANewRowInTheGridAndOnTheTabsThroughTheProgramsLoop)
+{
+    folder.addRows(QStringLiteral("Buildings"), {{"MAIN", "Main building"}});
+    execute(QStringLiteral("UPDATE Classes SET Building = 'MAIN'"));
+    TfrmTables &f = showView(TfrmTables::vBuildings);
+    DetailGrid &grid = *f.DBGrid1;
+    QStringList rowsAfterInsert;
+    int newRow = -1;
+    int cursorRow = -1;
+    const bool alive = testing_support::RunInEventLoop([&] {
+        f.show();
+        f.InsertRecord1->trigger();
+        rowsAfterInsert = gridRows();
+        newRow = grid.gridModel()->newRow();
+        cursorRow = grid.currentIndex().row();
+        QTest::keyClicks(&grid, QStringLiteral("W"));
+        auto *editor = grid.viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("EST"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The grid takes the typed text once the loop has handled the Return.
+        QCoreApplication::processEvents();
+        f.DBAdvNavigator1->button(widgets::DataNavigator::Post)->click();
+
+        f.PageControl1->setCurrentWidget(f.EditTab(TfrmTables::vRooms));
+        f.InsertRecord1->trigger();
+        auto *id = f.EditTab(TfrmTables::vRooms)->findChild<widgets::DataEdit *>("dbRoomID");
+        ASSERT_NE(id, nullptr);
+        QTest::keyClicks(id, QStringLiteral("201"));
+        f.DBAdvNavigator1->button(widgets::DataNavigator::Post)->click();
+        f.close();
+    });
+    EXPECT_TRUE(alive);
+    EXPECT_EQ(rowsAfterInsert, (QStringList {"|", "MAIN|Main building"}));
+    EXPECT_EQ(newRow, 0);
+    EXPECT_EQ(cursorRow, 0);
+    EXPECT_EQ(column(QStringLiteral("Buildings"), QStringLiteral("Building")),
+              (QStringList {"MAIN", "WEST"}));
+    EXPECT_EQ(column(QStringLiteral("Classes"), QStringLiteral("Building")),
+              (QStringList {"MAIN", "MAIN", "MAIN"}));
+    EXPECT_EQ(column(QStringLiteral("Rooms"), QStringLiteral("RoomID")),
+              (QStringList {"101", "102", "103", "104", "105", "201"}));
+    EXPECT_EQ(folder.dialogs->texts(), QStringList());
+}
+
+// Leaving the new row for another one posts it, as the navigator would; a new row left empty
+// is dropped and the record it stood before is edited instead.
+TEST_F(KeyChanges, EditingAnotherRowPostsTheNewRowOrDropsItWhenEmpty)
+{
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    DetailGridModel &model = *f.DBGrid1->gridModel();
+    f.InsertRecord1->trigger();
+    ASSERT_EQ(model.newRow(), 0);
+    EXPECT_EQ(model.rowCount(), 6);
+    ASSERT_TRUE(model.setData(model.index(0, DetailGridModel::columnOf(0)), QStringLiteral("100")));
+    EXPECT_EQ(model.data(model.index(0, DetailGridModel::columnOf(0))).toString(),
+              QStringLiteral("100"));
+    EXPECT_EQ(column(QStringLiteral("Rooms"), QStringLiteral("RoomID")), kRooms);
+    ASSERT_TRUE(
+        model.setData(model.index(2, DetailGridModel::columnOf(1)), QStringLiteral("Lab 1")));
+    EXPECT_EQ(model.newRow(), -1);
+    EXPECT_EQ(column(QStringLiteral("Rooms"), QStringLiteral("RoomID")),
+              (QStringList {"100", "101", "102", "103", "104", "105"}));
+
+    f.InsertRecord1->trigger();
+    EXPECT_EQ(model.rowCount(), 7);
+    ASSERT_TRUE(
+        model.setData(model.index(3, DetailGridModel::columnOf(1)), QStringLiteral("Hall 2")));
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(column(QStringLiteral("Rooms"), QStringLiteral("Description")),
+              (QStringList {"", "Gym", "Hall 2", "Lab", "Library", "Studio"}));
+    EXPECT_TRUE(folder.dialogs->texts().isEmpty());
 }
 
 } // namespace

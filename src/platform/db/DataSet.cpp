@@ -377,9 +377,10 @@ void DataSet::checkRequired(const Row &row) const
             dataSetError(QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name));
 }
 
-void DataSet::startNew(bool)
+void DataSet::startNew(bool atEnd)
 {
     checkCanAppend();
+    m_appending = atEnd;
     fillDefaults(m_buffer);
     m_changed.assign(m_fields.size(), true);
     m_modified = false;

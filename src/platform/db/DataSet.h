@@ -106,6 +106,8 @@ public:
     void append();
     // A new row before the current one; the table's order decides where it lands once posted.
     void insert();
+    // While a new row is being made: true when it was begun by append(), false by insert().
+    bool appending() const { return m_appending; }
     void edit();
     void post();
     void cancel();
@@ -251,6 +253,7 @@ private:
     Row m_original;
     std::vector<bool> m_changed;
     bool m_modified = false;
+    bool m_appending = false;
     std::vector<DataSetObserver *> m_observers;
     int m_controlsDisabled = 0;
     bool m_changedWhileDisabled = false;

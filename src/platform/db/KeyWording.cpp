@@ -49,6 +49,12 @@ QString emptyKeyMessage(const QString &table, const QString &field)
     return QStringLiteral("%1 of %2 must not be empty.").arg(field, table);
 }
 
+QString keyInUseMessage(Database &db, const QString &table, const QString &oldKey,
+                        const QString &newKey)
+{
+    return wording().keyInUse ? wording().keyInUse(db, table, oldKey, newKey) : QString();
+}
+
 QStringList violatedFields(const QString &engineMessage)
 {
     const qsizetype colon = engineMessage.indexOf(QLatin1Char(':'));

@@ -10,6 +10,8 @@
 // for the tables and set them once; until then the errors name the tables and fields.
 namespace db {
 
+class Database;
+
 struct KeyWording
 {
     // The phrase for a row whose key another row has, starting in lower case so that it can
@@ -21,9 +23,17 @@ struct KeyWording
     // The message for a row whose key, a text the user types, is empty: "Room ID must not be
     // empty."
     std::function<QString(const QString &table, const QString &field)> emptyKey;
+    // The message refusing to change the key `oldKey` of a row of `table` in database `db` to
+    // `newKey` while other rows name it; empty when none does, and the change is written.
+    std::function<QString(Database &db, const QString &table, const QString &oldKey,
+                          const QString &newKey)>
+        keyInUse;
 };
 
 void setKeyWording(KeyWording wording);
+// Empty until the layers above set the words: this layer knows of no rows that name others.
+QString keyInUseMessage(Database &db, const QString &table, const QString &oldKey,
+                        const QString &newKey);
 QString duplicateKeyPhrase(const QString &table, const QStringList &fields,
                            const QStringList &values);
 QString emptyKeyMessage(const QString &table, const QString &field);

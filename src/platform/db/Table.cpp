@@ -573,26 +573,44 @@ DataSet::Row Table::writeInsert(const Row &row)
 
 void Table::writeUpdate(const Row &original, const Row &row, const std::vector<bool> &modified)
 {
+    // A key that other rows name keeps its value: they would be left naming nothing.
+    const int key = singleKeyField();
+    if (key >= 0 && modified[size_t(key)]
+        && !(original.values[size_t(key)] == row.values[size_t(key)])) {
+        const QString refusal = keyInUseMessage(
+            database(), m_stored, QString::fromUtf8(original.values[size_t(key)].bytes),
+            QString::fromUtf8(row.values[size_t(key)].bytes));
+        if (!refusal.isEmpty())
+            throw err::DataSetError(refusal);
+    }
     updateRow(detail::schemaOf(m_schema), m_stored, m_columns, original, row, modified);
 }
 
-void Table::checkRow(const Row &row) const
+int Table::singleKeyField() const
 {
     for (const IndexDef &index : m_def.indexes) {
         if (!index.primary)
             continue;
         const QStringList fields = index.fieldList();
         if (fields.size() != 1)
-            return;
+            return -1;
         const int field = m_def.fieldIndex(fields.front());
-        if (field < 0 || m_fields[size_t(field)].type != FieldType::String
-            || size_t(field) >= row.values.size())
-            return;
-        const SqlValue &value = row.values[size_t(field)];
-        if (value.isNull() || (value.kind == SqlValue::Text && value.bytes.trimmed().isEmpty()))
-            throw err::DataSetError(emptyKeyMessage(m_stored, m_fields[size_t(field)].name));
-        return;
+        if (field < 0 || size_t(field) >= m_fields.size()
+            || m_fields[size_t(field)].type != FieldType::String)
+            return -1;
+        return field;
     }
+    return -1;
+}
+
+void Table::checkRow(const Row &row) const
+{
+    const int field = singleKeyField();
+    if (field < 0 || size_t(field) >= row.values.size())
+        return;
+    const SqlValue &value = row.values[size_t(field)];
+    if (value.isNull() || (value.kind == SqlValue::Text && value.bytes.trimmed().isEmpty()))
+        throw err::DataSetError(emptyKeyMessage(m_stored, m_fields[size_t(field)].name));
 }
 
 void Table::writeDelete(const Row &row)

@@ -64,6 +64,8 @@ protected:
     void writeDelete(const Row &row) override;
     // A key of one text field (a name or code the user types) must not be empty.
     void checkRow(const Row &row) const override;
+    // The field of a primary key of one text field; -1 for any other key or none.
+    int singleKeyField() const;
     bool locateRow(const QStringList &fields, const std::vector<SqlValue> &values,
                    LocateOptions options, Row &row) override;
 

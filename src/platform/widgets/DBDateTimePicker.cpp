@@ -1,7 +1,13 @@
 #include "platform/widgets/DBDateTimePicker.h"
 
 #include "platform/errors/Guard.h"
+#include "platform/ui/DialogService.h"
+#include "platform/widgets/TypedDate.h"
 
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace {
@@ -29,8 +35,72 @@ TDBDateTimePicker::TDBDateTimePicker(QWidget *parent) : QDateEdit(parent)
     setMinimumDate(zeroDate());
     setSpecialValueText(QStringLiteral(" "));
     showDate(emptyDate());
+    // A typed text is taken whole when it is committed, not read as it grows.
+    setKeyboardTracking(false);
     connect(this, &QDateEdit::dateChanged, this,
             err::guard([this](const QDate &) { DateChange(); }));
+    if (QCalendarWidget *calendar = calendarWidget())
+        calendar->installEventFilter(this);
+}
+
+bool TDBDateTimePicker::eventFilter(QObject *watched, QEvent *event)
+{
+    // The calendar shows the picker's date; for an empty field, that of 1899 would help nobody.
+    if (event->type() == QEvent::Show && watched == calendarWidget() && date() == zeroDate()) {
+        const QDate today = QDate::currentDate();
+        calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
+
+QValidator::State TDBDateTimePicker::validate(QString &input, int &pos) const
+{
+    const QValidator::State state = QDateEdit::validate(input, pos);
+    return state == QValidator::Invalid ? QValidator::Intermediate : state;
+}
+
+bool TDBDateTimePicker::commitText()
+{
+    const QString text = lineEdit()->text().trimmed();
+    const bool empty = date() == zeroDate();
+    if (text == (empty ? specialValueText().trimmed() : textFromDateTime(dateTime()).trimmed()))
+        return true;
+    if (text.isEmpty()) {
+        setDate(zeroDate());
+        return true;
+    }
+    const QDate typed = widgets::ParseTypedDate(text);
+    if (!typed.isValid() || typed < minimumDate() || typed > maximumDate()) {
+        // The field keeps its date; the picker shows it again.
+        const QDate shown = date();
+        showDate(shown == zeroDate() ? maximumDate() : zeroDate());
+        showDate(shown);
+        ui::dialogs().showMessage(widgets::NotADateMessage(text));
+        return false;
+    }
+    setDate(typed);
+    return true;
+}
+
+void TDBDateTimePicker::keyPressEvent(QKeyEvent *event)
+{
+    // Characters go into the text as typed, blanks included; the picker's sections would take
+    // a blank or a letter as a step to the next section.
+    const QString text = event->text();
+    const bool typing = !text.isEmpty() && text.front().isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typing) {
+        QCoreApplication::sendEvent(lineEdit(), event);
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        bool taken = false;
+        err::guarded([&] { taken = commitText(); });
+        // A refused text keeps Return from reaching the window's default button.
+        if (!taken)
+            return;
+    }
+    QDateEdit::keyPressEvent(event);
 }
 
 TDBDateTimePicker::~TDBDateTimePicker()
@@ -126,12 +196,17 @@ void TDBDateTimePicker::DateChange()
 void TDBDateTimePicker::writeDate(int index)
 {
     m_pending = true;
-    m_dataSet->field(index).setAsDate(date());
+    // The zero date is the picker's empty field, never a date to store.
+    if (date() == zeroDate())
+        m_dataSet->field(index).clear();
+    else
+        m_dataSet->field(index).setAsDate(date());
     m_pending = false;
 }
 
 void TDBDateTimePicker::focusOutEvent(QFocusEvent *event)
 {
+    err::guarded([this] { commitText(); });
     const int index = fieldIndex();
     if (m_pending && index >= 0) {
         const ReloadPause pause(m_reload);

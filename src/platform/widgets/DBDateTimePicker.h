@@ -8,6 +8,10 @@
 // change of the row by anyone but the picker, shows the field's date; the user's change of the
 // date puts the data set into edit mode and writes the field. The data set must outlive the
 // picker or be unbound from it first.
+// Besides the picker's own sections, a date may be typed whole in any form ParseTypedDate()
+// reads, also into an empty field: it is taken on Return and when the focus leaves the picker.
+// A text that is no date is refused with a message and the field's date shown again; an emptied
+// text empties the field. The calendar of an empty field opens on today's month.
 class TDBDateTimePicker : public QDateEdit, private db::DataSetObserver
 {
     Q_OBJECT
@@ -27,8 +31,15 @@ public:
     // The date an empty or missing field shows: day 0 of the table engine's date count.
     static QDate zeroDate();
 
+    // Takes the typed text as the date (see above); false when it was refused.
+    bool commitText();
+
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Any text may be typed; it is judged when it is taken.
+    QValidator::State validate(QString &input, int &pos) const override;
 
 private:
     void dataSetChanged(db::DataSet &) override { }
