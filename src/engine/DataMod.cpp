@@ -1,6 +1,7 @@
 #include "engine/DataMod.h"
 
 #include "engine/DBUpdate.h"
+#include "engine/DependentRecords.h"
 #include "engine/RecordWords.h"
 #include "engine/RestoreLeftovers.h"
 #include "engine/Tables.h"
@@ -80,6 +81,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
         CreateClassTimes(Interval, Days, Start, End);
     };
     engine::InstallKeyWording();
+    engine::InstallDependentRows();
     err::guarded([this] { DataModule1Create(this); });
 }
 

@@ -172,6 +172,8 @@ void TDM::GetClassInfoText(const QString &Class)
         AppConfig->InstructorTerm + colon + text("Instructor"),
         AppConfig->TermTerm + colon + text("Term"),
         TranslateText(QStringLiteral("Capacity")) + colon + text("Capacity"),
+        TranslateText(QStringLiteral("Enrolled")) + colon
+            + QString::number(GetClassEnrolmentCount(Class)),
         TranslateText(QStringLiteral("Notes")) + colon + text("Notes"),
     };
     ui::dialogs().showMessage(lines.join(QStringLiteral("\r\n")));

@@ -98,10 +98,18 @@ MoveConflict FindMoveConflict(db::Table &classes, db::Query &qry, const QString 
 
 std::optional<int> StoredClassLength(db::Table &classes, const QString &cls)
 {
+    const std::optional<std::pair<int, int>> times = StoredClassTimes(classes, cls);
+    if (!times)
+        return std::nullopt;
+    return std::max(times->second - times->first, 0);
+}
+
+std::optional<std::pair<int, int>> StoredClassTimes(db::Table &classes, const QString &cls)
+{
     if (!findOnPrimary(classes, {cls}))
         return std::nullopt;
     const SectionFields times = sectionFieldsOf(classes);
-    return std::max(times.endMs - times.startMs, 0);
+    return std::pair {times.startMs, times.endMs};
 }
 
 bool StoreClassTimes(db::Table &classes, const QString &cls, int startMs, int endMs)

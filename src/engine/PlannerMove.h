@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace db {
 class Query;
@@ -31,6 +32,10 @@ MoveConflict FindMoveConflict(db::Table &classes, db::Query &qry, const QString 
 // The length of class `cls` in milliseconds as Classes holds it (0 for one that ends before it
 // starts); none when the class is no longer there.
 std::optional<int> StoredClassLength(db::Table &classes, const QString &cls);
+
+// The start and end of class `cls` in milliseconds as Classes holds them; none when the class is
+// no longer there.
+std::optional<std::pair<int, int>> StoredClassTimes(db::Table &classes, const QString &cls);
 
 // Writes the new times to the class's row and flushes the table; false when the class is no
 // longer there.

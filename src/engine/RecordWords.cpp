@@ -1,6 +1,7 @@
 #include "engine/RecordWords.h"
 
 #include "engine/DataMod.h"
+#include "engine/DependentRecords.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
 #include "platform/db/KeyWording.h"
@@ -375,13 +376,22 @@ QString DeleteQuestion(TDM &dm, const QString &table, const QStringList &keys)
     if (used > kListed)
         lines << TranslateText(QStringLiteral("%1 more records are in use.")).arg(used - kListed);
     const bool named = namingOf(table) != nullptr;
-    if (keys.size() == 1)
-        lines << (used > 0    ? TranslateText(QStringLiteral("Delete it?"))
-                      : named ? TranslateText(QStringLiteral("Delete %1?"))
-                                    .arg(RecordName(table, keys.front()))
-                              : TranslateText(QStringLiteral("Delete the selected record?")));
-    else
-        lines << TranslateText(QStringLiteral("Delete the %1 selected records?")).arg(keys.size());
+    const QString dependents = DependentRowsText(dm, table, keys);
+    if (keys.size() == 1) {
+        const QString record = used > 0 ? TranslateText(QStringLiteral("it"))
+            : named                     ? RecordName(table, keys.front())
+                                        : TranslateText(QStringLiteral("the selected record"));
+        lines << (dependents.isEmpty() ? TranslateText(QStringLiteral("Delete %1?")).arg(record)
+                                       : TranslateText(QStringLiteral("Delete %1 and its %2?"))
+                                             .arg(record, dependents));
+    } else {
+        lines << (dependents.isEmpty()
+                      ? TranslateText(QStringLiteral("Delete the %1 selected records?"))
+                            .arg(keys.size())
+                      : TranslateText(
+                            QStringLiteral("Delete the %1 selected records and their %2?"))
+                            .arg(QString::number(keys.size()), dependents));
+    }
     return lines.join(keys.size() == 1 ? QLatin1Char(' ') : QLatin1Char('\n'));
 }
 
@@ -402,6 +412,9 @@ QString DeleteAllQuestion(TDM &dm, const QString &table, const QString &caption)
     }
     QString question = TranslateText(QStringLiteral("Delete all records in the")) + QLatin1Char(' ')
         + caption + QLatin1Char(' ') + TranslateText(QStringLiteral("table?"));
+    if (const QString dependents = AllDependentRowsText(dm, table); !dependents.isEmpty())
+        question += QLatin1Char(' ')
+            + TranslateText(QStringLiteral("Their %1 are deleted with them.")).arg(dependents);
     if (!parts.isEmpty())
         question = joinedParts(parts) + QLatin1Char(' ')
             + TranslateText(QStringLiteral("use records of this table.")) + QLatin1Char('\n')

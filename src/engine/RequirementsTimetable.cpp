@@ -4,6 +4,7 @@
 #include "engine/DataModRows.h"
 #include "engine/SqlValues.h"
 #include "engine/Tables.h"
+#include "foundation/Include.h"
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelTime.h"
 #include "platform/errors/Exceptions.h"
@@ -160,6 +161,33 @@ bool RequirementsAskForSections(TDM &dm)
         dm.qry, QStringLiteral("SELECT 1 FROM Requirements WHERE NumberOfClasses > 0 LIMIT 1"), {});
 }
 
+QString ReplaceClassesQuestion(TDM &dm)
+{
+    db::Query &query = dm.qry;
+    query.close();
+    query.setSql(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM Classes), "
+        "(SELECT COALESCE(SUM(NumberOfClasses), 0) FROM Requirements WHERE NumberOfClasses > 0), "
+        "(SELECT COUNT(*) FROM StudentClasses WHERE Class IN (SELECT Class FROM Classes))"));
+    query.open();
+    const qint64 classes = query.field(0).asInteger();
+    const qint64 sections = query.field(1).asInteger();
+    const qint64 enrolments = query.field(2).asInteger();
+    query.close();
+    const auto counted = [](qint64 count, const char *one, const char *many) {
+        return QString::number(count) + QLatin1Char(' ')
+            + TranslateText(QLatin1String(count == 1 ? one : many));
+    };
+    QString question
+        = TranslateText(QStringLiteral("The %1 will be deleted and replaced by the "
+                                       "%2 the requirements ask for"))
+              .arg(counted(classes, "class", "classes"), counted(sections, "class", "classes"));
+    if (enrolments > 0)
+        question += TranslateText(QStringLiteral("; their %1 will be removed"))
+                        .arg(counted(enrolments, "enrolment", "enrolments"));
+    return question + QStringLiteral(". ") + TranslateText(QStringLiteral("Continue?"));
+}
+
 void ShowNoRequirements()
 {
     ui::dialogs().showMessage(
@@ -177,6 +205,10 @@ bool WriteTimetable(TDM &dm, const std::vector<RequirementLine> &lines)
     db::Table &classes = dm.tblClasses;
     try {
         db::Transaction transaction(dm.DB);
+        // The enrolments served only the classes replaced here.
+        execWith(dm.qry,
+                 QStringLiteral("DELETE FROM StudentClasses WHERE Class IN "
+                                "(SELECT Class FROM Classes)"));
         execWith(dm.qry, QStringLiteral("DELETE FROM Classes"));
         OpenTable(classes);
         classes.refresh();

@@ -46,10 +46,15 @@ PlacementOutcome PlaceRequirementLines(TDM &dm, std::vector<RequirementLine> &li
 // True when some requirement asks for at least one section.
 bool RequirementsAskForSections(TDM &dm);
 
+// The question before the classes are replaced, with how many classes go, how many the
+// requirements ask for and how many enrolments go with the old classes.
+QString ReplaceClassesQuestion(TDM &dm);
+
 // Tells the user that no requirement asks for a section, so the classes stay as they are.
 void ShowNoRequirements();
 
-// Replaces every class by the placed lines in one transaction; on any failure the message is
+// Replaces every class by the placed lines in one transaction, removing the old classes'
+// enrolments; on any failure the message is
 // shown, nothing is changed and the result is false. No lines: ShowNoRequirements(), nothing is
 // changed and the result is false.
 bool WriteTimetable(TDM &dm, const std::vector<RequirementLine> &lines);

@@ -87,6 +87,16 @@ std::optional<QString> SectionBook::firstCombination(const QStringList &classTyp
     return CombinationSearch(request).firstLine();
 }
 
+QStringList SectionBook::typesWithoutSections(const QStringList &classTypes) const
+{
+    QStringList missing;
+    for (const QString &classType : classTypes)
+        if (!classType.isEmpty() && !m_sectionsOfType.contains(classType)
+            && !missing.contains(classType))
+            missing << classType;
+    return missing;
+}
+
 void SectionBook::countEnrolment(const QString &studentID, const QString &classLine)
 {
     const QChar tab(u'\t');

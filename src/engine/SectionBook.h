@@ -33,6 +33,10 @@ public:
     std::optional<QString> firstCombination(const QStringList &classTypes,
                                             const QString &studentID) const;
 
+    // The types of `classTypes` that no section has (compared exactly, as the search compares
+    // them), each once.
+    QStringList typesWithoutSections(const QStringList &classTypes) const;
+
     // The classes `studentID` is enrolled in, in the order they were read and counted.
     QStringList classesOf(const QString &studentID) const { return m_classesOf.value(studentID); }
 

@@ -287,6 +287,10 @@ private:
     // What the window's rules last said about each menu item and tool button.
     QHash<QObject *, bool> m_permitted;
     std::array<QLabel *, 3> m_statusPanels {};
+    // The condition Find Next last applied and the student it shows, so that the status bar
+    // names that student while the condition is the planner's.
+    QString m_foundCondition;
+    QString m_foundStudent;
     bool m_shown = false;
 };
 

@@ -42,8 +42,9 @@ void TForm1::FindNext1Click()
     if (!found.active() || found.eof()) {
         ui::dialogs().showMessage(NoMoreStudentsText());
     } else {
-        ScheduleFilter->Filter = QStringLiteral("[StudentID] = ")
-            + engine::QuotedSql(found.fieldByName(QStringLiteral("StudentID")).asString());
+        m_foundStudent = found.fieldByName(QStringLiteral("StudentID")).asString();
+        m_foundCondition = QStringLiteral("[StudentID] = ") + engine::QuotedSql(m_foundStudent);
+        ScheduleFilter->Filter = m_foundCondition;
         found.next();
     }
     RefreshSchedule();
@@ -74,10 +75,8 @@ void TForm1::AutoSchedulebyRequirements1Click()
         engine::ShowNoRequirements();
         return;
     }
-    if (ui::dialogs().confirmDestructive(
-            TranslateText(QStringLiteral("Running this function will cause all "
-                                         "classes to be reassigned. Continue?")),
-            ui::Buttons::YesNo, TranslateText(QStringLiteral("Confirmation")))
+    if (ui::dialogs().confirmDestructive(engine::ReplaceClassesQuestion(*DM), ui::Buttons::YesNo,
+                                         TranslateText(QStringLiteral("Confirmation")))
         != ui::Answer::Yes)
         return;
     TStatusDialogRun run(TranslateText(QStringLiteral("Creating class list")));

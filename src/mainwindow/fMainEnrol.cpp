@@ -41,16 +41,21 @@ QStringList readLines(const QString &fileName)
 }
 
 // Enrols the student of one usable line in the first combination of the wanted types that fits
-// the student's present classes; the reason, translated, when nothing was enrolled. A type without
-// a ClassTypes row is not refused here: the combination search alone decides which sections
-// qualify.
+// the student's present classes; the reason, translated, when nothing was enrolled: a wanted type
+// that no class has is named. A type without a ClassTypes row is not refused here: the
+// combination search alone decides which sections qualify.
 QString enrolLine(const BulkEnrolmentLine &line, engine::SectionBook &book)
 {
     if (!DM->EnrolleeExists(line.StudentID))
         return NoEnrolleeText(line.StudentID, true);
     const std::optional<QString> first = book.firstCombination(line.ClassTypes, line.StudentID);
-    if (!first)
+    if (!first) {
+        const QStringList unknown = book.typesWithoutSections(line.ClassTypes);
+        if (!unknown.isEmpty())
+            return TranslateText(QStringLiteral("no class has the class type %1"))
+                .arg(unknown.join(QStringLiteral(", ")));
         return TranslateText(QStringLiteral("no schedule without conflicts is available"));
+    }
     const QStringList present = book.classesOf(line.StudentID);
     const QChar tab(u'\t');
     for (int i = 0; i < CountFields(*first, tab); ++i) {

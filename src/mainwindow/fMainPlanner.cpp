@@ -57,7 +57,12 @@ void TForm1::AddPlannerItems(const std::vector<engine::PlannerEntry> &Entries)
 
 void TForm1::ShowFilterStatus()
 {
-    SetStatusPanel(0, ScheduleFilter->GetFilterCaption());
+    // The stored choices need not be what the planner applies: after Find Next it shows the
+    // student found.
+    SetStatusPanel(0,
+                   !m_foundCondition.isEmpty() && ScheduleFilter->Filter == m_foundCondition
+                       ? QStringLiteral("Student: ") + m_foundStudent + QLatin1Char(' ')
+                       : ScheduleFilter->GetFilterCaption());
     SetStatusPanel(1,
                    TranslateText(QStringLiteral("Term")) + QStringLiteral(": ")
                        + ScheduleFilter->TermFilter);

@@ -5,6 +5,7 @@
 #include "engine/DataMod.h"
 #include "engine/PlannerMove.h"
 #include "engine/RecordWords.h"
+#include "engine/ScheduleGrid.h"
 #include "engine/SqlValues.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
@@ -97,8 +98,12 @@ void TForm1::ApplyItemMove(widgets::PlannerItem *Item, int FromPos, int ToPos, i
 {
     const auto putBack = [&] {
         try {
-            Item->setStartTime(Planner1->cellToTime(FromPos, FromBegin));
-            Item->setEndTime(Planner1->cellToTime(FromPos, FromEnd));
+            // The class's own times where the tables still hold it: the cells' times would
+            // stretch it to the next period's start and change its place among its neighbours.
+            const std::optional<std::pair<int, int>> stored
+                = engine::StoredClassTimes(DM->tblClasses, Item->key());
+            Item->setStartTime(stored ? stored->first : Planner1->cellToTime(FromPos, FromBegin));
+            Item->setEndTime(stored ? stored->second : Planner1->cellToTime(FromPos, FromEnd));
             Item->setPosition(FromPos);
         } catch (const err::GeneralError &) {
             // The item's old cells are gone with a changed layout: show the tables' times.
@@ -115,6 +120,16 @@ void TForm1::ApplyItemMove(widgets::PlannerItem *Item, int FromPos, int ToPos, i
     try {
         s = Planner1->cellToTime(ToPos, ToBegin);
         e = Planner1->cellToTime(ToPos, ToEnd);
+        // A resized class ends where the last period it covers ends, not where the next one
+        // starts: the rows are the periods in order.
+        if (!KeepLength && ToEnd > ToBegin) {
+            const int lastStart = Planner1->cellToTime(ToPos, ToEnd - 1);
+            for (const engine::ClassPeriod &p : engine::ReadEveryDayPeriods(DM->tblClassTimes))
+                if (p.startMs == lastStart && p.endMs > lastStart && p.endMs < e) {
+                    e = p.endMs;
+                    break;
+                }
+        }
     } catch (const err::GeneralError &) {
         putBack();
         return;
@@ -244,9 +259,14 @@ void TForm1::Deleteclass1Click()
 void TForm1::Addclass1Click()
 {
     QString cls;
+    const widgets::PlannerItem *item = Planner1->selectedItem();
+    const QString question = item
+        ? TranslateText(QStringLiteral("Are you sure you want to add %1 to %2?"))
+              .arg(AppConfig->ClassTerm + QLatin1Char(' ') + item->key(),
+                   AppConfig->StudentTerm + QLatin1Char(' ') + ScheduleFilter->StudentFilter)
+        : QString();
     if (!StartPlannerCommand(MayEditFilteredEnrolment(),
-                             "Only Administrators may edit class enrollment.",
-                             QStringLiteral("Are you sure you want to add this class?"), cls))
+                             "Only Administrators may edit class enrollment.", question, cls))
         return;
     if (!DM->EnrolleeExists(ScheduleFilter->StudentFilter)) {
         ui::dialogs().showMessage(NoEnrolleeText(ScheduleFilter->StudentFilter));

@@ -24,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 TfrmSelectSched *frmSelectSched = nullptr;
@@ -106,6 +108,13 @@ void TfrmSelectSched::FormShow()
 {
     raise();
     activateWindow();
+    // Every candidate's classes show in full, as far as the screen allows.
+    const int lines = ListBox1->sizeHintForColumn(0) + 2 * ListBox1->frameWidth()
+        + ListBox1->verticalScrollBar()->sizeHint().width();
+    const QScreen *screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : lines;
+    ListBox1->setMinimumWidth(std::min(lines, room));
+    adjustSize();
     AddScheduleFunctions(
         frxReport1,
         [this](const QString &MethodName, const QVariantList &Params) {

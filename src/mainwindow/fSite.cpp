@@ -78,6 +78,9 @@ void TfrmSite::TakeFolderSecurity()
         CreateSecurityFile();
     LoadSecurity(*Secure);
     AppConfig->IsAdmin = !Secure->Enabled;
+    // Nobody is logged in to a folder without security: the previous folder's login ends here.
+    if (!Secure->Enabled)
+        Secure->UserName.clear();
 }
 
 TfrmSite::LoginState TfrmSite::CurrentLogin()

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 TfrmAccountsReceivable *frmAccountsReceivable = nullptr;
@@ -21,6 +22,31 @@ TfrmAccountsReceivable *frmAccountsReceivable = nullptr;
 namespace {
 
 const QString kStudentIndex = QStringLiteral("StudentID");
+
+// The payment types by their stored number.
+const QStringList &paymentTypes()
+{
+    static const QStringList names {QStringLiteral("Cash"), QStringLiteral("Check"),
+                                    QStringLiteral("Visa"), QStringLiteral("MC"),
+                                    QStringLiteral("Amex"), QStringLiteral("Discover")};
+    return names;
+}
+
+// Shows a stored payment type by its name, as the payment type box does.
+class PaymentTypeDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        bool number = false;
+        const int type = value.toInt(&number);
+        return number && type >= 0 && type < paymentTypes().size()
+            ? paymentTypes().at(type)
+            : QStyledItemDelegate::displayText(value, locale);
+    }
+};
 
 } // namespace
 
@@ -89,9 +115,7 @@ TfrmAccountsReceivable::TfrmAccountsReceivable(QWidget *parent) : QDialog(parent
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
     cboPaymentType = new QComboBox(this);
     cboPaymentType->setObjectName(QStringLiteral("cboPaymentType"));
-    cboPaymentType->addItems({QStringLiteral("Cash"), QStringLiteral("Check"),
-                              QStringLiteral("Visa"), QStringLiteral("MC"), QStringLiteral("Amex"),
-                              QStringLiteral("Discover")});
+    cboPaymentType->addItems(paymentTypes());
     // Nothing is shown, and Save stores no type, until an invoice is displayed.
     cboPaymentType->setCurrentIndex(-1);
     for (QWidget *designDisabled :
@@ -160,6 +184,9 @@ void TfrmAccountsReceivable::FormCreate()
     cboStudent->setCurrentIndex(-1);
     cboStudent->setEditText(QString());
     DBGrid1->setDataSet(DM->dsAccountsReceivable.DataSet);
+    DBGrid1->setItemDelegateForColumn(
+        DetailGridModel::columnOf(invoices.fieldIndex(QStringLiteral("PaymentType"))),
+        new PaymentTypeDelegate(DBGrid1));
     invoices.setIndexName(kStudentIndex);
     invoices.setRange({QString()}, {QString()});
 }

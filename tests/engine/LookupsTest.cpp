@@ -212,7 +212,7 @@ TEST_F(Lookups, GridRowsGoToTheScheduleTableWithColourAndWholeText)
     EXPECT_EQ(dm->tblScheduleTmp.field(9).asString(), QStringLiteral("12632256\t"));
 }
 
-TEST_F(Lookups, ClassInfoTextShowsNineLines)
+TEST_F(Lookups, ClassInfoTextShowsTenLinesWithTheEnrolment)
 {
     AppConfig->ClassTerm = QStringLiteral("Class");
     AppConfig->RoomTerm = QStringLiteral("Room");
@@ -221,11 +221,13 @@ TEST_F(Lookups, ClassInfoTextShowsNineLines)
     dm->GetClassInfoText(QStringLiteral("M1"));
     ASSERT_EQ(folder.dialogs->texts().size(), 1);
     const QStringList lines = folder.dialogs->texts().first().split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 9);
+    ASSERT_EQ(lines.size(), 10);
     EXPECT_EQ(lines[0], QStringLiteral("Class: M1 Algebra"));
     EXPECT_EQ(lines[1], QStringLiteral("Room: 101"));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("End time ")));
     EXPECT_EQ(lines[7], QStringLiteral("Capacity: 20"));
+    EXPECT_EQ(lines[8],
+              QStringLiteral("Enrolled: %1").arg(dm->GetClassEnrolmentCount(QStringLiteral("M1"))));
 }
 
 } // namespace

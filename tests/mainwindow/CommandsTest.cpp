@@ -70,7 +70,8 @@ INSERT INTO Requirements (ClassType, Days, StartTime, EndTime, InstructorID, Cla
 
 const QString kOldClasses[] = {QStringLiteral("C1 OLDR 08:00"), QStringLiteral("C2 R1 09:00")};
 const QString kTimetableQuestion
-    = QStringLiteral("Running this function will cause all classes to be reassigned. Continue?");
+    = QStringLiteral("The 2 classes will be deleted and replaced by the 1 class the requirements "
+                     "ask for; their 2 enrolments will be removed. Continue?");
 
 TEST_F(CommandsTest, TimetableReplacesTheClassesOnlyWhenConfirmedAndLeavesThePlanner)
 {
@@ -84,6 +85,11 @@ TEST_F(CommandsTest, TimetableReplacesTheClassesOnlyWhenConfirmedAndLeavesThePla
     dialogs->answer(ui::Answer::Yes);
     form->AutoSchedulebyRequirements1->trigger();
     EXPECT_EQ(classes(), QStringList {"XA R1 08:00"});
+    db::Query enrolments(DM->DB);
+    enrolments.setSql(QStringLiteral("SELECT COUNT(*) FROM StudentClasses"));
+    enrolments.open();
+    EXPECT_EQ(enrolments.field(0).asInteger(), 0);
+    enrolments.close();
     EXPECT_EQ(dialogs->texts(), QStringList(2, kTimetableQuestion));
     EXPECT_EQ(dialogs->captions(), QStringList(2, "Confirmation"));
     EXPECT_EQ(planner(), before);

@@ -253,6 +253,18 @@ TEST_F(EnrolmentTest, ACandidateThatCannotBeStoredIsNotEnrolledAtAll)
     EXPECT_EQ(enrolled("S1"), QStringList({"A2", "M1"}));
 }
 
+// A candidate of five classes shows whole in the list.
+TEST_F(EnrolmentTest, TheCandidateListIsWideEnoughForItsLines)
+{
+    auto selector = openSelector(QStringLiteral("S2"), true);
+    frmSelectClass = selector.get();
+    TfrmSelectSched sched;
+    sched.ListBox1->addItems({"ART-12C\tMATH-10A\tPE-10A\tMUSIC-9B\tDRAMA-11C", "A2\tM2"});
+    sched.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sched));
+    EXPECT_GE(sched.ListBox1->viewport()->width(), sched.ListBox1->sizeHintForColumn(0));
+}
+
 TEST_F(EnrolmentTest, AutomaticModeWithoutACandidateSaysSo)
 {
     auto dialog = openSelector(QStringLiteral("S1"), true);
@@ -326,7 +338,7 @@ TEST_F(EnrolmentTest, BulkEnrolmentEnrolsGoodLinesAndNamesTheOthers)
                            "Line 2: a double quote is not closed\n"
                            "Line 4: no student ID\n"
                            "Line 7: an empty class type has no sections, so no schedule\n"
-                           "Line 8: no schedule without conflicts is available\n"
+                           "Line 8: no class has the class type MUSIC\n"
                            "Line 9: already enrolled in M1\n"
                            "Line 10: already enrolled in A2\n"
                            "Line 11: no student with ID NOSUCH"});

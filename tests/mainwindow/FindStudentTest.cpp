@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FindStudentTest, FindShowsTheFirstMatchAndFindNextStepsToTheEnd)
 {
+    // A room chosen before: the status bar names the student shown instead.
+    ScheduleFilter->RoomFilter = QStringLiteral("R107");
     ModalScript script;
     script.then([](QDialog &d) {
         auto &dialog = static_cast<TfrmFind &>(d);
@@ -76,6 +78,7 @@ TEST_F(FindStudentTest, FindShowsTheFirstMatchAndFindNextStepsToTheEnd)
 
     form->RunCommand(form->FindNext1);
     EXPECT_EQ(ScheduleFilter->Filter, "[StudentID] = 'S2'");
+    EXPECT_EQ(form->StatusPanel(0), "Student: S2 ");
     EXPECT_TRUE(dialogs->texts().isEmpty());
     form->RunCommand(form->FindNext1);
     EXPECT_EQ(dialogs->texts(), QStringList {"No more Students match search criteria."});

@@ -217,6 +217,32 @@ TEST_F(PlannerWindowTest, AMoveKeepsTheClassLengthAndOnlyAResizeChangesIt)
     EXPECT_EQ(storedTimes("C1"), "09:40-10:00");
 }
 
+// Periods with a gap between them: a class stretched over two rows ends where the second period
+// ends, not where the next one starts.
+TEST_F(PlannerWindowTest, AResizeEndsWhereTheLastPeriodItCoversEnds)
+{
+    DM->DB.execute(QStringLiteral("UPDATE ClassTimes SET EndTime = '09:35' WHERE StartTime = "
+                                  "'08:50'"));
+    form->Planner1ItemSize(item("C1"), 1, 0, 1, 0, 2);
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+    EXPECT_EQ(storedTimes("C1"), "08:00-09:35");
+}
+
+// A refused drop puts the class back at its own times, which need not be its rows' times, so it
+// keeps its place among the period's classes.
+TEST_F(PlannerWindowTest, ARefusedDropPutsTheClassBackAtItsOwnTimes)
+{
+    DM->DB.execute(QStringLiteral("UPDATE Classes SET EndTime = '08:45' WHERE Class = 'C1'; "
+                                  "UPDATE Classes SET Days = 'Mo,Tu' WHERE Class = 'C2'"));
+    form->RefreshSchedule();
+    drag(at(1, 0), at(1, 3));
+    EXPECT_EQ(dialogs->texts(), QStringList {"This room already has a class at this time."});
+    ASSERT_TRUE(item("C1"));
+    EXPECT_EQ(item("C1")->startTime(), 8 * 3600000);
+    EXPECT_EQ(item("C1")->endTime(), (8 * 60 + 45) * 60000);
+    EXPECT_EQ(storedTimes("C1"), "08:00-08:45");
+}
+
 TEST_F(PlannerWindowTest, ADropOutsideTheCellsPutsTheItemBack)
 {
     widgets::PlannerItem *c1 = item("C1");
@@ -414,7 +440,9 @@ TEST_F(PlannerWindowTest, AddClassRefusesAFilterThatNamesNoStudent)
     form->Planner1->setSelectedItem(item("C1"));
     dialogs->answer(ui::Answer::Yes);
     form->Addclass1Click();
-    EXPECT_EQ(dialogs->texts().mid(1), QStringList {"No student with ID ZZZ"});
+    EXPECT_EQ(dialogs->texts(),
+              (QStringList {"Are you sure you want to add Class C1 to Student ZZZ?",
+                            "No student with ID ZZZ"}));
     db::Query q(DM->DB);
     q.setSql(QStringLiteral("SELECT COUNT(*) FROM StudentClasses WHERE StudentID = 'ZZZ'"));
     q.open();
@@ -463,7 +491,9 @@ TEST_F(PlannerWindowTest, DeleteClassAsksNamingTheClassAndWhatItTakesAway)
         const char *instructor;
         QString question;
     };
-    for (const Case &c : {Case {"", "", "", "Class C1 has 1 student enrolled. Delete it?"},
+    for (const Case &c : {Case {"", "", "",
+                                "Class C1 has 1 student enrolled. Delete it and its 1 "
+                                "enrolment?"},
                           Case {"S1", "", "", "Remove Student S1 from Class C1?"},
                           Case {"", "R1", "", "Remove Class C1 from Room R1?"},
                           Case {"", "", "I1", "Remove Instructor I1 from Class C1?"}}) {

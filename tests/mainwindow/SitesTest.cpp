@@ -264,6 +264,8 @@ TEST_F(SitesTest, ANewSiteOpensUnderSecurityAndLeadsBack)
     EXPECT_EQ(dialogs->texts(), QStringList {"There is no data set up for this location"});
     EXPECT_FALSE(Secure->Enabled);
     EXPECT_TRUE(AppConfig->IsAdmin);
+    // Nobody is logged in where security is off.
+    EXPECT_EQ(form->StatusPanel(2), "");
     EXPECT_TRUE(form->OpenSite1->isVisible());
     QStringList names;
     LoadSiteNames(names);

@@ -161,7 +161,8 @@ TEST_F(DataManagerSafety, DeletingAsksCancelFirstNamingTheRecordAndWhatUsesIt)
                             "Room 102 is used by 1 class.\nDelete the 2 selected records?",
                             "3 classes use records of this table.\n"
                             "Delete all records in the Rooms table?",
-                            "Class C1 has 2 students enrolled. Delete it?", "Delete Room 104?"}));
+                            "Class C1 has 2 students enrolled. Delete it and its 2 enrolments?",
+                            "Delete Room 104?"}));
     for (const auto &shown : folder.dialogs->shown()) {
         EXPECT_EQ(shown.buttons, ui::Buttons::OkCancel);
         EXPECT_EQ(shown.defaultButton, ui::Answer::Cancel);
@@ -507,6 +508,83 @@ TEST_F(KeyChanges, EditingAnotherRowPostsTheNewRowOrDropsItWhenEmpty)
     EXPECT_EQ(column(QStringLiteral("Rooms"), QStringLiteral("Description")),
               (QStringList {"", "Gym", "Hall 2", "Lab", "Library", "Studio"}));
     EXPECT_TRUE(folder.dialogs->texts().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A deleted student or class takes the rows that served only it, in the same write, after a
+// question that names them; Cancel keeps everything.
+TEST_F(DataManagerSafety, DeletingAStudentOrAClassTakesTheRowsThatServedOnlyIt)
+{
+    // StudentID, ClassID, GradeDate, PercentGrade, LetterGrade
+    folder.addRows(QStringLiteral("GradeBook"), {{"S1", "C1", "2026-01-05", 90, "A"}});
+    folder.addRows(QStringLiteral("StudentPreReqs"), {{"S1", "C0"}, {"S2", "C0"}});
+    TfrmTables &f = showView(TfrmTables::vStudents);
+    selectRows({0});
+    folder.dialogs->answer(ui::Answer::Cancel);
+    f.DeleteSelectedRecords1Click();
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("StudentClasses"), QStringLiteral("StudentID")).size(),
+              2);
+    folder.dialogs->answer(ui::Answer::Ok);
+    f.DeleteSelectedRecords1Click();
+
+    editTab(TfrmTables::vClasses);
+    folder.dialogs->answer(ui::Answer::Ok);
+    f.DBAdvNavigator1->BtnClick(widgets::DataNavigator::Delete);
+
+    const QString studentQuestion = QStringLiteral(
+        "Student S1 is enrolled in 1 class and has 1 grade. Delete it and its 1 enrolment, 1 "
+        "met prerequisite and 1 grade?");
+    EXPECT_EQ(folder.dialogs->texts(),
+              (QStringList {studentQuestion, studentQuestion,
+                            "Class C1 has 1 student enrolled. Delete it and its 1 enrolment?"}));
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("Students"), QStringLiteral("StudentID")).size(), 1);
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("StudentClasses"), QStringLiteral("StudentID")),
+              QStringList());
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("GradeBook"), QStringLiteral("StudentID")),
+              QStringList());
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("StudentPreReqs"), QStringLiteral("StudentID")),
+              QStringList {QStringLiteral("S2|C0")});
+}
+
+// Deleting every student says how many enrolments go with them.
+TEST_F(DataManagerSafety, DeletingAllStudentsNamesTheirEnrolments)
+{
+    TfrmTables &f = showView(TfrmTables::vStudents);
+    folder.dialogs->answer(ui::Answer::Cancel);
+    f.DeleteAllRecords1Click();
+    ASSERT_EQ(folder.dialogs->texts().size(), 1);
+    EXPECT_TRUE(folder.dialogs->texts().front().endsWith(
+        QStringLiteral("Delete all records in the Students table? Their 2 enrolments are deleted "
+                       "with them.")))
+        << folder.dialogs->texts().front().toStdString();
+}
+
+// A capacity that is no number and a repeated key in one Post: one box, for the first problem,
+// and nothing stored.
+TEST_F(DataManagerSafety, AValueThatIsNoNumberStopsThePostWithOneBox)
+{
+    QWidget &tab = editTab(TfrmTables::vRooms);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::mouseClick(form->DBAdvNavigator1->button(widgets::DataNavigator::Insert),
+                      Qt::LeftButton);
+    auto *id = tab.findChild<widgets::DataEdit *>("dbRoomID");
+    auto *capacity = tab.findChild<widgets::DataEdit *>("dbCapacity");
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(capacity, nullptr);
+    id->setFocus();
+    QTest::keyClicks(id, QStringLiteral("101"));
+    capacity->setFocus();
+    QTest::keyClicks(capacity, QStringLiteral("abc"));
+    QTest::mouseClick(form->DBAdvNavigator1->button(widgets::DataNavigator::Post), Qt::LeftButton);
+    QTest::qWait(50);
+    ASSERT_EQ(errors().size(), 1) << errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors().front().contains(QLatin1String("abc"))) << errors().front().toStdString();
+    click(widgets::DataNavigator::Cancel);
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("Rooms"), QStringLiteral("RoomID")).size(), 5);
 }
 
 } // namespace

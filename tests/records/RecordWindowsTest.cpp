@@ -115,7 +115,7 @@ TEST_F(RecordWindowsTest, AccountsShowTheChosenStudentsInvoicesWithTheCardMasked
     form.cboStudent->setEditText(QStringLiteral("S1"));
     const QStringList rows = GridRows(*form.DBGrid1);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("I1|S1|T1|120.00|2026-01-05|2026-01-20|2|"
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("I1|S1|T1|120.00|2026-01-05|2026-01-20|Visa|"
                                                   "************4444|12/27||")))
         << rows[0].toStdString();
     EXPECT_EQ(form.DBEdit7->text(), QStringLiteral("4111222233334444"));

@@ -2,6 +2,7 @@
 
 #include "platform/db/Crypto.h"
 #include "platform/db/Database.h"
+#include "platform/db/DependentRows.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/KeyWording.h"
 #include "platform/db/detail/ColumnCrypto.h"
@@ -10,6 +11,7 @@
 #include "platform/errors/Exceptions.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace db {
 
@@ -427,6 +429,9 @@ void DataSet::post()
     checkActive();
     if (m_state == DataSetState::Browse)
         return;
+    const std::vector<DataSetObserver *> observers = m_observers;
+    for (DataSetObserver *observer : observers)
+        observer->beforePost(*this);
     checkRequired(m_buffer);
     checkRow(m_buffer);
     const bool inserting = m_state == DataSetState::Insert;
@@ -796,13 +801,31 @@ void DataSet::stepWrite(detail::Stmt &stmt, const QString &table, const QStringL
 
 void DataSet::deleteRow(const QString &schema, const QString &table, qint64 rowid)
 {
+    const std::vector<DependentRows> dependents
+        = schema == QLatin1String("main") ? dependentRowsOf(table) : std::vector<DependentRows> {};
+    std::optional<Transaction> transaction;
+    if (!dependents.empty())
+        transaction.emplace(m_db);
+    for (const DependentRows &rows : dependents) {
+        detail::Stmt dependent = m_db.connection().prepare(
+            QStringLiteral(
+                "DELETE FROM main.%1 WHERE %2 = (SELECT %3 FROM main.%4 WHERE rowid = ?)")
+                .arg(detail::quoted(rows.table), detail::quoted(rows.field),
+                     detail::quoted(rows.key), detail::quoted(table)));
+        dependent.bindInt(1, rowid);
+        dependent.step();
+    }
     detail::Stmt &stmt = statements().get(m_db.connection(), "-delete", [&] {
         return QStringLiteral("DELETE FROM %1.%2 WHERE rowid = ?")
             .arg(detail::quoted(schema), detail::quoted(table));
     });
-    const detail::ResetOnExit reset(stmt);
-    stmt.bindInt(1, rowid);
-    stmt.step();
+    {
+        const detail::ResetOnExit reset(stmt);
+        stmt.bindInt(1, rowid);
+        stmt.step();
+    }
+    if (transaction)
+        transaction->commit();
 }
 
 bool switchObserved(DataSetObserver &observer, DataSet *&current, DataSet *next)

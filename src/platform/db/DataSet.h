@@ -37,6 +37,9 @@ public:
     // when the data set moves, begins or cancels an edit (field -1), or when field `field` of the
     // edit buffer is set. For controls bound to the current row.
     virtual void recordChanged(DataSet &, int /*field*/) { }
+    // Told before the edit buffer is posted: a control still holding a value it could not write
+    // writes it now, and what it throws stops the post.
+    virtual void beforePost(DataSet &) { }
 };
 
 class DataSet;

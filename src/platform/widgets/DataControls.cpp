@@ -97,6 +97,12 @@ void FieldLink::writePending()
         store(m_pendingValue);
 }
 
+void FieldLink::tryWritePending()
+{
+    if (m_pending)
+        write(m_pendingValue);
+}
+
 namespace {
 
 // The most characters a control may take for field `index` of `set`: a string field's size, else
@@ -129,7 +135,7 @@ DataEdit::DataEdit(QWidget *parent)
 void DataEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    err::guarded([this] { m_link.writePending(); });
+    m_link.tryWritePending();
 }
 
 DataCheckBox::DataCheckBox(const QString &caption, QWidget *parent)
@@ -184,7 +190,7 @@ void DataComboBox::writeText(const QString &text)
 void DataComboBox::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
-    err::guarded([this] { m_link.writePending(); });
+    m_link.tryWritePending();
 }
 
 DataLookupComboBox::DataLookupComboBox(QWidget *parent)

@@ -38,12 +38,17 @@ public:
     // Writes the user's value (beginning an edit first). False when the field refused it; the
     // value then stays pending for writePending().
     bool write(const QVariant &value);
-    // Writes a refused value again; its error passes to the caller.
+    // Writes a refused value again; its error passes to the caller. Also done before the data
+    // set posts, so a post never stores the field without the user's value.
     void writePending();
+    // writePending() that keeps the value pending, unreported, when the field refuses it again:
+    // the post reports it, once.
+    void tryWritePending();
 
 private:
     void dataSetChanged(db::DataSet &) override { }
     void recordChanged(db::DataSet &set, int field) override;
+    void beforePost(db::DataSet &) override { writePending(); }
     void store(const QVariant &value);
     void reload();
 
