@@ -317,6 +317,7 @@ TEST(ExportFileTest, TheHiddenNameKeepsAtMost100BytesOfTheTargetsNameInWholeChar
     };
     const std::vector<Case> cases {
         {"short", QStringLiteral("list.pdf"), QStringLiteral("list.pdf")},
+        {"percent signs", QStringLiteral("list %1 %2.pdf"), QStringLiteral("list %1 %2.pdf")},
         {"ASCII", QString(300, u'a') + QStringLiteral(".pdf"), QString(100, u'a')},
         // 244 bytes: 33 characters of 3 bytes are kept.
         {"CJK", cjk + QStringLiteral(".txt"), cjk.left(33)},
@@ -331,6 +332,7 @@ TEST(ExportFileTest, TheHiddenNameKeepsAtMost100BytesOfTheTargetsNameInWholeChar
         const QString hidden
             = QFileInfo(QFile::decodeName(hiddenTemporaryName(dir.filePath(c.name)))).fileName();
         EXPECT_TRUE(hidden.startsWith(u'.' + c.kept + u'.')) << hidden.toStdString();
+        EXPECT_TRUE(hidden.endsWith(QLatin1String(".kestrova.tmp"))) << hidden.toStdString();
         EXPECT_EQ(hidden.size(), c.kept.size() + 23);
         EXPECT_LE(QFile::encodeName(hidden).size(), 123);
     }

@@ -223,11 +223,11 @@ void removeSeriesFiles(int fd)
 QByteArray hiddenTemporaryName(const QString &path)
 {
     const QFileInfo info(path);
-    return QFile::encodeName(info.dir().filePath(
-        QStringLiteral(".%1.%2%3")
-            .arg(keptStart(info.fileName()))
-            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
-            .arg(kMarker)));
+    const QString unique
+        = QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    // Joined, not substituted: a name may hold "%1" itself.
+    return QFile::encodeName(info.dir().filePath(QLatin1Char('.') + keptStart(info.fileName())
+                                                 + QLatin1Char('.') + unique + kMarker));
 }
 
 bool lockExclusively(int fd)
