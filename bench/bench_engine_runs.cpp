@@ -108,23 +108,7 @@ void assignmentRuns(const char *name, const bench::ReferenceSchool &school, cons
 
     QDir().mkpath(data);
     bench::fillSchoolFolder(data, school);
-    {
-        db::Database database;
-        database.setDirectory(data);
-        database.connect();
-        db::Transaction transaction(database);
-        db::Query update(database);
-        update.setSql(QStringLiteral("UPDATE Classes SET Room = :R WHERE Class = :C"));
-        for (const engine::AssignmentClass &c : school.classes) {
-            const auto room = std::find_if(
-                school.rooms.begin(), school.rooms.end(),
-                [&](const engine::RoomOffer &offer) { return offer.capacity == c.roomCapacity; });
-            update.setParam(QStringLiteral("R"), room->id);
-            update.setParam(QStringLiteral("C"), c.key);
-            update.execSql();
-        }
-        transaction.commit();
-    }
+    bench::placeInGeneratedRooms(data, school);
     AppConfig->DataDir = data;
     TDM dm;
     const auto whole = [&](const char *label, void (TDM::*run)(), const char *field) {

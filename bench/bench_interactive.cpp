@@ -1,6 +1,7 @@
 // Every interactive path of the program, and the runs behind the Assign commands, on the reference
 // school and on the large school, each against the raw SQLite reads (and writes) the same path
-// needs, in the same run. Each line prints our time, the raw time and their ratio.
+// needs, in the same run. Each line prints our time, the raw time and their ratio; under the
+// table, how the instructor and room runs ended.
 #include "BenchSupport.h"
 #include "support/MemoryProbe.h"
 #include "support/RawStatement.h"
@@ -45,6 +46,7 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -59,14 +61,19 @@ constexpr int kPageRows = 40;
 class YesDialogs : public ui::DialogService
 {
 public:
-    ui::Answer messageBox(const QString &, const QString &, ui::Icon, ui::Buttons buttons,
+    ui::Answer messageBox(const QString &text, const QString &, ui::Icon, ui::Buttons buttons,
                           std::optional<ui::Answer>) override
     {
+        if (buttons == ui::Buttons::Ok)
+            lastMessage = text;
         return buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Yes;
     }
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString folderName(const QString &, const QString &) override { return {}; }
+
+    // The last message shown with only an OK button.
+    QString lastMessage;
 };
 
 // Answers as YesDialogs does and gives `path` to every file-open dialog.
@@ -423,6 +430,29 @@ QStringList rawEnrolmentRows(sqlite3 *db)
     return all;
 }
 
+// The dialogs installed for the run.
+YesDialogs &answers()
+{
+    return static_cast<YesDialogs &>(ui::dialogs());
+}
+
+// How the assignment run just timed ended: every section given a `field`, or the message the
+// run showed since the last call. The raw run after it writes back the values it reads, so the
+// count stays true.
+QString runEnd(sqlite3 *db, const char *field)
+{
+    RawStatement empty(db, "SELECT count(*), sum(" + QByteArray(field) + " = '') FROM Classes");
+    empty.step();
+    const QString sections = empty.text(0);
+    const QString unassigned = empty.text(1);
+    empty.reset();
+    const QString message = std::exchange(answers().lastMessage, QString());
+    if (unassigned == QLatin1String("0") && message.isEmpty())
+        return QStringLiteral("assigned all %1 sections").arg(sections);
+    return QStringLiteral("%1 of %2 sections unassigned, \"%3\"")
+        .arg(unassigned, sections, message);
+}
+
 // An assignment run's reads and writes: the term's classes, the candidates, one update per class.
 void rawAssignmentRun(sqlite3 *db, const char *candidates, const char *field)
 {
@@ -690,17 +720,24 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
         Form1 = nullptr;
     });
 
+    // The instructor run has an assignment to find only with the rooms the generator placed the
+    // sections in (see placeInGeneratedRooms).
+    bench::placeInGeneratedRooms(data, school);
+    std::vector<QString> runEnds;
     {
         TDM dm;
         lines.push_back({"group run", bench::secondsOf([&] { dm.AssignGroups(); }, 1),
                          bench::secondsOf([&] { rawAssignGroups(raw); }, 1)});
+        answers().lastMessage.clear();
         lines.push_back(
             {"instructor run", bench::secondsOf([&] { dm.AssignInstructors(); }, 1),
              bench::secondsOf(
                  [&] { rawAssignmentRun(raw, "SELECT * FROM Instructors", "Instructor"); }, 1)});
+        runEnds.push_back(QStringLiteral("instructor run: ") + runEnd(raw, "Instructor"));
         lines.push_back(
             {"room run", bench::secondsOf([&] { dm.AssignRooms(); }, 1),
              bench::secondsOf([&] { rawAssignmentRun(raw, "SELECT * FROM Rooms", "Room"); }, 1)});
+        runEnds.push_back(QStringLiteral("room run: ") + runEnd(raw, "Room"));
 
         db::Table largest(dm.DB, QStringLiteral("StudentClasses"));
         largest.open();
@@ -746,6 +783,8 @@ void runSchool(const char *name, const bench::SchoolSize &size, const QString &r
     }
     sqlite3_close(raw);
     printLines(name, lines);
+    for (const QString &end : runEnds)
+        std::printf("%s\n", qPrintable(end));
     std::printf("main window with its lists: peak %.0f MB above the start\n",
                 double(window.peakKb) / 1024);
     ScheduleFilter.reset();

@@ -121,6 +121,25 @@ void fillSchoolFolder(const QString &folder, const ReferenceSchool &school)
     transaction.commit();
 }
 
+void placeInGeneratedRooms(const QString &folder, const ReferenceSchool &school)
+{
+    db::Database database;
+    database.setDirectory(folder);
+    database.connect();
+    db::Transaction transaction(database);
+    db::Query update(database);
+    update.setSql(QStringLiteral("UPDATE Classes SET Room = :R WHERE Class = :C"));
+    for (const engine::AssignmentClass &c : school.classes) {
+        const auto room = std::find_if(
+            school.rooms.begin(), school.rooms.end(),
+            [&](const engine::RoomOffer &offer) { return offer.capacity == c.roomCapacity; });
+        update.setParam(QStringLiteral("R"), room->id);
+        update.setParam(QStringLiteral("C"), c.key);
+        update.execSql();
+    }
+    transaction.commit();
+}
+
 QStringList pickEnrolments(const ReferenceSchool &school, const QString &term, int grade, int count)
 {
     QSet<QString> typesOfGrade;

@@ -18,6 +18,14 @@ namespace bench {
 
 void fillSchoolFolder(const QString &folder, const ReferenceSchool &school);
 
+// Puts every section of the folder in a room of the capacity the generator placed it in, in
+// place of the round-robin rooms. The instructor run reads a class's room for the instructors'
+// largest rooms (MaxClassSize), and with the round-robin rooms the large school has no
+// instructor assignment: two Thursday sections of one class type share a room of 40 while only
+// two instructors teach the type and one of them takes rooms up to 38, so the other would teach
+// the type twice that day. With these rooms the generator's own assignment holds.
+void placeInGeneratedRooms(const QString &folder, const ReferenceSchool &school);
+
 // Every-day half-hour periods from 08:00 to 16:00, the one at 10:00 a break, as ClassTimes rows.
 void writeHalfHourPeriods(db::Database &database);
 

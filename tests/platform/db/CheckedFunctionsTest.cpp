@@ -1,11 +1,16 @@
 // The connection's own instr, replace, trim, like, glob and printf give what SQLite's built-in
-// ones give (the expected values were taken from SQLite's), and stop with the time limit's or the
-// value limit's message when one call of them on user SQL would run far past the limit.
+// ones give (the expected values were taken from SQLite's; printf's near the length limit are
+// compared with SQLite's own on a plain connection), and stop with the time limit's or the value
+// limit's message when one call of them on user SQL would run far past the limit.
 #include "DbFixture.h"
 
 #include "platform/db/Query.h"
 #include "platform/db/TimeLimit.h"
 #include "platform/errors/Exceptions.h"
+
+#include <sqlite3.h>
+
+#include <optional>
 
 using namespace dbtest;
 
@@ -143,6 +148,53 @@ class CheckedFunctions : public DbFixture, public ::testing::WithParamInterface<
 {
 };
 
+// Formats whose widths and precisions ask for more than the value limit of user SQL, or come
+// near it, while SQLite makes a short text of some: a text's precision only cuts it, "%%" and
+// "%n" ignore theirs, and SQLite stops at a conversion it does not know.
+const char *const kNearTheLimit[] = {
+    "printf('%.9000000s', 'abc')",
+    "printf('%.2000000000s|%.*s', 'abc', 2000000000, 'de')",
+    "printf('%.2000000000q|%.2000000000Q|%.2000000000w|%.2000000000z', 'a''b', NULL, 'c\"d', 'e')",
+    "printf('%.2000000000%|%.2000000000n|%-.2000000000%|')",
+    "printf('%s%T%.2000000000c%2000000000d', 'ab', 'x', 1)",
+    "printf('ab%l.2000000000c', 'x')",
+    "format('%.9000000s|%5%|%.3c', 'abc', 'é')",
+    "printf('%!.9000000f|%.9000000g', 1.5, 1.0)",
+    "printf('%.9000000f', 1.5)",
+    "printf('%.8388000d', 7)",
+    "printf('%.8388600d', 7)",
+    "printf('%,.6000000d', 7)",
+    "printf('%8388700d', 7)",
+    "printf('%.4000000c', 'é')",
+    "printf('%.8388000c', 'é')",
+    "printf('%8388606s|', 'a')",
+    "printf('%-8388607s|', 'a')",
+    "printf('%.*c%.*c', 5000000, 'a', 5000000, 'b')",
+    "printf('%s%s', printf('%.4000000c', 'a'), printf('%.4388607c', 'b'))",
+    "printf('')",
+    "printf('%T')",
+    "printf('%.20n')",
+};
+
+// SQLite's own result of `expression` on a plain connection whose values may be `limit` bytes
+// long; nullopt for NULL.
+std::optional<QByteArray> sqlitesOwn(const char *expression, int limit)
+{
+    sqlite3 *plain = nullptr;
+    sqlite3_open(":memory:", &plain);
+    sqlite3_limit(plain, SQLITE_LIMIT_LENGTH, limit);
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QByteArray("SELECT ") + expression;
+    std::optional<QByteArray> value;
+    if (sqlite3_prepare_v2(plain, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+        value = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
+                           sqlite3_column_bytes(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(plain);
+    return value;
+}
+
 } // namespace
 
 TEST_F(DbFixture, CheckedFunctionsGiveWhatTheBuiltInOnesGive)
@@ -160,6 +212,34 @@ TEST_F(DbFixture, CheckedFunctionsGiveWhatTheBuiltInOnesGive)
                 got = QStringLiteral("ERROR");
             }
             EXPECT_EQ(got, QString::fromUtf8(c.quoted)) << c.expression;
+        }
+    }
+}
+
+// SQLite's own printf gives NULL for a value past the limit, and the checked one then fails with
+// the value limit's message; every other result is SQLite's.
+TEST_F(DbFixture, CheckedPrintfNearTheValueLimitGivesWhatSQLitesOwnGives)
+{
+    for (const char *expression : kNearTheLimit) {
+        SCOPED_TRACE(expression);
+        const std::optional<QByteArray> limited = sqlitesOwn(expression, db::kUserSqlValueLimit);
+        const bool tooBig = !limited && sqlitesOwn(expression, 1'000'000'000);
+        db::Query query(db);
+        query.setAccess(db::SqlAccess::ReadOnly);
+        query.setSql(QStringLiteral("SELECT v IS NULL AS n, v FROM (SELECT %1 AS v)")
+                         .arg(QString::fromUtf8(expression)));
+        try {
+            query.open();
+            EXPECT_FALSE(tooBig) << "SQLite's own makes a value past the limit";
+            EXPECT_EQ(query.field(0).asInteger() == 1, !limited);
+            if (limited) {
+                EXPECT_TRUE(query.field(1).asString() == QString::fromUtf8(*limited))
+                    << "gave " << query.field(1).asString().left(40).toStdString() << ", not "
+                    << limited->left(40).toStdString();
+            }
+        } catch (const err::EngineError &e) {
+            EXPECT_TRUE(tooBig) << e.message().toStdString();
+            EXPECT_EQ(e.message(), kTooLarge);
         }
     }
 }

@@ -1,37 +1,51 @@
 // The checked printf(format, ...) and format(format, ...). SQLite's own one repeats a "%c" as
 // often as its precision asks even after the result has passed the length limit (two thousand
 // million times for "%.*c"), and gives NULL, without an error, for a result past that limit.
-// The checked one refuses a format whose widths and precisions ask for more than the length
-// limit, then lets SQLite's own printf, on a private in-memory connection, make the text from a
-// format that starts with one marker character, so that a NULL there can only mean a result too
-// long, which fails with SQLite's "too big" error.
+// The checked one refuses at once a format whose result is sure to pass the length limit, then
+// lets SQLite's own printf, on a private in-memory connection under the same limit, make the
+// text; where that gives NULL, the same format behind one marker character tells an empty result
+// from one too long, which fails with SQLite's "too big" error.
 #include "platform/db/detail/CheckedFunctions.h"
 
 #include "platform/db/detail/Connection.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <vector>
 
 namespace db::detail {
 
 namespace {
 
-// The conversions that take an argument; "%" and "n" take none, any other letter ends the
-// format.
-bool takesArgument(char c)
+// The conversions SQLite's printf makes for SQL; at any other letter it stops.
+bool isConversion(char c)
 {
-    return c != 0 && QByteArrayView("dsgzqQwcouxXfeEGipr").contains(c);
+    return c != 0 && QByteArrayView("dsgzqQwcouxXfeEGipr%n").contains(c);
 }
 
-// The sum of the widths and precisions that `format` asks for, read as SQLite reads them: from
-// digits of the format, or from the next argument for a "*".
-qint64 requestedLength(const char *f, int argc, sqlite3_value **argv)
+// The fewest bytes SQLite's printf writes for one conversion: a field is padded to its width
+// (never for "%n"); numbers are padded with zeros to their precision and "%c" repeats its
+// character as often as the precision asks, while the precision of a text only cuts it and that
+// of a floating point number can lose its zeros.
+qint64 leastLength(char conversion, qint64 width, qint64 precision)
+{
+    if (conversion == 'n')
+        return 0;
+    if (QByteArrayView("cdiuxXopr").contains(conversion))
+        return std::max(width, precision);
+    return width;
+}
+
+// The fewest bytes SQLite's printf writes for `format` with the arguments after the first of
+// `argv`, read as SQLite reads it: the widths and precisions from digits of the format or from
+// the next argument for a "*", up to the first conversion it stops at.
+qint64 leastResultLength(const char *f, int argc, sqlite3_value **argv)
 {
     int used = 1;
     const auto nextInt
         = [&]() -> int { return used < argc ? int(sqlite3_value_int64(argv[used++])) : 0; };
-    qint64 requested = 0;
+    qint64 least = 0;
     for (; *f; ++f) {
         if (*f != '%')
             continue;
@@ -110,15 +124,13 @@ qint64 requestedLength(const char *f, int argc, sqlite3_value **argv)
                 break;
             }
         } while (!done && (c = *++f) != 0);
-        requested += width + precision;
-        if (c == '%' || c == 'n')
-            continue;
-        if (!takesArgument(c))
+        if (!isConversion(c))
             break;
-        if (used < argc)
+        least += leastLength(c, width, precision);
+        if (c != '%' && c != 'n' && used < argc)
             ++used;
     }
-    return requested;
+    return least;
 }
 
 // SQLite's own printf or format on a private in-memory connection, one statement per number of
@@ -136,9 +148,9 @@ public:
     PrintfEvaluator(const PrintfEvaluator &) = delete;
     PrintfEvaluator &operator=(const PrintfEvaluator &) = delete;
 
-    // The statement "SELECT name(?1, ..., ?argc)" under the length limit `limit`; nullptr when
-    // it cannot be made (out of memory).
-    sqlite3_stmt *statement(int argc, int limit)
+    // The statement "SELECT name(?1, ..., ?argc)"; nullptr when it cannot be made (out of
+    // memory).
+    sqlite3_stmt *statement(int argc)
     {
         if (!m_db
             && sqlite3_open_v2(":memory:", &m_db,
@@ -146,7 +158,6 @@ public:
                                nullptr)
                 != SQLITE_OK)
             return nullptr;
-        sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, limit);
         if (m_statements.size() <= size_t(argc))
             m_statements.resize(size_t(argc) + 1, nullptr);
         sqlite3_stmt *&stmt = m_statements[size_t(argc)];
@@ -160,6 +171,9 @@ public:
         return stmt;
     }
 
+    // The longest text the statements may make from then on.
+    void setLengthLimit(int limit) { sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, limit); }
+
     Connection *const conn;
 
 private:
@@ -172,7 +186,9 @@ private:
 bool evaluate(sqlite3_stmt *stmt, const QByteArray &format, int argc, sqlite3_value **argv)
 {
     sqlite3_reset(stmt);
-    sqlite3_bind_text(stmt, 1, format.constData(), int(format.size()), SQLITE_TRANSIENT);
+    if (sqlite3_bind_text(stmt, 1, format.constData(), int(format.size()), SQLITE_TRANSIENT)
+        != SQLITE_OK)
+        return false;
     for (int i = 1; i < argc; ++i)
         sqlite3_bind_value(stmt, i + 1, argv[i]);
     return sqlite3_step(stmt) == SQLITE_ROW;
@@ -190,31 +206,32 @@ void printfFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (!format)
         return;
     const int limit = lengthLimit(ctx);
-    if (requestedLength(format, argc, argv) > limit) {
+    if (leastResultLength(format, argc, argv) > limit) {
         sqlite3_result_error_toobig(ctx);
         return;
     }
-    sqlite3_stmt *stmt = evaluator->statement(argc, limit + 1);
+    sqlite3_stmt *stmt = evaluator->statement(argc);
     if (!stmt) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
     const QByteArray plain(format);
-    if (!evaluate(stmt, '.' + plain, argc, argv)) {
-        sqlite3_result_error(ctx, "printf failed", -1);
-        sqlite3_reset(stmt);
-        return;
-    }
-    const auto *marked = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-    const int size = sqlite3_column_bytes(stmt, 0);
-    if (!marked) {
-        sqlite3_result_error_toobig(ctx);
-    } else if (size > 1) {
-        sqlite3_result_text(ctx, marked + 1, size - 1, SQLITE_TRANSIENT);
-    } else if (evaluate(stmt, plain, argc, argv)) {
-        // An empty result is NULL or an empty text, as SQLite's own gives it.
+    evaluator->setLengthLimit(limit);
+    bool made = evaluate(stmt, plain, argc, argv);
+    if (made && sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
         sqlite3_result_value(ctx, sqlite3_column_value(stmt, 0));
+    } else if (made) {
+        // NULL is an empty result or one too long; behind the marker, only the first gives the
+        // marker alone.
+        evaluator->setLengthLimit(limit + 1);
+        made = evaluate(stmt, '.' + plain, argc, argv);
+        if (made && sqlite3_column_bytes(stmt, 0) == 1)
+            sqlite3_result_null(ctx);
+        else if (made)
+            sqlite3_result_error_toobig(ctx);
     }
+    if (!made)
+        sqlite3_result_error(ctx, "printf failed", -1);
     sqlite3_reset(stmt);
 }
 

@@ -185,9 +185,7 @@ ExportSeries::ExportSeries(const QString &firstPath) : m_firstPath(firstPath)
 ExportSeries::~ExportSeries()
 {
     m_current.reset();
-    const QDir folder(QFile::decodeName(m_folder));
-    for (const QString &file : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        ::unlink(QFile::encodeName(folder.filePath(file)).constData());
+    removeSeriesFiles(m_folderFd);
     ::rmdir(m_folder.constData());
     ::close(m_folderFd);
 }
@@ -203,45 +201,95 @@ void ExportSeries::finishCurrent()
 ExportFile &ExportSeries::add(const QString &path)
 {
     finishCurrent();
-    const QByteArray staged = m_folder + "/new-" + QByteArray::number(qulonglong(m_entries.size()));
-    m_current.reset(new ExportFile(path, staged));
-    m_entries.push_back({path, QFile::encodeName(path), staged, {}, false});
+    const QByteArray staged = stagedName(m_entries.size());
+    m_current.reset(new ExportFile(path, m_folder + '/' + staged));
+    m_entries.push_back({path, QFile::encodeName(path), staged, false, false});
     return *m_current;
+}
+
+QByteArray ExportSeries::stagedName(std::size_t index)
+{
+    return "new-" + QByteArray::number(qulonglong(index));
+}
+
+void ExportSeries::writePlan()
+{
+    QList<SeriesPlanEntry> plan;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry &e = m_entries[i];
+        struct stat st;
+        if (::fstatat(m_folderFd, e.staged.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            cannotCreate(e.path, systemReason(errno));
+        plan.push_back({qint64(i), quint64(st.st_dev), quint64(st.st_ino),
+                        QFile::encodeName(QFileInfo(e.path).fileName())});
+    }
+    const QByteArray text = writeSeriesPlan(plan);
+    const int fd
+        = ::openat(m_folderFd, kSeriesPlanName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        cannotCreate(m_firstPath, systemReason(errno));
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t n = writeCall(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            cannotCreate(m_firstPath, systemReason(error));
+        }
+        done += n;
+    }
+    ::close(fd);
 }
 
 void ExportSeries::restore(std::size_t count)
 {
     for (std::size_t i = count; i-- > 0;) {
         Entry &e = m_entries[i];
-        if (!e.aside.isEmpty())
-            ::rename(e.aside.constData(), e.target.constData());
-        else if (e.placed)
+        if (e.aside) {
+            if (::renameat(m_folderFd, seriesAsideName(qsizetype(i)).constData(), AT_FDCWD,
+                           e.target.constData())
+                == 0)
+                e.aside = false;
+        } else if (e.placed) {
             ::unlink(e.target.constData());
+        }
     }
 }
 
 void ExportSeries::commit()
 {
     finishCurrent();
+    // Written before any file moves, so that the next export can put back what a program
+    // killed during the renames below had moved aside.
+    writePlan();
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         Entry &e = m_entries[i];
         struct stat st;
         // A folder in the way is never moved: the rename below fails on it.
         if (::lstat(e.target.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-            const QByteArray aside = m_folder + "/old-" + QByteArray::number(qulonglong(i));
-            if (::rename(e.target.constData(), aside.constData()) != 0) {
+            if (::renameat(AT_FDCWD, e.target.constData(), m_folderFd,
+                           seriesAsideName(qsizetype(i)).constData())
+                != 0) {
                 const int error = errno;
                 restore(i);
                 cannotCreate(e.path, systemReason(error));
             }
-            e.aside = aside;
+            e.aside = true;
         }
-        if (::rename(e.staged.constData(), e.target.constData()) != 0) {
+        if (::renameat(m_folderFd, e.staged.constData(), AT_FDCWD, e.target.constData()) != 0) {
             const int error = errno;
             restore(i + 1);
             cannotCreate(e.path, systemReason(error));
         }
         e.placed = true;
+    }
+    // Every file is in place: the ones they replaced go, even should the program be killed now.
+    ::renameat(m_folderFd, kSeriesPlanName, m_folderFd, kSeriesPlacedName);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (std::exchange(m_entries[i].aside, false))
+            ::unlinkat(m_folderFd, seriesAsideName(qsizetype(i)).constData(), 0);
     }
 }
 

@@ -60,10 +60,12 @@ private:
     QString m_failure; // the system's reason for the first write that failed
 };
 
-// Several files written all or nothing, such as the pages of a picture export. Each is written
-// whole into a hidden folder beside the targets before the next is started, so few files are
-// open whatever their number; once all are written they are renamed into place, the files they
-// replace moved aside first and put back when a rename fails.
+// Several files written all or nothing, such as the pages of a picture export, all in the folder
+// of the first. Each is written whole into a hidden folder beside the targets before the next is
+// started, so few files are open whatever their number; once all are written they are renamed
+// into place, the files they replace moved aside first and put back when a rename fails. A plan
+// of the renames, written into the hidden folder first, lets the next export put back what a
+// series killed during its renames had moved aside.
 class ExportSeries
 {
 public:
@@ -81,7 +83,10 @@ public:
     void commit();
 
 private:
+    static QByteArray stagedName(std::size_t index);
     void finishCurrent();
+    // Records the renames of commit(); throws when it cannot.
+    void writePlan();
     // Puts back the first `count` targets, in reverse order.
     void restore(std::size_t count);
 
@@ -93,8 +98,8 @@ private:
     {
         QString path;
         QByteArray target;
-        QByteArray staged;
-        QByteArray aside; // where the file it replaces waits; empty when it replaced none
+        QByteArray staged; // in the hidden folder
+        bool aside; // the file it replaces waits in the hidden folder
         bool placed;
     };
     std::vector<Entry> m_entries;
