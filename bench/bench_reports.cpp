@@ -27,6 +27,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr unsigned kSeed = 2024;
@@ -100,6 +102,39 @@ void readEnrolments()
     benchmark::DoNotOptimize(fields);
 }
 
+// Wall-clock and processor seconds (all threads of the process) of one run of some work.
+struct Part
+{
+    double seconds = 0;
+    double processorSeconds = 0;
+};
+
+double processorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds
+        = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+template<typename Work> Part partOf(Work &&work)
+{
+    const double processor = processorSeconds();
+    Part part;
+    part.seconds = bench::secondsOf(work, 1);
+    part.processorSeconds = processorSeconds() - processor;
+    return part;
+}
+
+// Empties every object's script, so that the layout alone is measured.
+void clearScripts(report::Template &t)
+{
+    for (report::Band &band : t.bands)
+        for (report::ReportObject &object : band.objects)
+            object.beforePrint.clear();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -138,12 +173,16 @@ int main(int argc, char **argv)
 
         const double read = bench::secondsOf([] { readEnrolments(); }, 1);
         double fill = 0;
+        Part prepare;
+        Part exported;
         int pages = 0;
         const bench::Footprint whole = bench::footprintOf([&] {
             fill = bench::secondsOf([&] { rep.PrepareReportData(); }, 1);
-            const report::PreparedReport prepared = rep.frxReport1.prepare();
+            report::PreparedReport prepared;
+            prepare = partOf([&] { prepared = rep.frxReport1.prepare(); });
             pages = prepared.pageCount();
-            report::exportReport(prepared, report::ExportFormat::Pdf, pdf);
+            exported
+                = partOf([&] { report::exportReport(prepared, report::ExportFormat::Pdf, pdf); });
         });
         std::printf("%zu students, %d pages, %lld bytes of PDF\n", school.students.size(), pages,
                     static_cast<long long>(QFile(pdf).size()));
@@ -152,6 +191,17 @@ int main(int argc, char **argv)
                           read);
         std::printf("whole run %.2f s, peak memory %ld MB above the start\n", whole.seconds,
                     whole.peakKb / 1024);
+        const Part plain = partOf([&] {
+            clearScripts(rep.frxReport1.reportTemplate());
+            benchmark::DoNotOptimize(rep.frxReport1.prepare().pageCount());
+        });
+        std::printf("parts: fill %.2f s, prepare %.2f s (processor %.2f s), PDF export %.2f s "
+                    "(processor %.2f s)\n",
+                    fill, prepare.seconds, prepare.processorSeconds, exported.seconds,
+                    exported.processorSeconds);
+        std::printf("prepare without the template's scripts %.2f s (processor %.2f s): the "
+                    "scripts take %.2f s\n",
+                    plain.seconds, plain.processorSeconds, prepare.seconds - plain.seconds);
         Form1 = nullptr;
         DM = nullptr;
     }

@@ -43,7 +43,7 @@ void AddScheduleFunctions(report::Report &Report, const TUserFunctionEvent &Hand
         Report.addFunction(
             {name, kCategory, QString::fromLatin1(f.declaration),
              QString::fromLatin1(f.description),
-             [Handler, name](const QVariantList &Params) { return Handler(name, Params); }});
+             [Handler, name](const QVariantList &Params) { return Handler(name, Params); }, true});
     }
 }
 

@@ -19,7 +19,8 @@ using TUserFunctionEvent
     = std::function<QVariant(const QString &MethodName, const QVariantList &Params)>;
 
 void RegisterReportDataSets(report::Report &Report, TDM &Dm);
-// Registers CellColor and CellValue, and DIV when `WithDiv`; every call goes to `Handler`.
+// Registers CellColor and CellValue, and DIV when `WithDiv`; every call goes to `Handler`, which
+// may be called on the report's script thread and so only computes from its arguments.
 void AddScheduleFunctions(report::Report &Report, const TUserFunctionEvent &Handler, bool WithDiv);
 // Frames the cell objects "Memo1" to "Memo" + (Days + 2) of a grid report on all four sides, one
 // per column of the week grid; the template's other objects and missing cells are left alone.

@@ -21,6 +21,10 @@ public:
     // True past the last row (and at once for an empty source).
     virtual bool eof() = 0;
     virtual QVariant value(int field) = 0;
+    // Around work that reads the source on the report's script thread while this thread waits:
+    // whatever else follows the source hears of its moves only at release(), on this thread.
+    virtual void hold() { }
+    virtual void release() { }
 };
 
 // The position of `name` in `names`, letter case ignored; -1 when it is not there.

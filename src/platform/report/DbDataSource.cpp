@@ -3,6 +3,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/errors/Exceptions.h"
 
+#include <utility>
+
 namespace report {
 namespace {
 
@@ -41,6 +43,19 @@ bool DbDataSource::eof()
 QVariant DbDataSource::value(int field)
 {
     return checked(m_set).value(field);
+}
+
+void DbDataSource::hold()
+{
+    m_held = m_set;
+    if (m_held)
+        m_held->disableControls();
+}
+
+void DbDataSource::release()
+{
+    if (m_held)
+        std::exchange(m_held, nullptr)->enableControls();
 }
 
 } // namespace report

@@ -23,9 +23,12 @@ public:
     void next() override;
     bool eof() override;
     QVariant value(int field) override;
+    void hold() override;
+    void release() override;
 
 private:
     db::DataSet *m_set;
+    db::DataSet *m_held = nullptr;
 };
 
 } // namespace report

@@ -287,11 +287,11 @@ void Evaluator::runCellScript(const CompiledExpression &e, std::vector<SelfPrope
     }
     const QVariantList args {cell};
     const auto call = [&](int index) {
-        const UserFunction &f = m_functions[std::size_t(index)];
         try {
-            return f.call(args);
+            return m_engine.callFunction(index, args);
         } catch (...) {
-            throw ScriptFailure {QStringLiteral("Error: ") + userFunctionFailure(f.name)};
+            throw ScriptFailure {QStringLiteral("Error: ")
+                                 + userFunctionFailure(m_functions[std::size_t(index)].name)};
         }
     };
     assign(QStringLiteral("Color"), call(e.colorFunction));
@@ -358,6 +358,27 @@ void Evaluator::run(CompiledExpression &e, std::vector<SelfProperty> &self)
     } catch (const err::KesError &k) {
         fail(e, k.message());
     }
+}
+
+void Evaluator::host(const std::function<void()> &work)
+{
+    struct Held
+    {
+        std::vector<SetState> &sets;
+        explicit Held(std::vector<SetState> &s) : sets(s)
+        {
+            for (SetState &set : sets)
+                if (set.source)
+                    set.source->hold();
+        }
+        ~Held()
+        {
+            for (SetState &set : sets)
+                if (set.source)
+                    set.source->release();
+        }
+    } held(m_sets);
+    m_engine.host(work);
 }
 
 QString Evaluator::display(const QVariant &value)

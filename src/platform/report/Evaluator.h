@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -67,6 +68,9 @@ public:
     QVariant evaluate(CompiledExpression &e);
     // Runs a script on `self` (e.g. Text, Color, FontColor and Visible) and reads it back.
     void run(CompiledExpression &e, std::vector<SelfProperty> &self);
+    // Runs `work`, which compiles, evaluates and runs expressions, on the script engine's thread
+    // (ScriptEngine::host) with the data sets held, and rethrows what it threw.
+    void host(const std::function<void()> &work);
     static QString display(const QVariant &value);
 
     std::vector<AggregateState> &aggregates() { return m_aggregates; }

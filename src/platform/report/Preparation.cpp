@@ -114,7 +114,8 @@ Preparation::Preparation(const Template &report, const DataSets &dataSets,
 {
     m_out.page = m_template.page;
     m_eval.setTotalPages(totalPages);
-    build();
+    // The layout runs on the script engine's thread, where template code costs no hand-over.
+    m_eval.host([this] { build(); });
 }
 
 Preparation::~Preparation() = default;
@@ -673,6 +674,12 @@ void Preparation::finish()
 
 bool Preparation::step(int rows)
 {
+    m_eval.host([this, rows] { layOut(rows); });
+    return m_phase != Phase::Done;
+}
+
+void Preparation::layOut(int rows)
+{
     int budget = std::max(1, rows);
     if (m_phase == Phase::Start)
         startPage();
@@ -690,7 +697,6 @@ bool Preparation::step(int rows)
         finish();
         m_phase = Phase::Done;
     }
-    return m_phase != Phase::Done;
 }
 
 } // namespace report

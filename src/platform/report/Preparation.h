@@ -59,6 +59,8 @@ private:
     void keepHeadersWithData(const Section &section, std::size_t from);
     void reprintGroupHeaders();
     void finish();
+    // What step() does, on the script engine's thread.
+    void layOut(int rows);
 
     const Template m_template;
     Evaluator m_eval;

@@ -10,8 +10,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <new>
 
@@ -23,6 +25,27 @@ constexpr int kWatchMsecs = 10;
 // The engine's own stack of script values, which its recursion also fills. The engine reads
 // the size once, when the process makes its first engine.
 constexpr int kValueStackBytes = 128 << 20;
+
+// How many small objects the reserve makes, one in how many it keeps, and the length of its
+// kept text (about 2 MB in all).
+constexpr int kReserveObjects = 1 << 15;
+constexpr int kReserveStride = 256;
+constexpr int kReserveText = 1 << 19;
+// The engine hands a 64 KB block of its heap back to the system as soon as a collection finds it
+// empty and asks for it again at the next allocations; the short-lived values of thousands of
+// spans made that thousands of system calls a run. Objects kept in every block of a reserve keep
+// those blocks the engine's, and a kept text keeps collections for texts from coming after every
+// 128 KB of them. Made before the guards, with nothing a template can reach.
+const char *const kReserve = R"js((function (objects, stride, text) {
+    var made = [];
+    for (var i = 0; i < objects; ++i)
+        made[i] = {};
+    var kept = [];
+    for (var k = 0; k < objects; k += stride)
+        kept[kept.length] = made[k];
+    kept[kept.length] = 'x'.repeat(text);
+    return kept;
+}))js";
 
 qint64 steadyMsecs()
 {
@@ -98,6 +121,7 @@ QVariant plainOf(const QJSValue &answer, quint32 at, int kind)
 struct ScriptEngine::Core
 {
     QJSEngine js;
+    QJSValue reserve;
     std::unique_ptr<FunctionBridge> bridge;
     // Taken before any template code runs, so no script can put others in their place.
     QJSValue functionConstructor;
@@ -124,6 +148,8 @@ ScriptEngine::ScriptEngine(const std::vector<UserFunction> &functions, int timeL
         [this] {
             auto core = std::make_unique<Core>();
             QJSEngine &js = core->js;
+            core->reserve = js.evaluate(QString::fromLatin1(kReserve))
+                                .call({kReserveObjects, kReserveStride, kReserveText});
             QJSValue global = js.globalObject();
             const QJSValue object = property(global, "Object");
             const QJSValue reflect = property(global, "Reflect");
@@ -152,12 +178,8 @@ ScriptEngine::ScriptEngine(const std::vector<UserFunction> &functions, int timeL
             for (const UserFunction &f : m_functions)
                 names << f.name;
             core->bridge = std::make_unique<FunctionBridge>(
-                js, names, [this](int index, const QVariantList &args) {
-                    QVariant result;
-                    m_thread->callBack(
-                        [&] { result = m_functions[std::size_t(index)].call(args); });
-                    return result;
-                });
+                js, names,
+                [this](int index, const QVariantList &args) { return callFunction(index, args); });
             QJSEngine::setObjectOwnership(core->bridge.get(), QJSEngine::CppOwnership);
             const QJSValue host = js.newQObject(core->bridge.get());
             const QJSValue make = js.evaluate(QString::fromLatin1(prelude::kUserFunction));
@@ -191,6 +213,9 @@ QString ScriptEngine::memoryMessage() const
 
 void ScriptEngine::watch()
 {
+    std::lock_guard lock(m_spanMutex);
+    if (!m_spanOpen)
+        return;
     if (m_stop == Stop::None) {
         if (m_carried + usedBytes() - m_spanResident > qint64(kMemoryBudgetMb) << 20)
             m_stop = Stop::Memory;
@@ -206,39 +231,78 @@ void ScriptEngine::timed(const std::function<void()> &work)
 {
     if (m_broken)
         throw ScriptFailure {*m_broken};
-    m_stop = Stop::None;
-    m_spanResident = usedBytes();
-    m_spanStarted = steadyMsecs();
+    if (m_thread->isCurrent())
+        span(work);
+    else
+        m_thread->run([&] { span(work); }, [this] { watch(); }, kWatchMsecs);
+}
+
+void ScriptEngine::span(const std::function<void()> &work)
+{
+    QJSEngine &js = m_core->js;
+    {
+        std::lock_guard lock(m_spanMutex);
+        m_stop = Stop::None;
+        m_spanResident = usedBytes();
+        m_spanStarted = steadyMsecs();
+        m_spanOpen = true;
+        js.setInterrupted(false);
+    }
     std::optional<ScriptFailure> failure;
+    std::exception_ptr error;
     try {
-        m_thread->run(
-            [&] {
-                QJSEngine &js = m_core->js;
-                js.setInterrupted(false);
-                try {
-                    work();
-                } catch (const ScriptFailure &f) {
-                    failure = f;
-                }
-                // Promise reactions run now, within the span, or never.
-                m_thread->runPostedEvents([&js] { return js.isInterrupted(); });
-            },
-            [this] { watch(); }, kWatchMsecs);
+        try {
+            work();
+        } catch (const ScriptFailure &f) {
+            failure = f;
+        }
+        // Promise reactions run now, within the span, or never.
+        m_thread->runPostedEvents([&js] { return js.isInterrupted(); });
     } catch (const std::bad_alloc &) {
         m_broken = memoryMessage();
-        throw ScriptFailure {*m_broken};
+    } catch (...) {
+        error = std::current_exception();
     }
-    const qint64 grown = usedBytes() - m_spanResident;
-    if (m_stop == Stop::None && m_carried + grown > qint64(kMemoryBudgetMb) << 20)
-        m_stop = Stop::Memory;
-    m_carried = std::max<qint64>(0, m_carried + grown);
-    if (m_stop == Stop::Memory)
+    Stop stop = Stop::None;
+    {
+        std::lock_guard lock(m_spanMutex);
+        m_spanOpen = false;
+        const qint64 grown = usedBytes() - m_spanResident;
+        if (m_stop == Stop::None && m_carried + grown > qint64(kMemoryBudgetMb) << 20)
+            m_stop = Stop::Memory;
+        m_carried = std::max<qint64>(0, m_carried + grown);
+        stop = m_stop;
+    }
+    if (m_broken)
+        throw ScriptFailure {*m_broken};
+    if (error)
+        std::rethrow_exception(error);
+    if (stop == Stop::Memory)
         throw ScriptFailure {memoryMessage()};
-    if (m_stop == Stop::Time)
+    if (stop == Stop::Time)
         throw ScriptFailure {
             QStringLiteral("stopped after running longer than %1 ms").arg(m_timeLimit)};
     if (failure)
         throw *failure;
+}
+
+QVariant ScriptEngine::callFunction(int index, const QVariantList &args)
+{
+    const UserFunction &f = m_functions.at(std::size_t(index));
+    if (f.anyThread || !m_thread->isCurrent())
+        return f.call(args);
+    QVariant result;
+    m_thread->callBack([&] { result = f.call(args); });
+    return result;
+}
+
+void ScriptEngine::host(const std::function<void()> &work)
+{
+    if (m_thread->isCurrent())
+        work();
+    else
+        m_thread->run(
+            work, [this] { watch(); }, kWatchMsecs);
 }
 
 int ScriptEngine::compile(const QStringList &params, const QString &body)

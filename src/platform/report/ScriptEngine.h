@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -16,8 +17,10 @@
 // offers the host's user functions. Every piece of template code, from compiling it to reading
 // back what it left, runs in a span with a time limit and a memory budget, on the engine's own
 // thread; the scripts see the user functions but not the bridge that carries them to the host,
-// and nothing of theirs runs once the span is over. The host's user functions run on the
-// caller's thread.
+// and nothing of theirs runs once the span is over. A user function runs on the engine's thread
+// where the host allows it, else on the thread that handed the work over. Host work that runs
+// many spans (a report's layout) runs on the engine's thread too, through host(), so that a span
+// costs no hand-over between threads.
 namespace report {
 
 class ScriptThread;
@@ -75,6 +78,14 @@ public:
     // followed by `args`, and reads the properties back; a new object each time, so nothing a
     // script did to one run's `self` reaches the next.
     void run(int function, const QVariantList &args, std::vector<SelfProperty> &self);
+    // Calls the host's user function with the given number on a thread it may run on; throws
+    // what it throws.
+    QVariant callFunction(int index, const QVariantList &args);
+    // Runs `work`, host code that calls the members above, on the engine's thread and returns
+    // when it has ended, rethrowing what it threw. Meanwhile the calling thread watches the spans
+    // and runs the user functions that must run on it; `work` must touch nothing that belongs to
+    // that thread alone (windows, or data that something else shows).
+    void host(const std::function<void()> &work);
 
 private:
     struct Core;
@@ -83,6 +94,8 @@ private:
     // Runs `work`, which runs template code, on the engine's thread in a span; throws
     // ScriptFailure when the work fails or is stopped.
     void timed(const std::function<void()> &work);
+    // The span itself, on the engine's thread.
+    void span(const std::function<void()> &work);
     void watch();
     QString memoryMessage() const;
 
@@ -91,7 +104,9 @@ private:
     std::unique_ptr<ScriptThread> m_thread;
     // Made, used and destroyed on the engine's thread only.
     std::unique_ptr<Core> m_core;
-    // The span's state, kept by the calling thread.
+    // The span's state: set by the engine's thread, watched by the other one.
+    std::mutex m_spanMutex;
+    bool m_spanOpen = false;
     qint64 m_spanStarted = 0;
     qint64 m_spanResident = 0;
     // What the process grew by during the spans so far.

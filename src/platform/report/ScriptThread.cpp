@@ -7,20 +7,20 @@
 #include <atomic>
 #include <chrono>
 #include <new>
-#include <thread>
+#include <utility>
 
 namespace report {
 namespace {
 
-// Before sleeping, a thread waits this long for the other one, which usually answers within
-// microseconds: far sooner than a sleeping thread is woken.
-constexpr auto kSpin = std::chrono::microseconds(100);
-
-template<class Ready> void spin(const Ready &ready)
+// Runs `work` and gives what it threw, if anything.
+std::exception_ptr caught(const std::function<void()> &work)
 {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
-    while (!ready() && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
+    try {
+        work();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -65,70 +65,64 @@ ScriptThread::~ScriptThread()
         std::lock_guard lock(m_mutex);
         m_quit = true;
     }
-    m_changed.notify_all();
+    m_jobGiven.notify_one();
     m_thread->wait();
+}
+
+bool ScriptThread::isCurrent() const
+{
+    return QThread::currentThread() == m_thread.get();
 }
 
 void ScriptThread::loop()
 {
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        spin([this] { return m_job.load() != nullptr; });
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_job || m_quit; });
+        m_jobGiven.wait(lock, [this] { return m_job || m_quit; });
         if (!m_job)
             return;
-        const std::function<void()> *job = m_job.exchange(nullptr);
+        const std::function<void()> *job = std::exchange(m_job, nullptr);
         lock.unlock();
-        std::exception_ptr error;
-        try {
-            (*job)();
-        } catch (...) {
-            error = std::current_exception();
-        }
+        std::exception_ptr error = caught(*job);
         lock.lock();
         m_jobError = error;
         m_jobDone = true;
-        m_changed.notify_all();
+        m_callerWanted.notify_one();
     }
 }
 
 void ScriptThread::run(const std::function<void()> &job, const std::function<void()> &watch,
                        int watchMsecs)
 {
+    const auto tick = std::chrono::milliseconds(watchMsecs);
     std::unique_lock lock(m_mutex);
     m_jobDone = false;
     m_job = &job;
-    m_changed.notify_all();
-    lock.unlock();
-    spin([this] { return m_jobDone || (m_callback && !m_callbackDone); });
-    lock.lock();
-    auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchMsecs);
+    m_jobGiven.notify_one();
+    const auto wanted = [this] { return m_jobDone || (m_callback && !m_callbackDone); };
+    auto next = std::chrono::steady_clock::now() + tick;
     while (!m_jobDone) {
-        if (m_callback && !m_callbackDone) {
+        if (!m_callerWanted.wait_until(lock, next, wanted)) {
             lock.unlock();
-            std::exception_ptr error;
-            try {
-                (*m_callback.load())();
-            } catch (...) {
-                error = std::current_exception();
-            }
+            watch();
             lock.lock();
-            m_callbackError = error;
-            m_callbackDone = true;
-            m_changed.notify_all();
-            // A script that calls the host usually calls it again soon, or ends.
-            lock.unlock();
-            spin([this] { return m_jobDone || (m_callback && !m_callbackDone); });
-            lock.lock();
-        } else if (m_changed.wait_until(lock, next) == std::cv_status::no_timeout) {
+            next = std::chrono::steady_clock::now() + tick;
             continue;
         }
+        if (m_jobDone)
+            break;
+        lock.unlock();
+        std::exception_ptr error = caught(*m_callback);
+        lock.lock();
+        m_callbackError = error;
+        m_callbackDone = true;
+        m_callbackEnded.notify_one();
         // Also between callbacks: a script that calls the host without pause is watched too.
         if (std::chrono::steady_clock::now() >= next) {
             lock.unlock();
             watch();
             lock.lock();
-            next = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchMsecs);
+            next = std::chrono::steady_clock::now() + tick;
         }
     }
     if (m_jobError)
@@ -140,11 +134,8 @@ void ScriptThread::callBack(const std::function<void()> &callback)
     std::unique_lock lock(m_mutex);
     m_callbackDone = false;
     m_callback = &callback;
-    m_changed.notify_all();
-    lock.unlock();
-    spin([this] { return m_callbackDone.load(); });
-    lock.lock();
-    m_changed.wait(lock, [this] { return m_callbackDone.load(); });
+    m_callerWanted.notify_one();
+    m_callbackEnded.wait(lock, [this] { return m_callbackDone; });
     m_callback = nullptr;
     if (m_callbackError)
         std::rethrow_exception(std::exchange(m_callbackError, nullptr));

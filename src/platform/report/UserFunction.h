@@ -18,6 +18,10 @@ struct UserFunction
     QString declaration; // e.g. "function DIV(iVall1, iVal2: integer): integer"
     QString description;
     std::function<QVariant(const QVariantList &)> call;
+    // True when `call` may run on the report's script thread while the host's thread waits: it
+    // touches no window and nothing that thread changes meanwhile. Such a call costs no hand-over
+    // between threads; any other runs on the thread that prepares the report.
+    bool anyThread = false;
 };
 
 } // namespace report

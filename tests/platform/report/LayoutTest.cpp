@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QRegion>
 
+#include <thread>
+
 using namespace report;
 using namespace reporttest;
 
@@ -256,6 +258,31 @@ TEST_F(LayoutTest, ScriptsAndUserFunctionsSetTextAndColour)
         << message.toStdString();
     EXPECT_TRUE(message.contains("CellColor: 'x\tMaths' is not a valid integer"))
         << message.toStdString();
+}
+
+// A user function the host does not allow on the script engine's thread runs on the thread that
+// prepares the report, called from a script in the engine and from a grid cell script alike.
+TEST_F(LayoutTest, UserFunctionsRunOnTheThreadTheHostAllows)
+{
+    useRows({{QStringLiteral("255\tMaths")}}, {QStringLiteral("Mo")});
+    const std::thread::id preparing = std::this_thread::get_id();
+    r.addFunction({"Where", "Userfunctions", "", "", [preparing](const QVariantList &) {
+                       return QVariant(std::this_thread::get_id() == preparing
+                                           ? QStringLiteral("here")
+                                           : QStringLiteral("elsewhere"));
+                   }});
+    r.addFunction({"Colour", "Userfunctions", "", "",
+                   [](const QVariantList &) { return QVariant(255); }, true});
+    Template t = smallPage();
+    ReportObject script = text("Memo1", 0, 0, 40, 5, "x");
+    script.beforePrint = QStringLiteral("self.Text = Where(1) + ' ' + Colour(1);");
+    ReportObject cell = text("Memo2", 40, 0, 40, 5, "x");
+    cell.beforePrint
+        = QStringLiteral("var c = frxDBDataset1.\"Mo\"; if (c) { self.Color = "
+                         "Colour(c); self.Text = Where(c); } else { self.Text = \"\"; }");
+    t.bands.push_back(masterData("MasterData1", "frxDBDataset1", 5, {script, cell}));
+    r.setTemplate(t);
+    EXPECT_EQ(pageTexts(r.prepare().pages.at(0)), QStringList({"here 255", "here"}));
 }
 
 // The grid templates' cell script runs without the script engine; written another way it runs

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -323,26 +325,61 @@ TEST_F(PreviewTest, FailureWhilePreparingClosesThePreviewAndIsRaised)
 
 class DbDataSourceTest : public dbtest::DbFixture
 {
+protected:
+    // Three classes, and the report's data set over them: one row per class, by name.
+    void addClassesAndReport(const char *select, const char *memo)
+    {
+        db::createTable(db, classesDef());
+        db::Table table(db, QStringLiteral("Classes"));
+        table.open();
+        addClasses(table, {{"Maths", "R1", 20}, {"Art", "R2", 12}, {"Music", "R1", 8}});
+        query.setSql(QString::fromUtf8(select));
+        r.registerDataSet(QStringLiteral("frxDBDataset1"), &source);
+        t.bands.push_back(
+            masterData("MasterData1", "frxDBDataset1", 5, {text("Memo1", 0, 0, 80, 5, memo)}));
+    }
+
+    db::Query query {db};
+    DbDataSource source {&query};
+    Report r;
+    Template t = smallPage();
 };
 
 TEST_F(DbDataSourceTest, ReportReadsATableEngineQuery)
 {
-    db::createTable(db, classesDef());
-    db::Table table(db, QStringLiteral("Classes"));
-    table.open();
-    addClasses(table, {{"Maths", "R1", 20}, {"Art", "R2", 12}, {"Music", "R1", 8}});
-    db::Query query(db);
-    query.setSql(QStringLiteral("SELECT Class, Capacity FROM Classes ORDER BY Class"));
-    DbDataSource source(&query);
-    Report r;
-    r.registerDataSet(QStringLiteral("frxDBDataset1"), &source);
-    Template t = smallPage();
-    t.bands.push_back(
-        masterData("MasterData1", "frxDBDataset1", 5,
-                   {text("Memo1", 0, 0, 80, 5, "[frxDBDataset1.\"Class\"]: [Capacity]")}));
+    addClassesAndReport("SELECT Class, Capacity FROM Classes ORDER BY Class",
+                        "[frxDBDataset1.\"Class\"]: [Capacity]");
     t.bands.push_back(band(BandKind::ReportSummary, "Summary1", 5,
                            {text("Memo2", 0, 0, 80, 5, "[SUM(Capacity)] seats")}));
     r.setTemplate(t);
     EXPECT_EQ(pageTexts(r.prepare().pages[0]),
               QStringList({"Art: 12", "Maths: 20", "Music: 8", "40 seats"}));
+}
+
+// The report moves the query's row on the script engine's thread; a window that follows the
+// query hears of the moves on its own thread, once the run is over.
+TEST_F(DbDataSourceTest, FollowersHearOfTheRunOnTheirOwnThread)
+{
+    struct Follower : db::DataSetObserver
+    {
+        const std::thread::id own = std::this_thread::get_id();
+        int heard = 0;
+        int elsewhere = 0;
+        void note()
+        {
+            ++heard;
+            elsewhere += std::this_thread::get_id() != own;
+        }
+        void dataSetChanged(db::DataSet &) override { note(); }
+        void recordChanged(db::DataSet &, int) override { note(); }
+    };
+    addClassesAndReport("SELECT Class FROM Classes ORDER BY Class", "[Class]");
+    query.open();
+    Follower follower;
+    query.addObserver(&follower);
+    r.setTemplate(t);
+    EXPECT_EQ(pageTexts(r.prepare().pages[0]), QStringList({"Art", "Maths", "Music"}));
+    EXPECT_GT(follower.heard, 0);
+    EXPECT_EQ(follower.elsewhere, 0);
+    query.removeObserver(&follower);
 }
