@@ -263,6 +263,23 @@ const char *const kGuards = R"js((function (global, maxItems, refusal, maxNormal
             };
         });
     }
+    // The engine's own promise functions fail in its own code when called on anything but a
+    // constructor; `all` and `race` walk every item of what they are handed.
+    function promised(walks) {
+        return function (original, invoke) {
+            return function (v) {
+                if (typeof this !== "function")
+                    throw new TypeError("a promise function must be called on a constructor");
+                return invoke(this, walks ? walked(v) : v);
+            };
+        };
+    }
+    if (typeof global.Promise === "function") {
+        guard(global.Promise, "resolve", promised(false));
+        guard(global.Promise, "reject", promised(false));
+        guard(global.Promise, "all", promised(true));
+        guard(global.Promise, "race", promised(true));
+    }
     // What a value holds, counted before the engine writes it out.
     guard(JSON, "stringify", function (original, invoke) {
         return function (value, replacer, space) {

@@ -53,7 +53,7 @@ const char *const kMeasure = R"js((function (host, text, listLength, objectKeys)
     var global = (function () { return this; }).call(undefined) || Function("return this")();
     var apply = Reflect.apply, construct = Reflect.construct, ownKeys = Reflect.ownKeys;
     var getProto = Object.getPrototypeOf, describe = Object.getOwnPropertyDescriptor;
-    var keysOf = Object.keys, isFrozen = Object.isFrozen, isExtensible = Object.isExtensible;
+    var isFrozen = Object.isFrozen, isExtensible = Object.isExtensible;
     var fill = Array.prototype.fill, toTag = Object.prototype.toString;
     var inputs = {text: text, count: 2147483647};
     function renew() {
@@ -65,7 +65,7 @@ const char *const kMeasure = R"js((function (host, text, listLength, objectKeys)
         if (!inputs.textObject || !isExtensible(inputs.textObject))
             inputs.textObject = new String(text);
         if (!inputs.object || !isExtensible(inputs.object)
-            || keysOf(inputs.object).length !== objectKeys) {
+            || inputs.object["k" + (objectKeys - 1)] !== objectKeys - 1) {
             var o = {};
             for (var i = 0; i < objectKeys; ++i)
                 o["k" + i] = i;
