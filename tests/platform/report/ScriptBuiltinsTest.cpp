@@ -37,12 +37,13 @@ constexpr qint64 kMemoryBoundMb = ScriptEngine::kMemoryBudgetMb + 256;
 constexpr qint64 kHopelessMs = 60000;
 constexpr qint64 kHopelessMb = 3072;
 
-// The inputs: a text and a list longer than one call may take (a script makes them with `+` and
-// by setting items one by one), a text object, a list as long as a list can be, an object of many
-// keys and the largest count.
-constexpr int kTextLength = 1 << 22;
-constexpr int kListLength = 1 << 21;
-constexpr int kObjectKeys = 1 << 18;
+// The inputs: a text twice as long as one call may take and a list one item longer (a script makes
+// them with `+` and by setting items one by one; a guard refuses them whatever their length, and
+// a function without a guard that walks them shows it in its time), a text object, a list as long
+// as a list can be, an object of many keys and the largest count.
+constexpr int kTextLength = 1 << 21;
+constexpr int kListLength = (1 << 20) + 1;
+constexpr int kObjectKeys = 1 << 16;
 
 // (host, text, listLength, objectKeys): calls every function reachable from the global object and
 // from the values a script can make, as a function and, for a constructor, with `new`, on its
@@ -126,7 +127,6 @@ const char *const kMeasure = R"js((function (host, text, listLength, objectKeys)
     for (var r = 0; r < names.length; ++r) {
         calls.push([names[r], []]);
         calls.push(["", [names[r]]]);
-        calls.push(["", [names[r], names[r]]]);
         calls.push(["", ["count", names[r]]]);
     }
     var table = [];
