@@ -158,12 +158,8 @@ ScriptEngine::ScriptEngine(const std::vector<UserFunction> &functions, int timeL
             const QJSValue symbol = property(global, "Symbol");
             const QJSValue apply = property(reflect, "apply");
             const QJSValue defineProperty = property(object, "defineProperty");
-            const QString memory = memoryMessage();
             core->functionConstructor = property(global, "Function");
-            js.evaluate(QString::fromLatin1(prelude::kGuards))
-                .call({global, kMaxItems, memory, apply, defineProperty,
-                       property(object, "getOwnPropertyDescriptor"), property(reflect, "ownKeys"),
-                       property(object, "getPrototypeOf")});
+            prelude::installGuards(js, kMaxItems);
             const QJSValue list = property(array, "prototype");
             const QJSValue runner
                 = js.evaluate(QString::fromLatin1(prelude::kRunner))
@@ -171,7 +167,7 @@ ScriptEngine::ScriptEngine(const std::vector<UserFunction> &functions, int timeL
                              property(global, "String"), property(array, "isArray"),
                              property(list, "toString"), property(list, "join"),
                              symbol.isCallable() ? property(symbol, "toPrimitive") : QJSValue(),
-                             kMaxDepth, kMaxItems, memory});
+                             kMaxDepth, kMaxItems, prelude::refusal(kMaxItems)});
             core->call = property(runner, "call");
             core->run = property(runner, "run");
             QStringList names;

@@ -1,5 +1,8 @@
 #include "platform/report/ScriptPrelude.h"
 
+#include <QJSEngine>
+#include <QLocale>
+
 namespace report::prelude {
 
 // Typed arrays and buffers allocate what their argument asks for in one step, and proxies can
@@ -7,49 +10,69 @@ namespace report::prelude {
 // another to the call; a report has no use for either. Every built-in function that makes or
 // walks a text or list of a length the script chooses refuses one longer than `maxItems`: such
 // a call runs in the engine's own code, where neither the time limit nor the memory watch can
-// stop it. The values a check reads are read once and handed on, so a value that changes when
-// read again cannot pass the check and then be something else.
-const char *const kGuards = R"js((function (global, maxItems, memoryText, apply, defineProperty,
+// stop it. A function whose work is bounded by what it is handed (adding or taking one item) is
+// left as it is. The values a check reads are read once and handed on, so a value that changes
+// when read again cannot pass the check and then be something else. A guard takes no copy of
+// its arguments: it names as many as the function uses, so a call costs little more than the
+// function itself; only functions that count their arguments see them as they came.
+const char *const kGuards = R"js((function (global, maxItems, refusal, maxNormalized,
+                                          normalizedRefusal, apply, bind, call, defineProperty,
                                           getOwnPropertyDescriptor, ownKeys, getPrototypeOf) {
     "use strict";
     // Taken now: the guards must not call what a template may replace later.
     var Number = global.Number, String = global.String, TypeError = global.TypeError;
-    var isArray = global.Array.isArray;
-    var hasOwn = global.Object.prototype.hasOwnProperty, keysOf = global.Object.keys;
+    var isArray = global.Array.isArray, Object = global.Object;
+    var hasOwn = apply(bind, call, [Object.prototype.hasOwnProperty]);
+    var keysOf = Object.keys;
     var gone = ["ArrayBuffer", "SharedArrayBuffer", "DataView", "Atomics", "Int8Array",
                 "Uint8Array", "Uint8ClampedArray", "Int16Array", "Uint16Array", "Int32Array",
                 "Uint32Array", "Float32Array", "Float64Array", "Proxy"];
     for (var g = 0; g < gone.length; ++g)
         delete global[gone[g]];
     function tooBig() {
-        throw memoryText;
+        throw refusal;
     }
-    // Wraps the function at `key`: `pin(self, args)` checks the call and gives the receiver and
-    // the arguments to call the function with.
-    function guard(object, key, pin) {
+    // Puts `wrap(original, invoke)` in place of the function at `key`; `invoke(self, ...)`
+    // calls the original, whatever a template does later to the language's own functions.
+    function guard(object, key, wrap) {
         var d = getOwnPropertyDescriptor(object, key);
         if (!d || typeof d.value !== "function" || key === "constructor")
             return;
-        var original = d.value;
-        d.value = function () {
-            var call = pin(this, arguments);
-            return apply(original, call[0], call[1]);
-        };
+        d.value = wrap(d.value, apply(bind, call, [d.value]));
         defineProperty(object, key, d);
     }
+    // `check(self)` gives the receiver to call the function with; the function reads no more
+    // than three arguments and takes a missing one as undefined.
+    function onReceiver(check) {
+        return function (original, invoke) {
+            return function (a, b, c) {
+                return invoke(check(this), a, b, c);
+            };
+        };
+    }
+    // The same for a function that counts its arguments.
+    function onReceiverCounted(check) {
+        return function (original) {
+            return function () {
+                return apply(original, check(this), arguments);
+            };
+        };
+    }
     // Conversions are left as they are: a text's own conversion is what textOf() calls.
-    function guardAll(object, pin) {
+    function guardAll(object, wrap, counted, free) {
         var keys = ownKeys(object);
         for (var k = 0; k < keys.length; ++k) {
-            if (keys[k] !== "toString" && keys[k] !== "valueOf")
-                guard(object, keys[k], pin);
+            var key = keys[k];
+            if (key === "toString" || key === "valueOf" || free.indexOf(key) >= 0)
+                continue;
+            guard(object, key, counted.indexOf(key) >= 0 ? onReceiverCounted(wrap) : onReceiver(wrap));
         }
     }
     // A text method's receiver or argument, as the text it stands for.
     function textOf(v) {
         if (v === null || v === undefined)
             throw new TypeError("a text was expected, not " + v);
-        var s = String(v);
+        var s = typeof v === "string" ? v : String(v);
         if (s.length > maxItems)
             tooBig();
         return s;
@@ -67,32 +90,31 @@ const char *const kGuards = R"js((function (global, maxItems, memoryText, apply,
             var d = getOwnPropertyDescriptor(o, "length");
             if (!d)
                 continue;
-            if (!apply(hasOwn, d, ["value"]) || typeof d.value !== "number")
+            if (!hasOwn(d, "value") || typeof d.value !== "number")
                 throw new TypeError("a list's length must be a plain number");
             return d.value;
         }
         return 0;
     }
-    function list(self, args) {
+    function list(self) {
         if (lengthOf(self) > maxItems)
             tooBig();
-        return [self, args];
+        return self;
     }
-    // The function's first argument must be a list of a bounded length.
-    function listFirst(self, args) {
-        if (lengthOf(args[0]) > maxItems)
+    // The number of indexed properties a value holds of its own, which a function walking its
+    // keys visits: a text's characters, a text object's or a list's length.
+    function ownLength(v) {
+        if (typeof v === "string")
+            return v.length;
+        if ((typeof v !== "object" && typeof v !== "function") || v === null || !hasOwn(v, "length"))
+            return 0;
+        var d = getOwnPropertyDescriptor(v, "length");
+        return typeof d.value === "number" ? d.value : 0;
+    }
+    function walked(v) {
+        if (ownLength(v) > maxItems)
             tooBig();
-        return [self, args];
-    }
-    function text(self, args) {
-        return [textOf(self), args];
-    }
-    // A regular expression's methods take the text first.
-    function textFirst(self, args) {
-        var rest = [textOf(args[0])];
-        for (var i = 1; i < args.length; ++i)
-            rest[i] = args[i];
-        return [self, rest];
+        return v;
     }
     // A replacement may be inserted at every position of the text.
     function replacing(s, replacement) {
@@ -103,82 +125,181 @@ const char *const kGuards = R"js((function (global, maxItems, memoryText, apply,
             tooBig();
         return r;
     }
-    guardAll(String.prototype, text);
-    guardAll(Array.prototype, list);
-    guard(Array, "from", listFirst);
+    guardAll(String.prototype, textOf, [], ["concat", "repeat", "padStart", "padEnd", "replace",
+                                            "replaceAll", "normalize"]);
+    guardAll(Array.prototype, list, ["unshift", "splice", "reduce", "reduceRight", "lastIndexOf"],
+             ["push", "pop", "concat", "join"]);
+    guard(Array, "from", function (original, invoke) {
+        return function (items, map, self) {
+            if (lengthOf(items) > maxItems)
+                tooBig();
+            return invoke(this, items, map, self);
+        };
+    });
+    // A regular expression's methods take the text first.
+    function textFirst(original, invoke) {
+        return function (s, b) {
+            return invoke(this, textOf(s), b);
+        };
+    }
     var textMethods = ["exec", "test"];
     if (typeof global.Symbol === "function") {
-        var symbols = ["match", "matchAll", "replace", "search", "split"];
+        var symbols = ["match", "matchAll", "search", "split"];
         for (var m = 0; m < symbols.length; ++m) {
             if (global.Symbol[symbols[m]] !== undefined)
                 textMethods[textMethods.length] = global.Symbol[symbols[m]];
         }
-        guard(RegExp.prototype, global.Symbol.replace, function (self, args) {
-            var s = textOf(args[0]);
-            return [self, [s, replacing(s, args[1])]];
+        guard(RegExp.prototype, global.Symbol.replace, function (original, invoke) {
+            return function (text, replacement) {
+                var s = textOf(text);
+                return invoke(this, s, replacing(s, replacement));
+            };
         });
     }
     for (var t = 0; t < textMethods.length; ++t)
         guard(RegExp.prototype, textMethods[t], textFirst);
-    guard(String.prototype, "repeat", function (self, args) {
-        var s = textOf(self);
-        var count = Number(args[0]);
-        if (s.length * count > maxItems)
-            tooBig();
-        return [s, [count]];
+    guard(String.prototype, "repeat", function (original, invoke) {
+        return function (times) {
+            var s = textOf(this);
+            var count = Number(times);
+            if (s.length * count > maxItems)
+                tooBig();
+            return invoke(s, count);
+        };
     });
-    function padded(self, args) {
-        var length = Number(args[0]);
-        if (length > maxItems)
-            tooBig();
-        return [textOf(self), [length, args[1]]];
+    function padded(original, invoke) {
+        return function (to, filler) {
+            var length = Number(to);
+            if (length > maxItems)
+                tooBig();
+            return invoke(textOf(this), length, filler);
+        };
     }
     guard(String.prototype, "padStart", padded);
     guard(String.prototype, "padEnd", padded);
-    function replaced(self, args) {
-        var s = textOf(self);
-        return [s, [args[0], replacing(s, args[1])]];
+    function replaced(original, invoke) {
+        return function (pattern, replacement) {
+            var s = textOf(this);
+            return invoke(s, pattern, replacing(s, replacement));
+        };
     }
     guard(String.prototype, "replace", replaced);
     guard(String.prototype, "replaceAll", replaced);
-    guard(String.prototype, "concat", function (self, args) {
-        var parts = [];
-        var total = 0;
-        for (var i = 0; i < args.length; ++i) {
-            parts[i] = textOf(args[i]);
-            total += parts[i].length;
-        }
-        var s = textOf(self);
-        if (s.length + total > maxItems)
-            tooBig();
-        return [s, parts];
+    // Normalizing takes time that grows with the square of the text's length.
+    guard(String.prototype, "normalize", function (original, invoke) {
+        return function (form) {
+            var s = textOf(this);
+            if (s.length > maxNormalized)
+                throw normalizedRefusal;
+            return invoke(s, form);
+        };
     });
-    guard(Array.prototype, "concat", function (self, args) {
-        var total = lengthOf(self);
-        for (var i = 0; i < args.length; ++i)
-            total += isArray(args[i]) ? lengthOf(args[i]) : 1;
-        if (total > maxItems)
-            tooBig();
-        return [self, args];
-    });
-    // What a value holds, counted before the engine writes it out.
-    guard(JSON, "stringify", function (self, args) {
-        var count = 0;
-        var pending = [args[0]];
-        while (pending.length > 0) {
-            var v = pending[pending.length - 1];
-            pending.length -= 1;
-            if (typeof v !== "object" || v === null)
-                continue;
-            var keys = isArray(v) ? null : keysOf(v);
-            var n = keys === null ? v.length : keys.length;
-            count += n + 1;
-            if (count > maxItems)
+    guard(String.prototype, "concat", function (original) {
+        return function () {
+            var parts = [];
+            var total = 0;
+            for (var i = 0; i < arguments.length; ++i) {
+                parts[i] = textOf(arguments[i]);
+                total += parts[i].length;
+            }
+            var s = textOf(this);
+            if (s.length + total > maxItems)
                 tooBig();
-            for (var i = 0; i < n; ++i)
-                pending[pending.length] = v[keys === null ? i : keys[i]];
-        }
-        return [self, args];
+            return apply(original, s, parts);
+        };
+    });
+    guard(Array.prototype, "concat", function (original) {
+        return function () {
+            var total = lengthOf(this);
+            for (var i = 0; i < arguments.length; ++i)
+                total += isArray(arguments[i]) ? lengthOf(arguments[i]) : 1;
+            if (total > maxItems)
+                tooBig();
+            return apply(original, this, arguments);
+        };
+    });
+    // Functions that walk every key of what they are handed.
+    var walkers = ["keys", "values", "entries", "getOwnPropertyNames", "getOwnPropertySymbols",
+                   "getOwnPropertyDescriptors",
+                   "freeze", "seal", "isFrozen", "isSealed"];
+    for (var w = 0; w < walkers.length; ++w) {
+        guard(Object, walkers[w], function (original, invoke) {
+            return function (v) {
+                return invoke(this, walked(v));
+            };
+        });
+    }
+    guard(global.Reflect, "ownKeys", function (original, invoke) {
+        return function (v) {
+            return invoke(this, walked(v));
+        };
+    });
+    function walkedSecond(original, invoke) {
+        return function (a, b) {
+            return invoke(this, a, walked(b));
+        };
+    }
+    guard(Object, "defineProperties", walkedSecond);
+    guard(Object, "create", walkedSecond);
+    guard(Object, "assign", function (original) {
+        return function () {
+            for (var i = 1; i < arguments.length; ++i)
+                walked(arguments[i]);
+            return apply(original, this, arguments);
+        };
+    });
+    // Texts the engine reads or writes out in one step.
+    guard(JSON, "parse", function (original, invoke) {
+        return function (text, reviver) {
+            return invoke(this, textOf(String(text)), reviver);
+        };
+    });
+    var coded = ["escape", "unescape", "encodeURI", "encodeURIComponent", "decodeURI",
+                 "decodeURIComponent"];
+    for (var c = 0; c < coded.length; ++c) {
+        guard(global, coded[c], function (original, invoke) {
+            return function (text) {
+                return invoke(this, textOf(String(text)));
+            };
+        });
+    }
+    // The engine's own promise functions fail in its own code when called on anything but a
+    // constructor; `all` and `race` walk every item of what they are handed.
+    function promised(walks) {
+        return function (original, invoke) {
+            return function (v) {
+                if (typeof this !== "function")
+                    throw new TypeError("a promise function must be called on a constructor");
+                return invoke(this, walks ? walked(v) : v);
+            };
+        };
+    }
+    if (typeof global.Promise === "function") {
+        guard(global.Promise, "resolve", promised(false));
+        guard(global.Promise, "reject", promised(false));
+        guard(global.Promise, "all", promised(true));
+        guard(global.Promise, "race", promised(true));
+    }
+    // What a value holds, counted before the engine writes it out.
+    guard(JSON, "stringify", function (original, invoke) {
+        return function (value, replacer, space) {
+            var count = 0;
+            var pending = [value];
+            while (pending.length > 0) {
+                var v = pending[pending.length - 1];
+                pending.length -= 1;
+                if (typeof v !== "object" || v === null)
+                    continue;
+                var keys = isArray(v) ? null : keysOf(walked(v));
+                var n = keys === null ? v.length : keys.length;
+                count += n + 1;
+                if (count > maxItems)
+                    tooBig();
+                for (var i = 0; i < n; ++i)
+                    pending[pending.length] = v[keys === null ? i : keys[i]];
+            }
+            return invoke(this, value, replacer, space);
+        };
     });
     // Joined here rather than by the engine, which cannot be stopped while it repeats a long
     // text many times over.
@@ -212,7 +333,7 @@ const char *const kGuards = R"js((function (global, maxItems, memoryText, apply,
 // 2: a date as milliseconds since the epoch) or [false, message].
 const char *const kRunner = R"js((function (apply, getTime, Date, String, isArray, arrayToString,
                                           arrayJoin, toPrimitive, maxDepth, maxItems,
-                                          memoryText) {
+                                          refusal) {
     "use strict";
     // An array that converts as the language does is walked here, with a bound on its nesting:
     // the engine's own conversion recurses without one.
@@ -234,7 +355,7 @@ const char *const kRunner = R"js((function (apply, getTime, Date, String, isArra
             if (e !== null && e !== undefined)
                 out += text(e, level + 1);
             if (out.length > maxItems)
-                throw memoryText;
+                throw refusal;
         }
         return out;
     }
@@ -246,7 +367,7 @@ const char *const kRunner = R"js((function (apply, getTime, Date, String, isArra
             out[out.length] = null;
         } else if (type === "string" || type === "number" || type === "boolean") {
             if (type === "string" && v.length > maxItems)
-                throw memoryText;
+                throw refusal;
             out[out.length] = 1;
             out[out.length] = v;
         } else {
@@ -351,5 +472,29 @@ const char *const kUserFunction = R"js((function (host, index, isArray, keys, de
         return host.call(index, args);
     };
 }))js";
+
+QString refusal(int limit)
+{
+    return QStringLiteral("a text or list is too long: one call may take at most %1 characters or "
+                          "items")
+        .arg(QLocale(QLocale::English).toString(limit));
+}
+
+void installGuards(QJSEngine &js, int maxItems)
+{
+    QJSValue global = js.globalObject();
+    const QJSValue object = global.property(QStringLiteral("Object"));
+    const QJSValue reflect = global.property(QStringLiteral("Reflect"));
+    const QJSValue function
+        = global.property(QStringLiteral("Function")).property(QStringLiteral("prototype"));
+    js.evaluate(QString::fromLatin1(kGuards))
+        .call({global, maxItems, refusal(maxItems), kMaxNormalized, refusal(kMaxNormalized),
+               reflect.property(QStringLiteral("apply")), function.property(QStringLiteral("bind")),
+               function.property(QStringLiteral("call")),
+               object.property(QStringLiteral("defineProperty")),
+               object.property(QStringLiteral("getOwnPropertyDescriptor")),
+               reflect.property(QStringLiteral("ownKeys")),
+               object.property(QStringLiteral("getPrototypeOf"))});
+}
 
 } // namespace report::prelude

@@ -1,19 +1,32 @@
 #pragma once
 
+#include <QString>
+
+class QJSEngine;
+
 // The script texts the engine runs before any template code: the guards that keep a single
-// call of the language's built-in functions within the script's memory budget, the runner that
-// calls template code and reads back what it left, and the wrapper that carries a user
-// function's call to the host.
+// call of the language's built-in functions within the script's memory budget and time limit,
+// the runner that calls template code and reads back what it left, and the wrapper that carries
+// a user function's call to the host.
 namespace report::prelude {
 
-// (global, maxItems, memoryText, apply, defineProperty, getOwnPropertyDescriptor, ownKeys,
-// getPrototypeOf): removes the binary buffers and proxies and wraps the text, list and regular
-// expression functions.
+// The longest text normalization may take: its time grows with the square of the length.
+constexpr int kMaxNormalized = 1 << 16;
+
+// (global, maxItems, refusal, maxNormalized, normalizedRefusal, apply, bind, call,
+// defineProperty, getOwnPropertyDescriptor, ownKeys, getPrototypeOf): removes the binary buffers
+// and proxies and wraps the text, list, key and regular expression functions.
 extern const char *const kGuards;
 // (apply, getTime, Date, String, isArray, arrayToString, arrayJoin, toPrimitive, maxDepth,
-// maxItems, memoryText): returns {call, run}.
+// maxItems, refusal): returns {call, run}.
 extern const char *const kRunner;
 // (host, index, isArray, keys, defineProperty, Date, maxDepth): returns the user function.
 extern const char *const kUserFunction;
+
+// What a script is told when one call is handed a text or list longer than `limit`.
+QString refusal(int limit);
+// Runs the guards in `js` before any other script, with `maxItems` as the longest text or list
+// one call may take.
+void installGuards(QJSEngine &js, int maxItems);
 
 } // namespace report::prelude
