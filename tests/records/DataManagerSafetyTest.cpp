@@ -535,8 +535,8 @@ TEST_F(DataManagerSafety, DeletingAStudentOrAClassTakesTheRowsThatServedOnlyIt)
     f.DBAdvNavigator1->BtnClick(widgets::DataNavigator::Delete);
 
     const QString studentQuestion = QStringLiteral(
-        "Student S1 is enrolled in 1 class and has 1 grade. Delete it and its 1 enrolment, 1 "
-        "met prerequisite and 1 grade?");
+        "Student S1 is enrolled in 1 class, has 1 grade and has 1 prerequisite. Delete it and its "
+        "1 enrolment, 1 met prerequisite and 1 grade?");
     EXPECT_EQ(folder.dialogs->texts(),
               (QStringList {studentQuestion, studentQuestion,
                             "Class C1 has 1 student enrolled. Delete it and its 1 enrolment?"}));

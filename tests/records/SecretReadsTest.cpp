@@ -192,7 +192,10 @@ protected:
         rep->memSQL->setPlainText(condition);
         dialogs->clear();
         if (!rep->PrepareReportData()) {
-            EXPECT_EQ(dialogs->texts(), QStringList {condition + " is not valid SQL"});
+            // The box names the refusal's own reason, as a refused template does.
+            EXPECT_EQ(dialogs->texts().size(), 1);
+            EXPECT_TRUE(dialogs->texts().value(0).startsWith(condition + "\nAccess denied"))
+                << dialogs->texts().join('\n').toStdString();
             return {true, QString()};
         }
         return {false, text(DM->qryReport)};
@@ -205,7 +208,10 @@ protected:
         dialogs->clear();
         dialog.OKBtnClick();
         if (dialog.result() != QDialog::Accepted) {
-            EXPECT_EQ(dialogs->texts(), QStringList {condition + " is not valid SQL"});
+            // The box names the refusal's own reason, as a refused template does.
+            EXPECT_EQ(dialogs->texts().size(), 1);
+            EXPECT_TRUE(dialogs->texts().value(0).startsWith(condition + "\nAccess denied"))
+                << dialogs->texts().join('\n').toStdString();
             return {true, QString()};
         }
         return {false, QString()};
