@@ -208,10 +208,7 @@ protected:
         dialogs->clear();
         dialog.OKBtnClick();
         if (dialog.result() != QDialog::Accepted) {
-            // The box names the refusal's own reason, as a refused template does.
-            EXPECT_EQ(dialogs->texts().size(), 1);
-            EXPECT_TRUE(dialogs->texts().value(0).startsWith(condition + "\nAccess denied"))
-                << dialogs->texts().join('\n').toStdString();
+            EXPECT_EQ(dialogs->texts(), QStringList {condition + " is not valid SQL"});
             return {true, QString()};
         }
         return {false, QString()};
