@@ -1,6 +1,7 @@
 #include "engine/DependentRecords.h"
 
 #include "engine/DataMod.h"
+#include "engine/RecordWords.h"
 #include "foundation/Include.h"
 #include "platform/db/DependentRows.h"
 #include "platform/db/Query.h"
@@ -50,19 +51,15 @@ const Owner *ownerOf(const QString &table)
     return nullptr;
 }
 
-QString quoted(const char *identifier)
-{
-    return QLatin1Char('"') + QLatin1String(identifier) + QLatin1Char('"');
-}
-
 // The counts of each kind of dependent row, joined: "5 enrolments and 2 grades".
 QString countsText(TDM &dm, const Owner &owner, const QString &where, const QStringList &keys)
 {
     QStringList parts;
     for (const Dependent &dependent : owner.dependents) {
         db::Query query(dm.DB);
-        query.setSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 %3")
-                         .arg(quoted(dependent.table), quoted(dependent.field), where));
+        query.setSql(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 %3")
+                .arg(QuotedIdentifier(dependent.table), QuotedIdentifier(dependent.field), where));
         qint64 count = 0;
         for (const QString &key : keys.isEmpty() ? QStringList {QString()} : keys) {
             if (!keys.isEmpty())
@@ -76,10 +73,7 @@ QString countsText(TDM &dm, const Owner &owner, const QString &where, const QStr
                     + TranslateText(
                          QLatin1String(count == 1 ? dependent.singular : dependent.plural));
     }
-    if (parts.size() < 2)
-        return parts.join(QString());
-    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ')
-        + TranslateText(QStringLiteral("and")) + QLatin1Char(' ') + parts.back();
+    return JoinedParts(parts);
 }
 
 } // namespace
@@ -109,9 +103,10 @@ QString AllDependentRowsText(TDM &dm, const QString &table)
     const Owner *owner = ownerOf(table);
     if (!owner)
         return {};
-    return countsText(
-        dm, *owner,
-        QStringLiteral("IN (SELECT %1 FROM %2)").arg(quoted(owner->key), quoted(owner->table)), {});
+    return countsText(dm, *owner,
+                      QStringLiteral("IN (SELECT %1 FROM %2)")
+                          .arg(QuotedIdentifier(owner->key), QuotedIdentifier(owner->table)),
+                      {});
 }
 
 } // namespace engine

@@ -211,11 +211,6 @@ QString keyFieldOf(const QString &table)
     return {};
 }
 
-QString quoted(const char *identifier)
-{
-    return QLatin1Char('"') + QLatin1String(identifier) + QLatin1Char('"');
-}
-
 qint64 countOf(db::Database &database, const QString &sql, const QString &key)
 {
     db::Query query(database);
@@ -256,29 +251,22 @@ QString counted(qint64 count, QString (*things)())
                       : QString::number(count) + QLatin1Char(' ') + inSentence(things());
 }
 
-QString joinedParts(const QStringList &parts)
-{
-    if (parts.size() < 2)
-        return parts.join(QString());
-    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ')
-        + TranslateText(QStringLiteral("and")) + QLatin1Char(' ') + parts.back();
-}
-
 // What UsageText() says, read from `database`.
 QString usageIn(db::Database &database, const QString &table, const QString &key)
 {
     QStringList parts;
     for (const Use &use : usesOf(table)) {
-        const qint64 count = countOf(database,
-                                     QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :key")
-                                         .arg(quoted(use.table), quoted(use.field)),
-                                     key);
+        const qint64 count
+            = countOf(database,
+                      QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :key")
+                          .arg(QuotedIdentifier(use.table), QuotedIdentifier(use.field)),
+                      key);
         if (count > 0)
             parts << TranslateText(QLatin1String(use.part)).arg(counted(count, use.things));
     }
     if (parts.isEmpty())
         return {};
-    return RecordName(table, key) + QLatin1Char(' ') + joinedParts(parts) + QLatin1Char('.');
+    return RecordName(table, key) + QLatin1Char(' ') + JoinedParts(parts) + QLatin1Char('.');
 }
 
 // The refusal of a change of a key in use: the records that name it would name nothing.
@@ -297,6 +285,19 @@ QString KeyInUseRefusal(db::Database &database, const QString &table, const QStr
 }
 
 } // namespace
+
+QString QuotedIdentifier(const char *identifier)
+{
+    return QLatin1Char('"') + QLatin1String(identifier) + QLatin1Char('"');
+}
+
+QString JoinedParts(const QStringList &parts)
+{
+    if (parts.size() < 2)
+        return parts.join(QString());
+    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ')
+        + TranslateText(QStringLiteral("and")) + QLatin1Char(' ') + parts.back();
+}
 
 QString RecordName(const QString &table, const QString &key)
 {
@@ -403,7 +404,7 @@ QString DeleteAllQuestion(TDM &dm, const QString &table, const QString &caption)
         const qint64 count
             = countOf(dm.DB,
                       QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IN (SELECT %3 FROM %4)")
-                          .arg(quoted(use.table), quoted(use.field),
+                          .arg(QuotedIdentifier(use.table), QuotedIdentifier(use.field),
                                QLatin1Char('"') + key + QLatin1Char('"'),
                                QLatin1Char('"') + table + QLatin1Char('"')),
                       QString());
@@ -416,7 +417,7 @@ QString DeleteAllQuestion(TDM &dm, const QString &table, const QString &caption)
         question += QLatin1Char(' ')
             + TranslateText(QStringLiteral("Their %1 are deleted with them.")).arg(dependents);
     if (!parts.isEmpty())
-        question = joinedParts(parts) + QLatin1Char(' ')
+        question = JoinedParts(parts) + QLatin1Char(' ')
             + TranslateText(QStringLiteral("use records of this table.")) + QLatin1Char('\n')
             + question;
     return question;

@@ -9,6 +9,11 @@ class TDM;
 // named, what a duplicate or empty key means, and what still uses a record before it is deleted.
 namespace engine {
 
+// `identifier` in double quotes, for SQL text.
+QString QuotedIdentifier(const char *identifier);
+// "a, b and c" ("and" translated); the one part alone, or empty.
+QString JoinedParts(const QStringList &parts);
+
 // "Room R101", "Student 9A01"; the table and key for a table without an entity word.
 QString RecordName(const QString &table, const QString &key);
 // "a room with ID R101 already exists"; empty for a table this module has no words for.
