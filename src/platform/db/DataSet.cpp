@@ -807,11 +807,16 @@ void DataSet::deleteRow(const QString &schema, const QString &table, qint64 rowi
     if (!dependents.empty())
         transaction.emplace(m_db);
     for (const DependentRows &rows : dependents) {
-        detail::Stmt dependent = m_db.connection().prepare(
-            QStringLiteral(
-                "DELETE FROM main.%1 WHERE %2 = (SELECT %3 FROM main.%4 WHERE rowid = ?)")
-                .arg(detail::quoted(rows.table), detail::quoted(rows.field),
-                     detail::quoted(rows.key), detail::quoted(table)));
+        // Kept like the data set's own statements: deleting every record runs these per row.
+        detail::Stmt &dependent = statements().get(
+            m_db.connection(),
+            "-dependent " + (rows.table + QLatin1Char('.') + rows.field).toStdString(), [&] {
+                return QStringLiteral("DELETE FROM main.%1 WHERE %2 = (SELECT %3 FROM main.%4 "
+                                      "WHERE rowid = ?)")
+                    .arg(detail::quoted(rows.table), detail::quoted(rows.field),
+                         detail::quoted(rows.key), detail::quoted(table));
+            });
+        const detail::ResetOnExit reset(dependent);
         dependent.bindInt(1, rowid);
         dependent.step();
     }
