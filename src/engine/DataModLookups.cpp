@@ -7,6 +7,7 @@
 #include "foundation/Include.h"
 #include "foundation/Security.h"
 #include "foundation/VelDBISAM.h"
+#include "platform/db/Characters.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"
 #include "platform/widgets/ScheduleGridModel.h"
@@ -251,7 +252,8 @@ void TDM::FillStudentList(QStringList &List)
     if (Secure && Secure->Enabled && !AppConfig->IsAdmin) {
         query.addSql(QStringLiteral("WHERE StudentID = :User"));
         // Cut to the key's size, as the table engine cuts a range it is given.
-        query.setParam(QStringLiteral("User"), Secure->UserName.left(engine::kKeyWidth));
+        query.setParam(QStringLiteral("User"),
+                       db::leftCharacters(Secure->UserName, engine::kKeyWidth));
     }
     query.addSql(QStringLiteral("ORDER BY StudentID, rowid"));
     query.open();

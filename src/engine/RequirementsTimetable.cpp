@@ -7,6 +7,7 @@
 #include "foundation/Include.h"
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelTime.h"
+#include "platform/db/Characters.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
 
@@ -214,7 +215,8 @@ bool WriteTimetable(TDM &dm, const std::vector<RequirementLine> &lines)
         classes.refresh();
         for (const RequirementLine &line : lines) {
             if (findOnPrimary(classes, {line.name}))
-                ui::dialogs().showMessage(QStringLiteral("Error: ") + line.name.left(kKeyWidth)
+                ui::dialogs().showMessage(QStringLiteral("Error: ")
+                                          + db::leftCharacters(line.name, kKeyWidth)
                                           + QStringLiteral(" already exists in table Classes. "
                                                            "Please use shorter ClassTypes."));
             // The first fourteen fields of Classes, by position.

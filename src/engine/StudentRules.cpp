@@ -5,6 +5,7 @@
 #include "engine/DataModRows.h"
 #include "engine/Tables.h"
 #include "foundation/Config.h"
+#include "platform/db/Characters.h"
 
 namespace engine {
 
@@ -13,7 +14,7 @@ namespace {
 // Keys are looked up as the table engine seeks them: cut to the key field's size.
 QString keyText(const QString &key, int width)
 {
-    return key.left(width);
+    return db::leftCharacters(key, width);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelStrings.h"
 #include "mainwindow/ScheduleFillContext.h"
+#include "platform/db/Characters.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/widgets/ScheduleGridModel.h"
 #include "platform/widgets/StringGridWidget.h"
@@ -179,7 +180,7 @@ void TForm1::FillScheduleColumns(widgets::ScheduleGridModel &Grid, const std::ve
         const db::Field key = tbl.fieldByName(QStringLiteral("Class"));
         for (const QString &cls : classes) {
             // Each class is sought once per context, as the table engine seeks it.
-            const QString sought = cls.left(engine::kKeyWidth);
+            const QString sought = db::leftCharacters(cls, engine::kKeyWidth);
             auto known = Context.classes.find(sought);
             const bool current = known == Context.classes.end();
             if (current) {

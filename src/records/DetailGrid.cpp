@@ -3,10 +3,12 @@
 #include "engine/DataMod.h"
 #include "engine/RecordWords.h"
 #include "foundation/Include.h"
+#include "platform/db/Characters.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Table.h"
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"
+#include "platform/widgets/CharacterLimit.h"
 #include "platform/widgets/TypedDate.h"
 
 #include <QAction>
@@ -80,7 +82,7 @@ public:
             const db::FieldDef *def = fieldOf(index);
             if (auto *line = qobject_cast<QLineEdit *>(editor);
                 line && def && def->type == db::FieldType::String && def->size > 0)
-                line->setMaxLength(def->size);
+                widgets::limitCharacters(line, def->size);
             return editor;
         }
         auto *editor = new QPlainTextEdit(parent);
@@ -371,7 +373,7 @@ void DetailGrid::setSortMarker(int field)
 
 QString TooLongForField(const db::FieldDef &def, const QString &value)
 {
-    if (def.type != db::FieldType::String || def.size <= 0 || value.size() <= def.size)
+    if (def.type != db::FieldType::String || def.size <= 0 || db::characterCount(value) <= def.size)
         return {};
     return TranslateText(QStringLiteral("%1 takes at most %2 characters"))
         .arg(def.name)

@@ -16,8 +16,10 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -61,27 +63,50 @@ protected:
     QStringList errors() { return folder.dialogs->texts(QStringLiteral("Error...")); }
 };
 
+// Types `text` into `box` one character at a time, an emoji as one key press.
+void typeCharacters(QWidget *box, const QString &text)
+{
+    for (const char32_t c : text.toStdU32String()) {
+        const QString typed = QString::fromStdU32String(std::u32string(1, c));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(box, &press);
+    }
+}
+
+// An emoji is one character of a field's size, as a letter is.
 TEST_F(DataManagerSafety, TypedTextsStopAtTheFieldsSizeOnTheTabAndInTheGrid)
 {
-    const QString longName(47, QLatin1Char('x'));
+    const QString emoji = QStringLiteral("😀");
     auto *name = editTab(TfrmTables::vStudents).findChild<widgets::DataEdit *>("dbName");
     ASSERT_NE(name, nullptr);
     name->clear();
-    QTest::keyClicks(name, longName);
+    QTest::keyClicks(name, QString(47, QLatin1Char('x')));
     EXPECT_EQ(name->text(), QString(30, QLatin1Char('x')));
+    name->clear();
+    typeCharacters(name, emoji.repeated(31));
+    EXPECT_EQ(name->text(), emoji.repeated(30));
     auto *state = form->EditTab(TfrmTables::vStudents)->findChild<widgets::DataEdit *>("dbState");
     ASSERT_NE(state, nullptr);
-    EXPECT_EQ(state->maxLength(), 2);
+    state->clear();
+    typeCharacters(state, QStringLiteral("N😀Y"));
+    EXPECT_EQ(state->text(), QStringLiteral("N😀"));
+    form->DBAdvNavigator1->button(widgets::DataNavigator::Post)->click();
+    EXPECT_EQ(folder.rowsOf(QStringLiteral("Students"), QStringLiteral("StudentID"))
+                  .first()
+                  .section(QLatin1Char('|'), 1, 1),
+              emoji.repeated(30));
 
     TfrmTables &f = showView(TfrmTables::vStudents);
     DetailGrid &grid = *f.DBGrid1;
     const QModelIndex cell = grid.model()->index(
-        0, DetailGridModel::columnOf(f.GridDataSet()->fieldIndex(QStringLiteral("Name"))));
+        1, DetailGridModel::columnOf(f.GridDataSet()->fieldIndex(QStringLiteral("Name"))));
     grid.setCurrentIndex(cell);
     grid.edit(cell);
     auto *editor = grid.viewport()->findChild<QLineEdit *>();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->maxLength(), 30);
+    editor->clear();
+    typeCharacters(editor, emoji.repeated(29) + QStringLiteral("ab"));
+    EXPECT_EQ(editor->text(), emoji.repeated(29) + QStringLiteral("a"));
 }
 
 struct EmptyKeyCase

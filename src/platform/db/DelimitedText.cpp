@@ -1,5 +1,6 @@
 #include "platform/db/DelimitedText.h"
 
+#include "platform/db/Characters.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/KeyWording.h"
@@ -404,7 +405,7 @@ ImportResult importDelimitedText(Table &table, const QString &text, const Delimi
                 const FieldDef &def = table.fieldDef(positions[k]);
                 const QVariant value = importValue(def.type, values->at(qsizetype(k)), f);
                 if (def.type == FieldType::String && def.size > 0
-                    && value.toString().size() > def.size) {
+                    && characterCount(value.toString()) > def.size) {
                     cut = true;
                     ++result.cutValues;
                 }

@@ -1,5 +1,6 @@
 #include "platform/db/Value.h"
 
+#include "platform/db/Characters.h"
 #include "platform/errors/Exceptions.h"
 
 #include <cmath>
@@ -348,8 +349,8 @@ SqlValue toStorage(FieldType type, int size, const QVariant &value, const QStrin
 {
     if (isTextType(type)) {
         QString text = value.isNull() ? QString() : textOf(value);
-        if (type == FieldType::String && size > 0 && text.size() > size)
-            text.truncate(size);
+        if (type == FieldType::String && size > 0 && characterCount(text) > size)
+            text = leftCharacters(text, size);
         SqlValue v = SqlValue::text(text);
         if (v.bytes.isNull())
             v.bytes = QByteArray("", 0);

@@ -1,6 +1,7 @@
 #include "platform/widgets/DataControls.h"
 
 #include "platform/errors/Guard.h"
+#include "platform/widgets/CharacterLimit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -106,14 +107,13 @@ void FieldLink::tryWritePending()
 namespace {
 
 // The most characters a control may take for field `index` of `set`: a string field's size, else
-// Qt's own limit.
+// 0 (no limit).
 int maxLengthOf(const db::DataSet *set, int index)
 {
-    constexpr int kUnlimited = 32767;
     if (!set || index < 0)
-        return kUnlimited;
+        return 0;
     const db::FieldDef &def = set->fieldDef(index);
-    return def.type == db::FieldType::String && def.size > 0 ? def.size : kUnlimited;
+    return def.type == db::FieldType::String && def.size > 0 ? def.size : 0;
 }
 
 } // namespace
@@ -123,7 +123,7 @@ DataEdit::DataEdit(QWidget *parent)
           const QVariant v = m_link.value();
           const QSignalBlocker quiet(this);
           const int index = m_link.fieldIndex();
-          setMaxLength(maxLengthOf(m_link.dataSource(), index));
+          limitCharacters(this, maxLengthOf(m_link.dataSource(), index));
           setText(index < 0 || v.isNull() ? QString()
                                           : m_link.dataSource()->field(index).displayText());
       })
@@ -169,7 +169,7 @@ bool DataComboBox::numeric()
 void DataComboBox::showValue()
 {
     const QSignalBlocker quiet(this);
-    lineEdit()->setMaxLength(maxLengthOf(m_link.dataSource(), m_link.fieldIndex()));
+    limitCharacters(lineEdit(), maxLengthOf(m_link.dataSource(), m_link.fieldIndex()));
     const QVariant value = m_link.value();
     if (numeric())
         setEditText(value.isNull() ? QString() : itemText(value.toInt()));

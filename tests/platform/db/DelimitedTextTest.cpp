@@ -148,13 +148,21 @@ TEST_F(DelimitedText, RefusesWhatCannotBeStoredAsWrittenNamingTheLine)
 TEST_F(DelimitedText, CountsTheValuesCutToTheirFieldAndTheirLines)
 {
     const QString path = dir.filePath("in.csv");
-    write(path, "A,Short\nB,ElevenChars\nC,R3,,,,,\nDDDDDDDDDDDDDDDDDDDD,TwelveChars_\n");
+    // An emoji is one character: ten of them fill Room, the eleventh is cut.
+    const QString tenEmoji = QString(QStringLiteral("😀")).repeated(10);
+    write(path,
+          "A,Short\nB,ElevenChars\nC,R3,,,,,\nDDDDDDDDDDDDDDDDDDDD,TwelveChars_\nE," + tenEmoji
+              + "\nF," + tenEmoji + "😀\n");
     const db::ImportResult result = db::importDelimited(table, path, {});
-    EXPECT_EQ(result.rows, 4);
-    EXPECT_EQ(result.cutValues, 3);
-    EXPECT_EQ(result.cutLines, (std::vector<int> {2, 4}));
+    EXPECT_EQ(result.rows, 6);
+    EXPECT_EQ(result.cutValues, 4);
+    EXPECT_EQ(result.cutLines, (std::vector<int> {2, 4, 6}));
     ASSERT_TRUE(table.findKey({"B"}));
     EXPECT_EQ(table.fieldByName("Room").asString(), "ElevenChar");
+    for (const char *key : {"E", "F"}) {
+        ASSERT_TRUE(table.findKey({key}));
+        EXPECT_EQ(table.fieldByName("Room").asString(), tenEmoji);
+    }
 }
 
 } // namespace

@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase {FieldType::Boolean, 0, QStringLiteral("False"), SqlValue::Int, "0"},
         FormCase {FieldType::Currency, 0, 12.345678, SqlValue::Real, "12.3457"},
         FormCase {FieldType::String, 5, QStringLiteral("abcdefgh"), SqlValue::Text, "abcde"},
+        // A field's size counts an emoji as one character.
+        FormCase {FieldType::String, 3, QStringLiteral("😀😀😀😀"), SqlValue::Text, "😀😀😀"},
+        FormCase {FieldType::String, 3, QStringLiteral("a😀b😀"), SqlValue::Text, "a😀b"},
         FormCase {FieldType::String, 5, QVariant(), SqlValue::Text, ""},
         FormCase {FieldType::Integer, 0, QStringLiteral(""), SqlValue::Null, ""},
         FormCase {FieldType::Integer, 0, QStringLiteral(" 42 "), SqlValue::Int, "42"}),
