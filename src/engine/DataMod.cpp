@@ -5,6 +5,7 @@
 #include "engine/RecordWords.h"
 #include "engine/RestoreLeftovers.h"
 #include "engine/Tables.h"
+#include "engine/ValueChecks.h"
 #include "foundation/Config.h"
 #include "foundation/Installation.h"
 #include "foundation/VelDBISAM.h"
@@ -82,6 +83,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     };
     engine::InstallKeyWording();
     engine::InstallDependentRows();
+    engine::InstallValueRules();
     err::guarded([this] { DataModule1Create(this); });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/DependentRows.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/KeyWording.h"
+#include "platform/db/ValueRules.h"
 #include "platform/db/detail/ColumnCrypto.h"
 #include "platform/db/detail/Connection.h"
 #include "platform/db/detail/StatementCache.h"
@@ -721,6 +722,7 @@ SqlValue DataSet::storedForWrite(int index, const Row &row, bool changed) const
 DataSet::Row DataSet::insertRow(const QString &schema, const QString &table,
                                 const QStringList &columns, const Row &row)
 {
+    checkRowValues(m_db, schema, table, columns, row.values, nullptr, 0);
     detail::Connection &conn = m_db.connection();
     // The target of an open data set's inserts does not change until it closes.
     detail::Stmt &stmt = statements().get(conn, "+insert", [&] {
@@ -748,6 +750,7 @@ DataSet::Row DataSet::insertRow(const QString &schema, const QString &table,
 void DataSet::updateRow(const QString &schema, const QString &table, const QStringList &columns,
                         const Row &original, const Row &row, const std::vector<bool> &modified)
 {
+    checkRowValues(m_db, schema, table, columns, row.values, &modified, original.rowid);
     detail::Connection &conn = m_db.connection();
     QStringList sets, same;
     std::vector<SqlValue> params;
