@@ -24,6 +24,7 @@
 #include <QPalette>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -118,18 +119,43 @@ void TForm1::ApplyItemMove(widgets::PlannerItem *Item, int FromPos, int ToPos, i
     int s = 0;
     int e = 0;
     try {
-        s = Planner1->cellToTime(ToPos, ToBegin);
-        e = Planner1->cellToTime(ToPos, ToEnd);
+        int first = ToBegin;
+        int last = ToEnd - 1;
+        std::optional<engine::ClassPeriod> lastPeriod;
+        if (!KeepLength && ToEnd > ToBegin) {
+            const std::vector<engine::ClassPeriod> periods
+                = engine::ReadEveryDayPeriods(DM->tblClassTimes);
+            const auto periodAt = [&](int cell) -> std::optional<engine::ClassPeriod> {
+                const int start = Planner1->cellToTime(ToPos, cell);
+                for (const engine::ClassPeriod &p : periods)
+                    if (p.startMs == start)
+                        return p;
+                return std::nullopt;
+            };
+            const auto isBreak = [&](int cell) {
+                const std::optional<engine::ClassPeriod> p = periodAt(cell);
+                return p && p->isBreak;
+            };
+            // An edge dragged into a break stops where the break begins or ends: a class is not
+            // kept during a break it only reaches into.
+            if (ToEnd != FromEnd)
+                while (last >= first && isBreak(last))
+                    --last;
+            if (ToBegin != FromBegin)
+                while (first <= last && isBreak(first))
+                    ++first;
+            if (first > last) {
+                putBack();
+                return;
+            }
+            lastPeriod = periodAt(last);
+        }
+        s = Planner1->cellToTime(ToPos, first);
+        e = Planner1->cellToTime(ToPos, last + 1);
         // A resized class ends where the last period it covers ends, not where the next one
         // starts: the rows are the periods in order.
-        if (!KeepLength && ToEnd > ToBegin) {
-            const int lastStart = Planner1->cellToTime(ToPos, ToEnd - 1);
-            for (const engine::ClassPeriod &p : engine::ReadEveryDayPeriods(DM->tblClassTimes))
-                if (p.startMs == lastStart && p.endMs > lastStart && p.endMs < e) {
-                    e = p.endMs;
-                    break;
-                }
-        }
+        if (lastPeriod && lastPeriod->endMs > lastPeriod->startMs && lastPeriod->endMs < e)
+            e = lastPeriod->endMs;
     } catch (const err::GeneralError &) {
         putBack();
         return;

@@ -12,6 +12,7 @@
 #include "platform/widgets/StringGridWidget.h"
 
 #include "CaseName.h"
+#include "EventLoopRun.h"
 #include "MainWindowFixture.h"
 #include "RunawayCondition.h"
 #include "ScriptedDialogs.h"
@@ -60,11 +61,14 @@ INSERT INTO Instructors (InstructorID, AvailableFrom, AvailableTo) VALUES
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     }
 
+public:
     static QPoint at(int position, int cell, int down = kRowHeight / 2)
     {
         return QPoint(kSidebar + position * kPositionWidth + kPositionWidth / 5,
                       kHeader + cell * kRowHeight + down);
     }
+
+protected:
     void drag(QPoint from, QPoint to)
     {
         QWidget *viewport = form->Planner1->viewport();
@@ -203,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "At least one student already has a class at this time."}),
     testing_support::CaseName());
 
-// The break row is 20 minutes long: a class dropped on it keeps its 50 minutes; a resize onto it
-// ends the class where the row ends.
+// The break row is 20 minutes long: a class dropped on it keeps its 50 minutes; a resize changes
+// the length, though never to the break alone.
 TEST_F(PlannerWindowTest, AMoveKeepsTheClassLengthAndOnlyAResizeChangesIt)
 {
     drag(at(1, 0), at(1, 2));
@@ -214,8 +218,47 @@ TEST_F(PlannerWindowTest, AMoveKeepsTheClassLengthAndOnlyAResizeChangesIt)
     EXPECT_EQ(item("C1")->endTime(), (10 * 60 + 30) * 60000);
 
     form->Planner1ItemSize(item("C1"), 1, 2, 4, 2, 3);
-    EXPECT_EQ(storedTimes("C1"), "09:40-10:00");
+    EXPECT_EQ(storedTimes("C1"), "09:40-10:30");
+    EXPECT_EQ(item("C1")->endTime(), (10 * 60 + 30) * 60000);
+    form->Planner1ItemSize(item("C1"), 1, 2, 4, 2, 5);
+    EXPECT_EQ(storedTimes("C1"), "09:40-11:40");
 }
+
+struct EdgeCase
+{
+    const char *name;
+    const char *cls;
+    QPoint from;
+    QPoint to;
+    const char *stored;
+};
+
+class BreakEdge : public PlannerWindowTest, public testing::WithParamInterface<EdgeCase>
+{
+};
+
+// An edge dragged into the break row stops where the break begins or ends; one dragged past it
+// takes the class across the break.
+TEST_P(BreakEdge, StopsOutsideTheBreakThroughTheProgramsLoop)
+{
+    const EdgeCase &c = GetParam();
+    const bool alive = testing_support::RunInEventLoop([&] { drag(c.from, c.to); });
+    EXPECT_TRUE(alive);
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+    EXPECT_EQ(storedTimes(QLatin1String(c.cls)), QLatin1String(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, BreakEdge,
+                         testing::Values(EdgeCase {"bottom edge into the break", "C1",
+                                                   PlannerWindowTest::at(1, 0, kRowHeight - 2),
+                                                   PlannerWindowTest::at(1, 2), "08:00-09:40"},
+                                         EdgeCase {"bottom edge past the break", "C1",
+                                                   PlannerWindowTest::at(1, 0, kRowHeight - 2),
+                                                   PlannerWindowTest::at(1, 3), "08:00-10:50"},
+                                         EdgeCase {"top edge into the break", "C3",
+                                                   PlannerWindowTest::at(3, 4, 2),
+                                                   PlannerWindowTest::at(3, 2), "10:00-11:40"}),
+                         testing_support::CaseName());
 
 // Periods with a gap between them: a class stretched over two rows ends where the second period
 // ends, not where the next one starts.
