@@ -602,15 +602,22 @@ QString TfrmImportCSV::GetImportTempFileName(quint16 Unique) const
     return MakeTempFileName(Unique, QStringLiteral(".TMP"));
 }
 
+namespace {
+
+const QString kChooseDateOrder
+    = QStringLiteral("Choose a date order of the three letters D, M and Y, for example DMY.");
+
+} // namespace
+
 bool TfrmImportCSV::collectDatesPage()
 {
+    // No order at all is allowed: a file without dates needs none, and one with dates is
+    // stopped at Finish.
     QString order = cbDateOrder->currentText().trimmed().toLower();
     QString letters = order;
     std::sort(letters.begin(), letters.end());
-    if (letters != QLatin1String("dmy")) {
-        ui::dialogs().showMessage(
-            TranslateText(QStringLiteral("Choose a date order of the three letters D, M and Y, "
-                                         "for example DMY.")));
+    if (!order.isEmpty() && letters != QLatin1String("dmy")) {
+        ui::dialogs().showMessage(TranslateText(kChooseDateOrder));
         return false;
     }
     DateOrder = order;
@@ -620,8 +627,9 @@ bool TfrmImportCSV::collectDatesPage()
     LeadingZerosInDates = cbLeadingZerosInDates->isChecked();
     Use24HourClock = cbUse24HourClock->isChecked();
     LeadingZerosInTimes = cbLeadingZerosInTimes->isChecked();
-    DateFormat = ImportDateFormat(DateOrder, QChar::fromLatin1(DateDelimiter), LeadingZerosInDates,
-                                  FourDigitYears);
+    DateFormat = DateOrder.isEmpty() ? QString()
+                                     : ImportDateFormat(DateOrder, QChar::fromLatin1(DateDelimiter),
+                                                        LeadingZerosInDates, FourDigitYears);
     TimeFormat
         = ImportTimeFormat(QChar::fromLatin1(TimeDelimiter), LeadingZerosInTimes, Use24HourClock);
     if (!edtDecimalSymbol->text().isEmpty())
@@ -737,6 +745,11 @@ void TfrmImportCSV::btnFinishClick()
         showNoTableMessage();
         return;
     }
+    // Without a date order the wizard stays open, so the user can go back and choose one.
+    if (const QString missing = MissingDateOrder(); !missing.isEmpty()) {
+        ui::dialogs().showMessage(missing);
+        return;
+    }
     // The wizard closes however the import ends; a refused file leaves the table as it was.
     accept();
     try {
@@ -746,6 +759,31 @@ void TfrmImportCSV::btnFinishClick()
                                      + QStringLiteral("Nothing of the file was imported."),
                                  QStringLiteral("Error..."), ui::Icon::Error, ui::Buttons::Ok);
     }
+}
+
+QString TfrmImportCSV::MissingDateOrder() const
+{
+    if (!DateFormat.isEmpty())
+        return {};
+    const widgets::ScheduleGridModel &grid = grdArrange->grid();
+    const int fields = std::min(ImportTable->fieldCount(), grid.columnCount());
+    const int first = grid.fixedRows() + (FirstRowHasFieldNames ? 1 : 0);
+    for (int r = first; r < grid.rowCount(); ++r) {
+        for (int c = 0; c < fields; ++c) {
+            const db::FieldDef &def = ImportTable->fieldDef(c);
+            const QString text = grid.cell(c, r).trimmed();
+            const bool readable = text.isEmpty()
+                || (def.type == db::FieldType::Date && db::isStoredDate(text))
+                || (def.type == db::FieldType::DateTime && db::dateTimeFromStorage(text).isValid());
+            if ((def.type == db::FieldType::Date || def.type == db::FieldType::DateTime)
+                && !readable)
+                return TranslateText(QStringLiteral("Line %1: %2 is a date."))
+                           .arg(r - grid.fixedRows() + 1)
+                           .arg(def.name)
+                    + QLatin1Char(' ') + TranslateText(kChooseDateOrder);
+        }
+    }
+    return {};
 }
 
 void TfrmImportCSV::ImportArrangedRows()

@@ -114,6 +114,9 @@ private:
     bool collectTablePage();
     // Throws the error naming the first line that cannot be imported as it stands.
     void checkArrangedRows() const;
+    // Why the arranged rows need a date order that was not chosen: the first date, with its line,
+    // that is not written in the storage form (yyyy-mm-dd). Empty when none does.
+    QString MissingDateOrder() const;
     // Checks the arranged rows and imports them all into the target table, or none: the error
     // names the line that was refused.
     void ImportArrangedRows();

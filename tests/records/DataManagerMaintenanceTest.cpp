@@ -63,9 +63,23 @@ TEST_F(DataManagerMaintenance, ExportOfTheStudentsTabSuggestsItsComponentName)
     EXPECT_TRUE(lines[1].startsWith("S2,Bob,"));
 }
 
+// The backup is the Replace command's; a Replace All that is refused or finds nothing writes none
+// of its own.
 TEST_F(DataManagerMaintenance, ReplaceWritesABackupFirst)
 {
-    showView(TfrmTables::vRooms).Replace1Click();
+    folder.addRows(QStringLiteral("Classes"), {{"C1", "Math", "Algebra", "", "101"}});
+    TfrmTables &f = showView(TfrmTables::vRooms);
+    f.Replace1Click();
+    EXPECT_EQ(archives().size(), 1);
+    folder.dialogs->clear();
+    f.DBGrid1->setSelectedField(0);
+    f.ReplaceDialog1->setFindText(QStringLiteral("101"));
+    f.ReplaceDialog1->setReplaceText(QStringLiteral("901"));
+    f.ReplaceDialog1ReplaceAll();
+    f.ReplaceDialog1->setFindText(QStringLiteral("999"));
+    f.ReplaceDialog1ReplaceAll();
+    EXPECT_EQ(folder.dialogs->texts().size(), 2);
+    EXPECT_TRUE(folder.dialogs->texts().front().endsWith(QStringLiteral("Nothing was replaced.")));
     EXPECT_EQ(archives().size(), 1);
     form->ReplaceDialog1->close();
 }

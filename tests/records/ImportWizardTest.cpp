@@ -1,5 +1,7 @@
 #include "DataFolderFixture.h"
 
+#include "CaseName.h"
+#include "EventLoopRun.h"
 #include "TestFiles.h"
 #include "foundation/Config.h"
 
@@ -373,6 +375,115 @@ TEST_F(ImportWizard, AVeryLongFirstLineIsRefusedBeforeAnyGridAndALongLaterLineIs
     EXPECT_EQ(preview.columnCount(), 3);
     EXPECT_EQ((QStringList {preview.cell(0, 1), preview.cell(1, 1), preview.cell(2, 1)}),
               (QStringList {"x, y", "b", "b"}));
+}
+
+// A key in other letter case than one before it, and a grade below zero, are refused with their
+// line like any value the table cannot take.
+struct RefusedValueCase
+{
+    const char *name;
+    const char *table;
+    QByteArray text;
+    QString error;
+    const char *orderBy;
+};
+
+class RefusedValue : public ImportWizard, public ::testing::WithParamInterface<RefusedValueCase>
+{
+};
+
+TEST_P(RefusedValue, NamesTheLineAndImportsNothing)
+{
+    AppConfig->RoomTerm = QStringLiteral("Room");
+    Options o;
+    o.table = QLatin1String(GetParam().table);
+    import(GetParam().text, o);
+    EXPECT_EQ(errors(), QStringList({GetParam().error + "\nNothing of the file was imported."}));
+    EXPECT_TRUE(
+        folder.rowsOf(db::tableNameOf(o.table), QLatin1String(GetParam().orderBy)).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedValue,
+    ::testing::Values(RefusedValueCase {"KeyInOtherCase", "Rooms.DAT",
+                                        "R100,Hall\nR101,Lab\nr100,Again\n",
+                                        "Line 3: a room with ID R100 already exists", "RoomID"},
+                      RefusedValueCase {"PercentGradeBelowZero", "GradeBook",
+                                        "S1,MATH1,15/03/2004,-20\n",
+                                        "Line 1: PercentGrade must not be negative.", "StudentID"}),
+    testing_support::CaseName());
+
+// No date order is needed for a file whose dates, if any, are written as the tables store them.
+struct DateOrderCase
+{
+    const char *name;
+    const char *table;
+    QByteArray text;
+    QString told;
+    QStringList rows;
+};
+
+class WithoutADateOrder : public ImportWizard, public ::testing::WithParamInterface<DateOrderCase>
+{
+};
+
+TEST_P(WithoutADateOrder, IsAskedForOnlyWhenADateNeedsItThroughTheProgramsLoop)
+{
+    const DateOrderCase &c = GetParam();
+    Options o;
+    o.dateOrder = QString();
+    o.table = QLatin1String(c.table);
+    int result = -1;
+    bool open = false;
+    const bool alive = testing_support::RunInEventLoop([&] {
+        arrive(c.text, o);
+        wizard.show();
+        wizard.btnFinish->click();
+        result = wizard.result();
+        open = wizard.isVisible();
+        wizard.close();
+    });
+    EXPECT_TRUE(alive);
+    EXPECT_EQ(folder.dialogs->texts(), c.told.isEmpty() ? QStringList() : QStringList {c.told});
+    EXPECT_EQ(result, c.told.isEmpty() ? QDialog::Accepted : 0);
+    EXPECT_EQ(open, !c.told.isEmpty());
+    EXPECT_EQ(folder.rowsOf(db::tableNameOf(o.table), QStringLiteral("rowid")), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WithoutADateOrder,
+    ::testing::Values(
+        DateOrderCase {"NoDates", "Rooms.DAT", "R1,Lab\n", QString(), {"R1|Lab||"}},
+        DateOrderCase {
+            "StoredDates", "Holidays", "2004-09-01,Start\n", QString(), {"2004-09-01|Start"}},
+        DateOrderCase {"OtherDates",
+                       "Holidays",
+                       "2004-09-01,Start\n02/09/2004,Open day\n",
+                       "Line 2: HolidayDate is a date. Choose a date order of the three letters "
+                       "D, M and Y, for example DMY.",
+                       {}}),
+    testing_support::CaseName());
+
+TEST_F(ImportWizard, ADateOrderChosenAfterTheRefusalReadsTheDates)
+{
+    Options o;
+    o.dateOrder = QString();
+    o.table = QStringLiteral("Holidays");
+    import("02/09/2004,Open day\n", o);
+    ASSERT_EQ(folder.dialogs->texts().size(), 1);
+    wizard.btnBack->click();
+    wizard.btnBack->click();
+    wizard.cbDateOrder->setCurrentText(QStringLiteral("DM"));
+    wizard.btnNext->click();
+    EXPECT_EQ(folder.dialogs->texts().last(),
+              "Choose a date order of the three letters D, M and Y, for example DMY.");
+    wizard.cbDateOrder->setCurrentText(QStringLiteral("DMY"));
+    wizard.btnNext->click();
+    wizard.btnNext->click();
+    wizard.btnFinish->click();
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_EQ(folder.dialogs->texts().size(), 2);
+    EXPECT_EQ(folder.rowsOf("Holidays", "HolidayDate"), QStringList {"2004-09-02|Open day"});
 }
 
 } // namespace
