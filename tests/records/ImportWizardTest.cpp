@@ -3,6 +3,8 @@
 #include "TestFiles.h"
 #include "foundation/Config.h"
 
+#include "engine/DataMod.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/widgets/ColumnEditGrid.h"
 #include "records/fImportCsv.h"
@@ -186,6 +188,49 @@ TEST_F(ImportWizard, TwelveHourTimesWithoutSecondsImport)
     EXPECT_EQ(
         folder.rowsOf("ClassTimes", "StartTime"),
         QStringList({"08:05|09:10|Monday|First|False", "13:30|14:15|Monday|After lunch|False"}));
+}
+
+// Imported login passwords are kept whole in the form the login reads, as pasted ones are.
+TEST_F(ImportWizard, PasswordsImportAsTheLoginReadsThem)
+{
+    Options o;
+    o.table = QStringLiteral("Security.DAT");
+    import("clerk,Clerk-Long-2027\nclerk10,Clerk10abc\n", o);
+    EXPECT_EQ(folder.dialogs->texts(), QStringList());
+    const struct
+    {
+        const char *login;
+        const char *typed;
+        bool opens;
+    } cases[] = {
+        {"clerk", "Clerk-Long-2027", true},
+        {"clerk", "Clerk-Long", false},
+        {"clerk10", "Clerk10abc", true},
+        {"clerk10", "Clerk10abcXYZ", false},
+    };
+    db::Query query(folder.database());
+    query.setSql(QStringLiteral("SELECT Password FROM Security WHERE LoginID = :login"));
+    for (const auto &c : cases) {
+        query.setParam(QStringLiteral("login"), QString::fromLatin1(c.login));
+        query.open();
+        EXPECT_EQ(LoginPasswordMatches(query.field(0).asString(), QString::fromLatin1(c.typed)),
+                  c.opens)
+            << c.login << " " << c.typed;
+        query.close();
+    }
+}
+
+// A masked password, as an exported Security table holds them, refuses the file.
+TEST_F(ImportWizard, AMaskedPasswordRefusesTheFile)
+{
+    Options o;
+    o.table = QStringLiteral("Security.DAT");
+    import("clerk,Clerk-Long-2027\nkeeper,********\n", o);
+    EXPECT_EQ(errors(),
+              QStringList {"Line 2: ******** is a hidden password, not one to set; type "
+                           "the password in its place\nNothing of the file was "
+                           "imported."});
+    EXPECT_EQ(folder.rowsOf("Security", "LoginID"), QStringList());
 }
 
 struct RefusedCase
