@@ -1,10 +1,9 @@
+#include "ClerkPasswords.h"
 #include "DataFolderFixture.h"
 
 #include "TestFiles.h"
 #include "foundation/Config.h"
 
-#include "engine/DataMod.h"
-#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/widgets/ColumnEditGrid.h"
 #include "records/fImportCsv.h"
@@ -195,29 +194,9 @@ TEST_F(ImportWizard, PasswordsImportAsTheLoginReadsThem)
 {
     Options o;
     o.table = QStringLiteral("Security.DAT");
-    import("clerk,Clerk-Long-2027\nclerk10,Clerk10abc\n", o);
+    import(kClerkPasswordsCsv, o);
     EXPECT_EQ(folder.dialogs->texts(), QStringList());
-    const struct
-    {
-        const char *login;
-        const char *typed;
-        bool opens;
-    } cases[] = {
-        {"clerk", "Clerk-Long-2027", true},
-        {"clerk", "Clerk-Long", false},
-        {"clerk10", "Clerk10abc", true},
-        {"clerk10", "Clerk10abcXYZ", false},
-    };
-    db::Query query(folder.database());
-    query.setSql(QStringLiteral("SELECT Password FROM Security WHERE LoginID = :login"));
-    for (const auto &c : cases) {
-        query.setParam(QStringLiteral("login"), QString::fromLatin1(c.login));
-        query.open();
-        EXPECT_EQ(LoginPasswordMatches(query.field(0).asString(), QString::fromLatin1(c.typed)),
-                  c.opens)
-            << c.login << " " << c.typed;
-        query.close();
-    }
+    ExpectClerksOpenOnlyWithWholePasswords(folder.database());
 }
 
 // A masked password, as an exported Security table holds them, refuses the file.

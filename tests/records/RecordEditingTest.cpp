@@ -2,6 +2,7 @@
 // Paste cannot bring back, a paste is stored whole or not at all, a login's password is set in
 // the one form the login reads (and the grid says how), Insert Record puts the keyboard in the
 // new record, and a date typed into an empty field is taken however the field is left.
+#include "ClerkPasswords.h"
 #include "DataManagerFixture.h"
 #include "EventLoopRun.h"
 #include "ScriptedDialogs.h"
@@ -35,15 +36,6 @@ protected:
         folder.addRows(QStringLiteral("Classes"),
                        {{"C1", "Math", "Algebra", "", "101"}, {"C2", "Art", "Drawing", "", "101"}});
         folder.addRows(QStringLiteral("StudentClasses"), {{"S1", "C1"}, {"S2", "C1"}});
-    }
-
-    QString storedPassword(const QString &login)
-    {
-        db::Query query(folder.database());
-        query.setSql(QStringLiteral("SELECT Password FROM Security WHERE LoginID = :login"));
-        query.setParam(QStringLiteral("login"), login);
-        query.open();
-        return query.eof() ? QString() : query.field(0).asString();
     }
 
     QStringList keys(const QString &table, const QString &key)
@@ -160,26 +152,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedPaste, ::testing::ValuesIn(kRefusedPastes
 TEST_F(RecordEditing, PastedPasswordsLogInWholeAndOnlyWhole)
 {
     TfrmTables &f = showView(TfrmTables::vSecurity);
-    QGuiApplication::clipboard()->setText(
-        QStringLiteral("\"clerk\",\"Clerk-Long-2027\"\r\n\"clerk10\",\"Clerk10abc\"\r\n"));
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(kClerkPasswordsCsv));
     f.Paste1Click();
     EXPECT_EQ(folder.dialogs->texts(), QStringList());
-    const struct
-    {
-        const char *login;
-        const char *typed;
-        bool opens;
-    } cases[] = {
-        {"clerk", "Clerk-Long-2027", true},  {"clerk", "Clerk-Long", false},
-        {"clerk", "Clerk-Long-20", false},   {"clerk10", "Clerk10abc", true},
-        {"clerk10", "Clerk10abcXYZ", false}, {"clerk10", "Clerk10ab", false},
-    };
-    for (const auto &c : cases) {
-        const QString stored = storedPassword(QString::fromLatin1(c.login));
-        EXPECT_NE(stored, QString::fromLatin1(c.typed)) << "kept in the clear";
-        EXPECT_EQ(LoginPasswordMatches(stored, QString::fromLatin1(c.typed)), c.opens)
-            << c.login << " " << c.typed;
-    }
+    ExpectClerksOpenOnlyWithWholePasswords(folder.database());
 }
 
 // The Password cells cannot be typed into; they say how a password is set, as a hint and when
