@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -213,13 +214,15 @@ TEST_F(RecordEditing, InsertRecordPutsTheKeyboardInTheNewRecord)
 }
 
 // A date typed into an empty date field is taken as soon as it is a date: the record is being
-// edited, so Post keeps it and the navigator cannot move off it and drop it.
+// edited, so Post keeps it and the navigator cannot move off it and drop it. Return takes the
+// field and presses no button.
 TEST_F(RecordEditing, ADateTypedIntoAnEmptyFieldStartsTheEditAndIsPosted)
 {
     TfrmTables &f = openForm();
     QWidget *tab = f.EditTab(TfrmTables::vStudents);
     bool postEnabled = false;
     bool nextEnabled = true;
+    QStringList defaultButtons;
     const bool alive = testing_support::RunInEventLoop([&] {
         f.show();
         f.PageControl1->setCurrentWidget(tab);
@@ -231,12 +234,18 @@ TEST_F(RecordEditing, ADateTypedIntoAnEmptyFieldStartsTheEditAndIsPosted)
         QTest::keyClicks(birth, QStringLiteral("2010-05-04"));
         postEnabled = f.DBAdvNavigator1->button(widgets::DataNavigator::Post)->isEnabled();
         nextEnabled = f.DBAdvNavigator1->button(widgets::DataNavigator::Next)->isEnabled();
+        // Return takes the field; the window has no button that it would press.
+        QTest::keyClick(birth, Qt::Key_Return);
+        for (const QPushButton *button : f.findChildren<QPushButton *>())
+            if (button->window() == &f && button->isDefault())
+                defaultButtons << button->objectName();
         f.DBAdvNavigator1->button(widgets::DataNavigator::Post)->click();
         f.close();
     });
     EXPECT_TRUE(alive);
     EXPECT_TRUE(postEnabled);
     EXPECT_FALSE(nextEnabled);
+    EXPECT_EQ(defaultButtons, QStringList());
     db::Query query(folder.database());
     query.setSql(QStringLiteral("SELECT BirthDate FROM Students WHERE StudentID = 'S1'"));
     query.open();
