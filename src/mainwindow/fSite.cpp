@@ -14,9 +14,11 @@
 #include "platform/ui/HelpService.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -102,6 +104,26 @@ void TfrmSite::ReturnToFolder(const QString &folder, const LoginState &login)
     Form1->RefreshControls();
 }
 
+bool TfrmSite::PrepareSiteFolder(const QString &folder, const QString &previous)
+{
+    if (TDM::AllDataFilesExist())
+        return true;
+    if (!QDir(folder).isEmpty() || !QFileInfo::exists(StarterArchivePath()))
+        return false;
+    // The new folder takes the site list in force, that of the folder the switch comes from.
+    bool made = false;
+    {
+        AppConfig->DataDir = previous;
+        const auto chosen = qScopeGuard([&folder] { AppConfig->DataDir = folder; });
+        made = PrepareNewDataFolder(folder);
+    }
+    if (!made)
+        return false;
+    // The starter archive brings the folder's shared settings.
+    AppConfig->ReadOptions();
+    return TDM::AllDataFilesExist();
+}
+
 void TfrmSite::OKBtnClick()
 {
     const QString siteList = SiteListPath();
@@ -125,12 +147,30 @@ void TfrmSite::OKBtnClick()
         const QString folder = NormalizeDir(GetCsvField(lines[i], u'\t', 1));
         AppConfig->DataDir = folder;
         AppConfig->ReadOptions();
-        if (!QFileInfo(folder).isDir()) {
-            ui::dialogs().showMessage(TranslateText(QStringLiteral("Directory:")) + QLatin1Char(' ')
-                                      + folder + QLatin1Char(' ')
-                                      + TranslateText(QStringLiteral("does not exist.")));
+        const auto backToPrevious = [&previous] {
             AppConfig->DataDir = previous;
             AppConfig->ReadOptions();
+        };
+        const auto refuse = [&](const QString &why) {
+            ui::dialogs().showMessage(TranslateText(QStringLiteral("Directory:")) + QLatin1Char(' ')
+                                      + folder + QLatin1Char(' ') + TranslateText(why));
+            backToPrevious();
+        };
+        if (!QFileInfo(folder).isDir()) {
+            refuse(QStringLiteral("does not exist."));
+            return;
+        }
+        bool ready = false;
+        try {
+            ready = PrepareSiteFolder(folder, previous);
+        } catch (...) {
+            backToPrevious();
+            throw;
+        }
+        // A half-made or foreign folder would open on missing tables: the program stays where
+        // it was.
+        if (!ready) {
+            refuse(QStringLiteral("holds no data tables."));
             return;
         }
         // A folder whose database cannot be opened leaves the program on the folder it had.

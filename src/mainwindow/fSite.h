@@ -44,4 +44,8 @@ private:
     // Puts the program back on `folder`: its options, its database, and the security settings
     // and login it had there, with the main window's commands to match.
     static void ReturnToFolder(const QString &folder, const LoginState &login);
+    // True when the chosen `folder`, the data folder now in force, holds the tables; an empty
+    // one is first made a data folder from the starter archive, as the site editor makes a new
+    // site's folder, with the site list of `previous` so that Open Site leads back.
+    static bool PrepareSiteFolder(const QString &folder, const QString &previous);
 };

@@ -6,6 +6,7 @@
 #include "platform/db/Characters.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Table.h"
+#include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
 #include "platform/ui/DialogService.h"
 #include "platform/widgets/CharacterLimit.h"
@@ -250,6 +251,8 @@ QVariant DetailGridModel::data(const QModelIndex &index, int role) const
     const Mask mask = maskOf(dataSet()->fieldDef(source.column()));
     if (mask == Mask::None)
         return ui::DataSetModel::data(source, role);
+    if (role == Qt::ToolTipRole && mask == Mask::Stars)
+        return PasswordHint();
     if (role != Qt::DisplayRole)
         return {};
     return masked(mask, ui::DataSetModel::data(source, Qt::DisplayRole).toString());
@@ -380,6 +383,23 @@ QString TooLongForField(const db::FieldDef &def, const QString &value)
         .arg(def.size);
 }
 
+QString PasswordHint()
+{
+    return TranslateText(QStringLiteral(
+        "A password cannot be typed into the grid. Set it by pasting a line such as "
+        "\"clerk\",\"password\" with Records > Paste, or by importing a CSV file; a user changes "
+        "their own password with File > Change Password."));
+}
+
+QString PasswordRefusal(const db::FieldDef &def, const QString &value)
+{
+    if (!value.isEmpty() && value == DetailGridModel::shownText(def, value))
+        return TranslateText(QStringLiteral("%1 is a hidden password, not one to set; type the "
+                                            "password in its place"))
+            .arg(value);
+    return PasswordTooLongMessage(value);
+}
+
 QString DeleteRecordQuestion(db::DataSet &set)
 {
     const auto *table = dynamic_cast<const db::Table *>(&set);
@@ -424,6 +444,35 @@ void DetailGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool DetailGrid::isPasswordCell(const QModelIndex &index) const
+{
+    const db::DataSet *set = dataSet();
+    const int field = index.isValid() ? DetailGridModel::fieldOf(index.column()) : -1;
+    return set && set->active() && field >= 0 && field < set->fieldCount()
+        && set->fieldDef(field).protection == db::Protection::PasswordHash;
+}
+
+bool DetailGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A try to type a password is told how to set one rather than ignored.
+    if ((trigger & (DoubleClicked | EditKeyPressed | AnyKeyPressed)) && isPasswordCell(index)) {
+        ui::dialogs().showMessage(PasswordHint());
+        return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+void DetailGrid::beforePost(db::DataSet &set)
+{
+    for (int i = 0; i < set.fieldCount(); ++i) {
+        const db::FieldDef &def = set.fieldDef(i);
+        if (def.protection == db::Protection::PasswordHash && def.required
+            && set.field(i).asString().isEmpty())
+            throw err::DataSetError(QStringLiteral("Field '%1' must have a value.").arg(def.name)
+                                    + QLatin1Char(' ') + PasswordHint());
+    }
 }
 
 void DetailGrid::contextMenuEvent(QContextMenuEvent *event)

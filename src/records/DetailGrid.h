@@ -21,6 +21,15 @@ class QAction;
 // without a name.
 QString DeleteRecordQuestion(db::DataSet &set);
 
+// How a login's password is set, since the grid does not take one typed: the Password cells'
+// hint, and what a try to type one or to post a login without one is told.
+QString PasswordHint();
+
+// Why `value` cannot become a login's password in field `def`: it is the grid's mask of a
+// password (what a copied row or an exported file holds), or longer than a login takes. Empty
+// when it can.
+QString PasswordRefusal(const db::FieldDef &def, const QString &value);
+
 // Why `value` cannot be stored in field `def` as it stands ("Description takes at most 30
 // characters"), translated; empty when it can. Pasted text is refused rather than cut.
 QString TooLongForField(const db::FieldDef &def, const QString &value);
@@ -68,6 +77,7 @@ class DetailGrid : public QTableView, private db::DataSetObserver
 public:
     explicit DetailGrid(QWidget *parent = nullptr);
     ~DetailGrid() override;
+    using QTableView::edit;
 
     // Binds the grid to a data set (nullptr unbinds it); the selection is emptied.
     void setDataSet(db::DataSet *set);
@@ -109,10 +119,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     // Return in a cell editor ends the edit and goes on to the next cell, as Tab does.
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
     void dataSetChanged(db::DataSet &) override { }
     void recordChanged(db::DataSet &set, int field) override;
+    // A login without a password is refused with how to set one.
+    void beforePost(db::DataSet &set) override;
+    bool isPasswordCell(const QModelIndex &index) const;
     void followDataSet();
     void buildPopupMenu();
     // Every loaded row checked or unchecked.

@@ -65,6 +65,9 @@ TfrmAccountsReceivable::TfrmAccountsReceivable(QWidget *parent) : QDialog(parent
         = [this](QPushButton *&member, const char *name, void (TfrmAccountsReceivable::*click)()) {
               member = new QPushButton(QString::fromLatin1(name), this);
               member->setObjectName(QString::fromLatin1(name));
+              // Return in a field takes its value; no button is pressed by it (New would post
+              // the invoice and start an empty one).
+              member->setAutoDefault(false);
               connect(member, &QPushButton::clicked, this,
                       err::guard([this, click](bool) { (this->*click)(); }));
           };
@@ -199,7 +202,8 @@ void TfrmAccountsReceivable::ShowPaymentType()
         return;
     }
     const db::Field type = invoices.fieldByName(QStringLiteral("PaymentType"));
-    cboPaymentType->setCurrentIndex(type.isNull() ? 0 : int(type.asInteger()));
+    // An invoice saved without a payment type shows none: it was not paid in cash.
+    cboPaymentType->setCurrentIndex(type.isNull() ? -1 : int(type.asInteger()));
 }
 
 void TfrmAccountsReceivable::cboStudentChange()
@@ -222,6 +226,8 @@ void TfrmAccountsReceivable::NewClick()
     invoices.append();
     invoices.fieldByName(DBLookupComboBox16->link().dataField())
         .setAsString(cboStudent->currentText());
+    // The new invoice has no payment type until one is chosen; the shown one is another's.
+    cboPaymentType->setCurrentIndex(-1);
     SetDataControlsEnabled(true);
 }
 

@@ -65,7 +65,7 @@ private:
     void SetDataControlsEnabled(bool Enabled);
     // Drops an invoice that is being added or changed and was not saved.
     void CancelPendingInvoice();
-    // Selects the payment-type entry of the current invoice (an empty value is the first).
+    // Selects the payment-type entry of the current invoice (none for an empty value).
     void ShowPaymentType();
 
     bool m_closed = false;

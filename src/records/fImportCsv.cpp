@@ -786,6 +786,30 @@ QString TfrmImportCSV::MissingDateOrder() const
     return {};
 }
 
+namespace {
+
+// Puts the login passwords of the arranged rows in the form the login reads, as every way of
+// setting a password does; a password the login could never take refuses the file.
+void StoreLoginPasswords(widgets::ScheduleGridModel &grid, const db::Table &table, bool headerLine)
+{
+    for (int field = 0; field < table.fieldCount() && field < grid.columnCount(); ++field) {
+        if (table.fieldDef(field).protection != db::Protection::PasswordHash)
+            continue;
+        for (int row = grid.fixedRows() + (headerLine ? 1 : 0); row < grid.rowCount(); ++row) {
+            const QString password = grid.cell(field, row);
+            if (password.isEmpty())
+                continue;
+            if (const QString why = PasswordRefusal(table.fieldDef(field), password);
+                !why.isEmpty())
+                throw err::ConversionError(
+                    QStringLiteral("Line %1: %2").arg(row - grid.fixedRows() + 1).arg(why));
+            grid.setCell(field, row, StoredPasswordText(password));
+        }
+    }
+}
+
+} // namespace
+
 void TfrmImportCSV::ImportArrangedRows()
 {
     checkArrangedRows();
@@ -798,6 +822,7 @@ void TfrmImportCSV::ImportArrangedRows()
         QString path;
         ~RemoveAtEnd() { QFile::remove(path); }
     } removeAtEnd {path};
+    StoreLoginPasswords(grdArrange->grid(), *ImportTable, FirstRowHasFieldNames);
     grdArrange->saveToFile(path);
     db::DelimitedFormat format;
     format.delimiter = QLatin1Char(',');

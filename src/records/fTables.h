@@ -201,6 +201,10 @@ private:
     db::Table *GridTable() const;
     // Shows "This operation can only be performed in detail view." off the Detail tab.
     bool RefuseOffDetail();
+    // Deletes the rows selected in the Detail grid after the question naming what goes with
+    // them (for a cut, also what Paste cannot bring back); false when no row was selected or
+    // the question was not answered OK.
+    bool DeleteSelection(bool Cut);
     // One search of the find or replace dialog (fTablesSearch.cpp).
     void SearchGrid(const widgets::FindDialog &Dialog, bool MatchCase, bool Down);
     void SetListField(const QString &Field, const QString &Text);

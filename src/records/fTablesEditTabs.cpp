@@ -287,6 +287,8 @@ void TfrmTables::BuildEditTabs()
             auto *button = new QPushButton(QStringLiteral("..."), body);
             button->setObjectName(QStringLiteral("btn") + field);
             button->setFixedWidth(32);
+            // Return in a field takes its value; it does not press the first pick button.
+            button->setAutoDefault(false);
             connect(button, &QPushButton::clicked, this,
                     err::guard([this, pick = c.pick](bool) { (this->*pick)(); }));
             row->addWidget(button);

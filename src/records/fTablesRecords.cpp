@@ -1,10 +1,13 @@
 #include "records/fTables.h"
 
 #include "engine/DataMod.h"
+#include "engine/DependentRecords.h"
 #include "engine/RecordWords.h"
 #include "foundation/Include.h"
 #include "foundation/VelData.h"
 #include "foundation/VelStrings.h"
+#include "platform/db/Database.h"
+#include "platform/db/KeyWording.h"
 #include "platform/db/Table.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
@@ -38,9 +41,27 @@ QString RowAsCsv(db::DataSet &set)
     return values.join(QLatin1Char(','));
 }
 
+// Why the pasted `value` cannot go into field `def` as it stands; empty when it can.
+QString PasteRefusal(const db::FieldDef &def, const QString &value)
+{
+    return def.protection == db::Protection::PasswordHash ? PasswordRefusal(def, value)
+                                                          : TooLongForField(def, value);
+}
+
+// The text field `def` is given for the pasted `value`: a login password in the form every
+// password is kept in.
+QString PastedValue(const db::FieldDef &def, const QString &value)
+{
+    return def.protection == db::Protection::PasswordHash && !value.isEmpty()
+        ? StoredPasswordText(value)
+        : value;
+}
+
 // The question before the rows `selected` of `set` are deleted, naming the records still in use
-// when the table's key is one field; the data set keeps its current row.
-QString DeleteSelectedQuestion(db::DataSet &set, const std::set<db::DataSet::Bookmark> &selected)
+// and what is deleted with them when the table's key is one field; the data set keeps its
+// current row. Before a cut it adds what Paste cannot bring back.
+QString DeleteSelectedQuestion(db::DataSet &set, const std::set<db::DataSet::Bookmark> &selected,
+                               bool cut)
 {
     const auto *table = dynamic_cast<const db::Table *>(&set);
     const db::IndexDef *primary = table ? table->definition().index(QString()) : nullptr;
@@ -55,34 +76,60 @@ QString DeleteSelectedQuestion(db::DataSet &set, const std::set<db::DataSet::Boo
         if (set.gotoBookmark(bookmark))
             keys << set.field(field).asString();
     set.gotoBookmark(here);
-    return engine::DeleteQuestion(*DM, table->definition().name, keys);
+    const QString &name = table->definition().name;
+    const QString question = engine::DeleteQuestion(*DM, name, keys);
+    const QString dependents = cut ? engine::DependentRowsText(*DM, name, keys) : QString();
+    if (dependents.isEmpty())
+        return question;
+    return question + QLatin1Char('\n')
+        + TranslateText(QStringLiteral("Paste brings back only the records, not their %1."))
+              .arg(dependents);
 }
 
 } // namespace
 
 void TfrmTables::InsertRecord1Click()
 {
-    if (db::DataSet *set = NavigatorDataSet())
-        set->insert();
+    db::DataSet *set = NavigatorDataSet();
+    if (!set)
+        return;
+    set->insert();
+    // The keyboard goes to the new record, so that what is typed next fills it.
+    if (OnDetailTab()) {
+        DBGrid1->setSelectedField(0);
+        DBGrid1->setFocus();
+        return;
+    }
+    for (QWidget *control : PageControl1->currentWidget()->findChildren<QWidget *>())
+        if (control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)
+            && control->isVisibleTo(PageControl1->currentWidget())) {
+            control->setFocus();
+            return;
+        }
 }
 
 void TfrmTables::DeleteSelectedRecords1Click()
 {
     if (RefuseOffDetail())
         return;
+    DeleteSelection(false);
+}
+
+bool TfrmTables::DeleteSelection(bool Cut)
+{
     db::DataSet *set = GridDataSet();
     DetailGridModel &grid = *DBGrid1->gridModel();
     if (!set || grid.selection().empty()) {
         ui::dialogs().showMessage(
             TranslateText(QStringLiteral("No records are selected. Select records by checking to "
                                          "box to the left of the desired records.")));
-        return;
+        return false;
     }
     const std::set<db::DataSet::Bookmark> selected = grid.selection();
-    if (ui::dialogs().confirmDestructive(DeleteSelectedQuestion(*set, selected),
+    if (ui::dialogs().confirmDestructive(DeleteSelectedQuestion(*set, selected, Cut),
                                          ui::Buttons::OkCancel)
         != ui::Answer::Ok)
-        return;
+        return false;
     set->disableControls();
     try {
         set->first();
@@ -99,6 +146,7 @@ void TfrmTables::DeleteSelectedRecords1Click()
     }
     grid.clearSelection();
     set->enableControls();
+    return true;
 }
 
 void TfrmTables::DeleteAllRecords1Click()
@@ -123,28 +171,23 @@ void TfrmTables::DeleteAllRecords1Click()
 void TfrmTables::CopySelectedRows(bool Cut)
 {
     QStringList lines;
-    db::DataSet *set = GridDataSet();
-    DetailGridModel &grid = *DBGrid1->gridModel();
-    if (set) {
-        const std::set<db::DataSet::Bookmark> selected = grid.selection();
-        for (db::DataSet::Bookmark bookmark : selected) {
-            if (!set->gotoBookmark(bookmark))
-                continue;
-            lines << RowAsCsv(*set);
-            if (Cut) {
-                set->remove();
-                grid.setSelected(bookmark, false);
-            }
-        }
-    }
+    if (db::DataSet *set = GridDataSet())
+        for (db::DataSet::Bookmark bookmark : DBGrid1->gridModel()->selection())
+            if (set->gotoBookmark(bookmark))
+                lines << RowAsCsv(*set);
+    // A cut is a copy followed by Delete Selected Records, its question included: the clipboard
+    // takes the rows only once they are gone, and nothing is taken when the question is not
+    // answered OK.
+    if (Cut && !lines.isEmpty() && !DeleteSelection(true))
+        return;
     QGuiApplication::clipboard()->setText(
         lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 void TfrmTables::Paste1Click()
 {
-    db::DataSet *set = GridDataSet();
-    if (!set)
+    db::Table *table = GridTable();
+    if (!table)
         return;
     QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
     // A text ending in a line break has no line after it.
@@ -154,30 +197,54 @@ void TfrmTables::Paste1Click()
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
-    // A value too long for its field refuses the whole paste: nothing is cut quietly.
-    QStringList refusals;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        for (int i = 0; i < set->fieldCount(); ++i) {
-            const QString why
-                = TooLongForField(set->fieldDef(i), GetCsvField(lines[n], QLatin1Char(','), i));
-            if (!why.isEmpty())
-                refusals << TranslateText(QStringLiteral("Line %1: %2")).arg(n + 1).arg(why);
-        }
-    }
-    if (!refusals.isEmpty()) {
+    const auto refuse = [](const QStringList &refusals) {
         ui::dialogs().showMessage(
             refusals.join(QLatin1Char('\n')) + QLatin1Char('\n')
             + TranslateText(QStringLiteral("Nothing of the clipboard was pasted.")));
+    };
+    const auto lineRefusal = [](qsizetype n, const QString &why) {
+        return TranslateText(QStringLiteral("Line %1: %2")).arg(n + 1).arg(why);
+    };
+    // A value that cannot be stored as it stands refuses the whole paste: nothing is cut quietly.
+    QStringList refusals;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        for (int i = 0; i < table->fieldCount(); ++i) {
+            const QString why
+                = PasteRefusal(table->fieldDef(i), GetCsvField(lines[n], QLatin1Char(','), i));
+            if (!why.isEmpty())
+                refusals << lineRefusal(n, why);
+        }
+    }
+    if (!refusals.isEmpty()) {
+        refuse(refusals);
         return;
     }
-    for (const QString &line : std::as_const(lines)) {
-        set->append();
-        if (!line.trimmed().isEmpty())
-            for (int i = 0; i < set->fieldCount(); ++i)
-                set->field(i).setAsString(GetCsvField(line, QLatin1Char(','), i));
-        set->post();
-        set->flushBuffers();
+    // The rows are posted in one transaction: a row the table refuses (a key another row has, a
+    // required field left empty) takes the lines before it back with it.
+    QString refusal;
+    {
+        db::Transaction transaction(table->database());
+        qsizetype n = 0;
+        try {
+            for (; n < lines.size(); ++n) {
+                table->append();
+                if (!lines[n].trimmed().isEmpty())
+                    for (int i = 0; i < table->fieldCount(); ++i)
+                        table->field(i).setAsString(PastedValue(
+                            table->fieldDef(i), GetCsvField(lines[n], QLatin1Char(','), i)));
+                table->post();
+            }
+            transaction.commit();
+        } catch (const err::KesError &e) {
+            table->cancel();
+            const auto *duplicate = dynamic_cast<const db::KeyViolationError *>(&e);
+            refusal = lineRefusal(n, duplicate ? duplicate->phrase() : e.message());
+        }
     }
+    if (!refusal.isEmpty())
+        refuse({refusal});
+    else
+        table->flushBuffers();
 }
 
 void TfrmTables::DBGrid1TitleClick(int Field)

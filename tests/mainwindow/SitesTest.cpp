@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTabWidget>
@@ -230,6 +231,51 @@ TEST_F(SitesTest, AFailedSwitchLeavesTheProgramOnItsFolder)
         EXPECT_EQ(DM->DB.directory(), dataDir()) << c.site;
         EXPECT_FALSE(Secure->Enabled) << c.site;
     }
+}
+
+// A site whose folder exists but holds no tables never opens half-made: an empty folder becomes a
+// data folder from the starter archive, as the site editor makes a new site's folder; a folder
+// that cannot be made one is refused with one message, and the program stays on its folder.
+TEST_F(SitesTest, ASiteFolderWithoutTablesIsMadeWholeOrRefusedWithOneMessage)
+{
+    const QString foreign = folder("foreign");
+    QDir().mkpath(foreign);
+    writeFile(foreign + "notes.txt", "not a data folder");
+    const QString bare = folder("bare");
+    QDir().mkpath(bare);
+    writeFile(siteList(),
+              ("Site\tNetwork Path\t\r\nForeign\t" + foreign + "\t\r\nBare\t" + bare + "\t\r\n")
+                  .toUtf8());
+    int dataManagerOpened = 0;
+    form->SetCommandHandler(form->DataManager1, [&] { ++dataManagerOpened; });
+    struct Case
+    {
+        const char *site;
+        bool archive;
+        bool opens;
+        QStringList messages;
+    };
+    for (const Case &c :
+         {Case {"Bare", false, false, {"Directory: " + bare + " holds no data tables."}},
+          Case {"Foreign", true, false, {"Directory: " + foreign + " holds no data tables."}},
+          Case {"Bare", true, true, {"There is no data set up for this location"}}}) {
+        dialogs->clear();
+        const QString archive = appDir() + "data.pk_";
+        if (!c.archive)
+            QFile::remove(archive);
+        else if (!QFileInfo::exists(archive))
+            makeStarterArchive();
+        EXPECT_EQ(chooseSite(QString::fromLatin1(c.site)) == QDialog::Accepted, c.opens) << c.site;
+        EXPECT_EQ(dialogs->texts(), c.messages) << c.site;
+        EXPECT_EQ(DM->DB.directory(), c.opens ? bare : dataDir()) << c.site;
+        EXPECT_EQ(AppConfig->DataDir, c.opens ? bare : dataDir()) << c.site;
+    }
+    EXPECT_EQ(dataManagerOpened, 1);
+    EXPECT_TRUE(DM->ClassesTableEmpty());
+    // The new site leads back through its site list.
+    QStringList names;
+    LoadSiteNames(names);
+    EXPECT_EQ(names, QStringList({"Foreign", "Bare"}));
 }
 
 // With security on, a site that the site editor has just made opens: it has its security file

@@ -170,6 +170,26 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// The field takes a typed text as soon as it is a date, before the picker is left, and gives it
+// up again when further typing makes it no date.
+TEST_F(DBDateTimePickerTest, ATypedDateIsTakenAsSoonAsItIsADate)
+{
+    testing_support::ScopedScriptedDialogs dialogs;
+    table.next(); // BIO1, without a start date
+    picker.selectAll();
+    QTest::keyClicks(&picker, QStringLiteral("2026-12-20"));
+    EXPECT_EQ(table.state(), db::DataSetState::Edit);
+    EXPECT_EQ(table.fieldByName("StartDate").asDate(), QDate(2026, 12, 20));
+    QTest::keyClicks(&picker, QStringLiteral("x"));
+    EXPECT_TRUE(table.fieldByName("StartDate").isNull());
+    picker.selectAll();
+    QTest::keyClicks(&picker, QStringLiteral("21/12/2026"));
+    table.post();
+    ASSERT_TRUE(table.locate("Class", {"BIO1"}));
+    EXPECT_EQ(table.fieldByName("StartDate").asDate(), QDate(2026, 12, 21));
+    EXPECT_EQ(dialogs->texts(), QStringList());
+}
+
 TEST_F(DBDateTimePickerTest, AnEmptiedTextEmptiesTheField)
 {
     picker.selectAll();
@@ -189,6 +209,8 @@ TEST_F(DBDateTimePickerTest, TheCalendarOfAnEmptyFieldOpensOnTodayAndPickingStor
         QTest::mouseClick(&picker, Qt::LeftButton, {},
                           QPoint(picker.width() - 4, picker.height() / 2));
     };
+    // A form of many pickers makes no calendar until one is opened.
+    EXPECT_EQ(picker.findChild<QCalendarWidget *>(), nullptr);
     openCalendar();
     QCalendarWidget *calendar = picker.calendarWidget();
     ASSERT_TRUE(calendar->isVisible());

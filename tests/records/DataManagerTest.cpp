@@ -149,17 +149,17 @@ TEST_F(DataManagerTest, CopiedRowsPasteBackAndABlankLineIsRefusedForItsEmptyKey)
         << copied.toStdString();
     EXPECT_TRUE(copied.endsWith(QStringLiteral("\r\n")));
 
+    folder.dialogs->answer(ui::Answer::Ok);
     f.Cut1Click();
     EXPECT_EQ(gridRows().size(), 2);
     f.Paste1Click();
     QGuiApplication::clipboard()->setText(QStringLiteral("\r\n"));
-    try {
-        f.Paste1Click();
-        ADD_FAILURE() << "a class type without a name was stored";
-    } catch (const err::DataSetError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Class type must not be empty."));
-    }
-    f.GridDataSet()->cancel();
+    f.Paste1Click();
+    EXPECT_EQ(folder.dialogs->texts(),
+              (QStringList {"Delete Class type Art?",
+                            "Line 1: Class type must not be empty.\nNothing of the clipboard was "
+                            "pasted."}));
+    EXPECT_EQ(f.GridDataSet()->state(), db::DataSetState::Browse);
     EXPECT_EQ(
         folder.rowsOf(QStringLiteral("ClassTypes"), QStringLiteral("ClassType")),
         (QStringList {"Art|The \"fine\" arts||||", "Math|Mathematics||||", "Music|Music||||"}));

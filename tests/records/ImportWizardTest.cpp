@@ -1,3 +1,4 @@
+#include "ClerkPasswords.h"
 #include "DataFolderFixture.h"
 
 #include "CaseName.h"
@@ -188,6 +189,29 @@ TEST_F(ImportWizard, TwelveHourTimesWithoutSecondsImport)
     EXPECT_EQ(
         folder.rowsOf("ClassTimes", "StartTime"),
         QStringList({"08:05|09:10|Monday|First|False", "13:30|14:15|Monday|After lunch|False"}));
+}
+
+// Imported login passwords are kept whole in the form the login reads, as pasted ones are.
+TEST_F(ImportWizard, PasswordsImportAsTheLoginReadsThem)
+{
+    Options o;
+    o.table = QStringLiteral("Security.DAT");
+    import(kClerkPasswordsCsv, o);
+    EXPECT_EQ(folder.dialogs->texts(), QStringList());
+    ExpectClerksOpenOnlyWithWholePasswords(folder.database());
+}
+
+// A masked password, as an exported Security table holds them, refuses the file.
+TEST_F(ImportWizard, AMaskedPasswordRefusesTheFile)
+{
+    Options o;
+    o.table = QStringLiteral("Security.DAT");
+    import("clerk,Clerk-Long-2027\nkeeper,********\n", o);
+    EXPECT_EQ(errors(),
+              QStringList {"Line 2: ******** is a hidden password, not one to set; type "
+                           "the password in its place\nNothing of the file was "
+                           "imported."});
+    EXPECT_EQ(folder.rowsOf("Security", "LoginID"), QStringList());
 }
 
 struct RefusedCase

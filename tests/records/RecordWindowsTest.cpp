@@ -1,4 +1,5 @@
 #include "DataFolderFixture.h"
+#include "EventLoopRun.h"
 #include "GridRows.h"
 #include "TestFiles.h"
 
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -122,9 +124,46 @@ TEST_F(RecordWindowsTest, AccountsShowTheChosenStudentsInvoicesWithTheCardMasked
     EXPECT_EQ(form.DBEdit40->text(), QStringLiteral("321"));
     EXPECT_EQ(form.cboPaymentType->currentText(), QStringLiteral("Visa"));
 
+    // An invoice stored without a payment type shows none; it was not paid in cash.
     form.cboStudent->setEditText(QStringLiteral("S2"));
     form.DBGrid1CellClick();
-    EXPECT_EQ(form.cboPaymentType->currentText(), QStringLiteral("Cash"));
+    EXPECT_EQ(form.cboPaymentType->currentIndex(), -1);
+}
+
+// Return in a field of an invoice takes the field and leaves the invoice being made: no button
+// is pressed. A new invoice has no payment type until one is chosen, and is saved without one.
+TEST_F(RecordWindowsTest, AccountsReturnTakesTheFieldAndANewInvoiceHasNoPaymentType)
+{
+    db::Table &invoices = folder.dm().tblAccountsReceivable;
+    TfrmAccountsReceivable form;
+    db::DataSetState afterReturn = db::DataSetState::Inactive;
+    int typeAfterNew = 0;
+    const bool alive = testing_support::RunInEventLoop([&] {
+        form.show();
+        form.cboStudent->setEditText(QStringLiteral("S1"));
+        form.DBGrid1CellClick();
+        form.New->click();
+        typeAfterNew = form.cboPaymentType->currentIndex();
+        form.DBEdit4->setFocus();
+        QTest::keyClicks(form.DBEdit4, QStringLiteral("I9"));
+        QTest::keyClick(form.DBEdit4, Qt::Key_Return);
+        QTest::keyClicks(form.DBEdit6, QStringLiteral("15"));
+        QTest::keyClick(form.DBEdit6, Qt::Key_Return);
+        afterReturn = invoices.state();
+        form.Save->click();
+        form.accept();
+    });
+    EXPECT_TRUE(alive);
+    EXPECT_EQ(typeAfterNew, -1);
+    EXPECT_EQ(afterReturn, db::DataSetState::Insert);
+    EXPECT_EQ(folder.dialogs->texts(), QStringList());
+    db::Query stored(folder.dm().DB);
+    stored.setSql(QStringLiteral("SELECT group_concat(Invoice || ':' || Amount || ':' || "
+                                 "IFNULL(PaymentType, '-')) FROM (SELECT * FROM "
+                                 "AccountsReceivable ORDER BY Invoice)"));
+    stored.open();
+    EXPECT_EQ(stored.field(0).asString(),
+              QStringLiteral("I1:120.0:2,I2:80.0:-,I3:45.0:1,I9:15.0:-"));
 }
 
 TEST_F(RecordWindowsTest, AccountsNewSaveEditAndDelete)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 
 namespace {
@@ -39,16 +40,31 @@ TDBDateTimePicker::TDBDateTimePicker(QWidget *parent) : QDateEdit(parent)
     setKeyboardTracking(false);
     connect(this, &QDateEdit::dateChanged, this,
             err::guard([this](const QDate &) { DateChange(); }));
-    if (QCalendarWidget *calendar = calendarWidget())
-        calendar->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this,
+            err::guard([this](const QString &text) { TextChange(text); }));
+}
+
+void TDBDateTimePicker::prepareCalendar()
+{
+    if (m_calendar)
+        return;
+    // Asking for the calendar makes it; a form full of pickers would otherwise make one each.
+    m_calendar = calendarWidget();
+    m_calendar->installEventFilter(this);
+}
+
+void TDBDateTimePicker::mousePressEvent(QMouseEvent *event)
+{
+    prepareCalendar();
+    QDateEdit::mousePressEvent(event);
 }
 
 bool TDBDateTimePicker::eventFilter(QObject *watched, QEvent *event)
 {
     // The calendar shows the picker's date; for an empty field, that of 1899 would help nobody.
-    if (event->type() == QEvent::Show && watched == calendarWidget() && date() == zeroDate()) {
+    if (event->type() == QEvent::Show && watched == m_calendar && date() == zeroDate()) {
         const QDate today = QDate::currentDate();
-        calendarWidget()->setCurrentPage(today.year(), today.month());
+        m_calendar->setCurrentPage(today.year(), today.month());
     }
     return QDateEdit::eventFilter(watched, event);
 }
@@ -61,6 +77,8 @@ QValidator::State TDBDateTimePicker::validate(QString &input, int &pos) const
 
 bool TDBDateTimePicker::commitText()
 {
+    // Whatever the text was, the field now takes the picker's date or the text as a whole.
+    m_typedTaken = false;
     const QString text = lineEdit()->text().trimmed();
     const bool empty = date() == zeroDate();
     if (text == (empty ? specialValueText().trimmed() : textFromDateTime(dateTime()).trimmed()))
@@ -93,6 +111,11 @@ void TDBDateTimePicker::keyPressEvent(QKeyEvent *event)
         QCoreApplication::sendEvent(lineEdit(), event);
         return;
     }
+    const bool opening = event->key() == Qt::Key_F4
+        || ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)
+            && (event->modifiers() & Qt::AltModifier));
+    if (opening)
+        prepareCalendar();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         bool taken = false;
         err::guarded([&] { taken = commitText(); });
@@ -170,6 +193,7 @@ void TDBDateTimePicker::DataChange()
         const db::Field field = m_dataSet->field(index);
         showDate(field.isNull() ? emptyDate() : field.asDate());
         m_pending = false;
+        m_typedTaken = false;
     } catch (...) {
         // A row that cannot be read leaves the picker as it was; the data set reports its own
         // errors where it is used.
@@ -191,6 +215,31 @@ void TDBDateTimePicker::DateChange()
     } catch (...) {
         // Kept as pending: leaving the picker writes it again and keeps the focus if that fails.
     }
+}
+
+void TDBDateTimePicker::TextChange(const QString &text)
+{
+    const int index = fieldIndex();
+    // A data set that cannot be changed refuses the date once, when it is committed.
+    if (index < 0 || !m_dataSet->canModify())
+        return;
+    const QDate typed = widgets::ParseTypedDate(text);
+    const bool isDate = typed.isValid() && typed > zeroDate() && typed <= maximumDate();
+    // Until the text is a date the field keeps the picker's date, which a text taken before may
+    // have replaced.
+    if (!isDate && !m_typedTaken)
+        return;
+    const ReloadPause pause(m_reload);
+    const db::DataSetState state = m_dataSet->state();
+    if (state != db::DataSetState::Edit && state != db::DataSetState::Insert)
+        m_dataSet->edit();
+    if (!isDate) {
+        writeDate(index);
+        m_typedTaken = false;
+        return;
+    }
+    m_dataSet->field(index).setAsDate(typed);
+    m_typedTaken = true;
 }
 
 void TDBDateTimePicker::writeDate(int index)
