@@ -47,9 +47,8 @@ const SandboxCase kCases[] = {
     {"NestedArrayToAUserFunction", "", "", "the value is nested too deeply (more than 64 levels)"},
     {"NestedArrayConvertedByTheScript", "", "", "RangeError: Maximum call stack size exceeded"},
     {"ProxyChain", "", "", "ReferenceError: Proxy is not defined"},
-    {"NestedPattern",
-     "throw 'reached ' + new RegExp('('.repeat(60000) + ')'.repeat(60000)).test('x');", "x",
-     "reached true"},
+    {"NestedPatternInTheTemplate", "", "x",
+     "a regular expression is too long: a pattern may have at most 512 characters"},
     {"HugeRepeat", "self.Text = 'x'.repeat(1e9);", "x",
      "a text or list is too long: one call may take at most 1,048,576 characters or items"},
     {"HugeTypedArray", "self.Text = new Float64Array(3e8).length;", "x",
@@ -89,6 +88,9 @@ QString scriptOf(const SandboxCase &c)
         return QString::fromLatin1(kNestedArray) + QStringLiteral("self.Text = Echo(a);");
     if (name == QLatin1String("NestedArrayConvertedByTheScript"))
         return QString::fromLatin1(kNestedArray) + QStringLiteral("self.Text = String(a);");
+    if (name == QLatin1String("NestedPatternInTheTemplate"))
+        return QStringLiteral("throw 'reached ' + /%1%2/.test('x');")
+            .arg(QString(60000, QLatin1Char('(')), QString(60000, QLatin1Char(')')));
     if (name == QLatin1String("ProxyChain"))
         return QString::fromLatin1(kProxyChain) + QStringLiteral("throw 'reached ' + p.x;");
     return QString::fromUtf8(c.script);
