@@ -13,9 +13,9 @@ namespace report::prelude {
 // The longest text normalization may take: its time grows with the square of the length.
 constexpr int kMaxNormalized = 1 << 16;
 
-// The longest pattern a regular expression may have, in characters: the engine's matcher fails
-// on a few hundred repeated groups.
-constexpr int kMaxPattern = 512;
+// The longest pattern a regular expression may have, in characters: the engine's matcher breaks
+// on a few hundred repeated groups and takes minutes on some shorter nestings.
+constexpr int kMaxPattern = 256;
 
 // (global, maxItems, refusal, maxNormalized, normalizedRefusal, maxPattern, patternRefusal,
 // codeRefusal, apply, bind, call, construct, defineProperty, getOwnPropertyDescriptor, ownKeys,

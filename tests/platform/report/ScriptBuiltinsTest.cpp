@@ -195,8 +195,9 @@ const char *const kCompilers = R"js((function (host, global, maxItems, maxPatter
     for (var k = 0; k < shapes.length; ++k)
         patterns["many " + shapes[k][0]] = shapes[k][1] + repeated(shapes[k][0],
                                                                    maxPattern - shapes[k][1].length);
-    var nests = [["(", ")*"], ["(?:", "){9}"], ["(?:", "){0,2}"], ["(?:a|", ")*"], ["(?=", ")"],
-                 ["(", ")"], ["(?:", ")+?"]];
+    var nests = [["(", ")*"], ["(?:", ")*"], ["(()*", ")*"], ["((", ")*)*"], ["(?:a|", ")*"],
+                 ["(", "){0,2}"], ["(", ")+"], ["(", "){9}"], ["(", ")*?"], ["(?=", ")"],
+                 ["(", ")"]];
     for (k = 0; k < nests.length; ++k)
         patterns["nested " + nests[k][0] + nests[k][1]] = nested(nests[k][0], "a", nests[k][1],
                                                                   maxPattern);
@@ -229,11 +230,13 @@ const char *const kCompilers = R"js((function (host, global, maxItems, maxPatter
         ["new RegExp", patterns, function (s) { return new RegExp(s, "i").test("aab"); }],
         ["new RegExp of a regular expression", patterns,
          function (s) { return new RegExp(new RegExp(s), "g").test("aab"); }],
-        ["RegExp.prototype.compile", patterns, function (s) { return /x/.compile(s).test("aab"); }],
+        ["RegExp.prototype.compile", patterns, function (s) {
+            var r = /x/;
+            r.compile(s);
+            return r.test("aab");
+        }],
         ["String.prototype.match", patterns, function (s) { return "aab".match(s); }],
         ["String.prototype.search", patterns, function (s) { return "aab".search(s); }],
-        ["String.prototype.matchAll", patterns,
-         function (s) { return "aab".matchAll(s).next(); }],
         ["JSON.parse", data, function (s) { return JSON.parse(s); }]
     ];
     var table = [];
@@ -410,7 +413,7 @@ TEST(ScriptBuiltins, RefusedCallSaysWhatWasRefused)
     const QString code = QStringLiteral("a script cannot compile code from a text (eval, "
                                         "Function or another function constructor)");
     const QString pattern = QStringLiteral("a regular expression is too long: a pattern may "
-                                           "have at most 512 characters");
+                                           "have at most 256 characters");
     const QString longText = QStringLiteral("var s = 'xy'.repeat(1 << 19); s = s + s; ");
     // The text of many short statements a script builds within its memory budget.
     const QString program

@@ -48,7 +48,7 @@ const SandboxCase kCases[] = {
     {"NestedArrayConvertedByTheScript", "", "", "RangeError: Maximum call stack size exceeded"},
     {"ProxyChain", "", "", "ReferenceError: Proxy is not defined"},
     {"NestedPatternInTheTemplate", "", "x",
-     "a regular expression is too long: a pattern may have at most 512 characters"},
+     "a regular expression is too long: a pattern may have at most 256 characters"},
     {"HugeRepeat", "self.Text = 'x'.repeat(1e9);", "x",
      "a text or list is too long: one call may take at most 1,048,576 characters or items"},
     {"HugeTypedArray", "self.Text = new Float64Array(3e8).length;", "x",
