@@ -16,8 +16,10 @@ namespace report::prelude {
 // its arguments: it names as many as the function uses, so a call costs little more than the
 // function itself; only functions that count their arguments see them as they came.
 const char *const kGuards = R"js((function (global, maxItems, refusal, maxNormalized,
-                                          normalizedRefusal, apply, bind, call, defineProperty,
-                                          getOwnPropertyDescriptor, ownKeys, getPrototypeOf) {
+                                          normalizedRefusal, maxPattern, patternRefusal,
+                                          codeRefusal, apply, bind, call, construct,
+                                          defineProperty, getOwnPropertyDescriptor, ownKeys,
+                                          getPrototypeOf) {
     "use strict";
     // Taken now: the guards must not call what a template may replace later.
     var Number = global.Number, String = global.String, TypeError = global.TypeError;
@@ -32,6 +34,85 @@ const char *const kGuards = R"js((function (global, maxItems, refusal, maxNormal
     function tooBig() {
         throw refusal;
     }
+    // Code made from a text would be compiled in the engine's own code, where the time limit
+    // cannot stop it, and a long text takes many times the limit to compile; a report's code is
+    // all in its template. The constructors keep their prototypes, so `instanceof` and the
+    // functions' own methods work as before.
+    function refusing(prototype) {
+        var refuse = function () {
+            throw codeRefusal;
+        };
+        defineProperty(refuse, "prototype", {value: prototype, writable: false});
+        defineProperty(prototype, "constructor", {value: refuse});
+        return refuse;
+    }
+    defineProperty(global, "Function", {value: refusing(global.Function.prototype)});
+    refusing(getPrototypeOf(function* () {}));
+    defineProperty(global, "eval", {value: function (text) {
+        if (typeof text !== "string")
+            return text;
+        throw codeRefusal;
+    }});
+    // A pattern is compiled and matched in the engine's own code, whose time and stack grow with
+    // the pattern's groups and repetitions far faster than with its length (a few hundred
+    // repeated groups break the engine's matcher), so every pattern that is compiled or matched
+    // is short, a template's own literals included.
+    var NativeRegExp = global.RegExp, regExpPrototype = NativeRegExp.prototype;
+    var sourceOf = getOwnPropertyDescriptor(regExpPrototype, "source").get;
+    // The length of a regular expression's source, or -1 for any other value: the engine tells,
+    // not a property a script can set.
+    function sourceLength(v) {
+        if ((typeof v !== "object" && typeof v !== "function") || v === null
+            || v === regExpPrototype)
+            return -1;
+        try {
+            return apply(sourceOf, v, []).length;
+        } catch (notRegExp) {
+            return -1;
+        }
+    }
+    // A regular expression about to be matched, or any other value, which is not compiled.
+    function matched(v) {
+        if (sourceLength(v) > maxPattern)
+            throw patternRefusal;
+        return v;
+    }
+    // What the engine compiles into a pattern: a regular expression as it is, anything else but
+    // undefined as the text it stands for, converted here once.
+    function patternOf(v) {
+        var length = sourceLength(v);
+        if (length < 0 && v !== undefined) {
+            v = String(v);
+            length = v.length;
+        }
+        if (length > maxPattern)
+            throw patternRefusal;
+        return v;
+    }
+    function flagsOf(v) {
+        return v === undefined ? v : textOf(v);
+    }
+    var guardedRegExp = function RegExp(pattern, flags) {
+        return construct(NativeRegExp, [patternOf(pattern), flagsOf(flags)],
+                         new.target === undefined ? NativeRegExp : new.target);
+    };
+    var statics = ownKeys(NativeRegExp);
+    if (typeof global.Symbol === "function" && global.Symbol.species !== undefined)
+        statics[statics.length] = global.Symbol.species;
+    for (var r = 0; r < statics.length; ++r) {
+        var staticProperty = getOwnPropertyDescriptor(NativeRegExp, statics[r]);
+        if (staticProperty && statics[r] !== "prototype" && statics[r] !== "name"
+            && statics[r] !== "length")
+            defineProperty(guardedRegExp, statics[r], staticProperty);
+    }
+    defineProperty(guardedRegExp, "prototype", {value: regExpPrototype, writable: false});
+    defineProperty(regExpPrototype, "constructor", {value: guardedRegExp});
+    defineProperty(global, "RegExp", {value: guardedRegExp});
+    guard(regExpPrototype, "compile", function (original, invoke) {
+        return function (pattern, flags) {
+            return invoke(this, patternOf(pattern), flagsOf(flags));
+        };
+    });
     // Puts `wrap(original, invoke)` in place of the function at `key`; `invoke(self, ...)`
     // calls the original, whatever a template does later to the language's own functions.
     function guard(object, key, wrap) {
@@ -126,7 +207,8 @@ const char *const kGuards = R"js((function (global, maxItems, refusal, maxNormal
         return r;
     }
     guardAll(String.prototype, textOf, [], ["concat", "repeat", "padStart", "padEnd", "replace",
-                                            "replaceAll", "normalize"]);
+                                            "replaceAll", "normalize", "split", "match",
+                                            "matchAll", "search"]);
     guardAll(Array.prototype, list, ["unshift", "splice", "reduce", "reduceRight", "lastIndexOf"],
              ["push", "pop", "concat", "join"]);
     guard(Array, "from", function (original, invoke) {
@@ -139,7 +221,7 @@ const char *const kGuards = R"js((function (global, maxItems, refusal, maxNormal
     // A regular expression's methods take the text first.
     function textFirst(original, invoke) {
         return function (s, b) {
-            return invoke(this, textOf(s), b);
+            return invoke(matched(this), textOf(s), b);
         };
     }
     var textMethods = ["exec", "test"];
@@ -149,15 +231,15 @@ const char *const kGuards = R"js((function (global, maxItems, refusal, maxNormal
             if (global.Symbol[symbols[m]] !== undefined)
                 textMethods[textMethods.length] = global.Symbol[symbols[m]];
         }
-        guard(RegExp.prototype, global.Symbol.replace, function (original, invoke) {
+        guard(regExpPrototype, global.Symbol.replace, function (original, invoke) {
             return function (text, replacement) {
                 var s = textOf(text);
-                return invoke(this, s, replacing(s, replacement));
+                return invoke(matched(this), s, replacing(s, replacement));
             };
         });
     }
     for (var t = 0; t < textMethods.length; ++t)
-        guard(RegExp.prototype, textMethods[t], textFirst);
+        guard(regExpPrototype, textMethods[t], textFirst);
     guard(String.prototype, "repeat", function (original, invoke) {
         return function (times) {
             var s = textOf(this);
@@ -180,11 +262,37 @@ const char *const kGuards = R"js((function (global, maxItems, refusal, maxNormal
     function replaced(original, invoke) {
         return function (pattern, replacement) {
             var s = textOf(this);
-            return invoke(s, pattern, replacing(s, replacement));
+            return invoke(s, matched(pattern), replacing(s, replacement));
         };
     }
     guard(String.prototype, "replace", replaced);
     guard(String.prototype, "replaceAll", replaced);
+    guard(String.prototype, "split", function (original, invoke) {
+        return function (separator, limit) {
+            return invoke(textOf(this), matched(separator), limit);
+        };
+    });
+    // The text methods that compile a pattern from any value but a regular expression, unless
+    // the value matches by a method of its own at `symbol`.
+    function compiling(symbol) {
+        return function (original, invoke) {
+            return function (pattern) {
+                var s = textOf(this);
+                if (typeof pattern === "object" && pattern !== null && sourceLength(pattern) < 0) {
+                    var own = symbol === undefined ? undefined : pattern[symbol];
+                    if (own !== undefined && own !== null)
+                        return apply(own, pattern, [this]);
+                }
+                return invoke(s, patternOf(pattern));
+            };
+        };
+    }
+    var compilers = ["match", "matchAll", "search"];
+    for (var p = 0; p < compilers.length; ++p) {
+        guard(String.prototype, compilers[p],
+              compiling(typeof global.Symbol === "function" ? global.Symbol[compilers[p]]
+                                                            : undefined));
+    }
     // Normalizing takes time that grows with the square of the text's length.
     guard(String.prototype, "normalize", function (original, invoke) {
         return function (form) {
@@ -480,6 +588,19 @@ QString refusal(int limit)
         .arg(QLocale(QLocale::English).toString(limit));
 }
 
+QString patternRefusal()
+{
+    return QStringLiteral("a regular expression is too long: a pattern may have at most %1 "
+                          "characters")
+        .arg(kMaxPattern);
+}
+
+QString codeRefusal()
+{
+    return QStringLiteral("a script cannot compile code from a text (eval, Function or another "
+                          "function constructor)");
+}
+
 void installGuards(QJSEngine &js, int maxItems)
 {
     QJSValue global = js.globalObject();
@@ -489,8 +610,10 @@ void installGuards(QJSEngine &js, int maxItems)
         = global.property(QStringLiteral("Function")).property(QStringLiteral("prototype"));
     js.evaluate(QString::fromLatin1(kGuards))
         .call({global, maxItems, refusal(maxItems), kMaxNormalized, refusal(kMaxNormalized),
+               kMaxPattern, patternRefusal(), codeRefusal(),
                reflect.property(QStringLiteral("apply")), function.property(QStringLiteral("bind")),
                function.property(QStringLiteral("call")),
+               reflect.property(QStringLiteral("construct")),
                object.property(QStringLiteral("defineProperty")),
                object.property(QStringLiteral("getOwnPropertyDescriptor")),
                reflect.property(QStringLiteral("ownKeys")),

@@ -13,9 +13,14 @@ namespace report::prelude {
 // The longest text normalization may take: its time grows with the square of the length.
 constexpr int kMaxNormalized = 1 << 16;
 
-// (global, maxItems, refusal, maxNormalized, normalizedRefusal, apply, bind, call,
-// defineProperty, getOwnPropertyDescriptor, ownKeys, getPrototypeOf): removes the binary buffers
-// and proxies and wraps the text, list, key and regular expression functions.
+// The longest pattern a regular expression may have, in characters: the engine's matcher breaks
+// on a few hundred repeated groups and takes minutes on some shorter nestings.
+constexpr int kMaxPattern = 256;
+
+// (global, maxItems, refusal, maxNormalized, normalizedRefusal, maxPattern, patternRefusal,
+// codeRefusal, apply, bind, call, construct, defineProperty, getOwnPropertyDescriptor, ownKeys,
+// getPrototypeOf): removes the binary buffers and proxies, refuses code made from a text and
+// wraps the text, list, key and regular expression functions.
 extern const char *const kGuards;
 // (apply, getTime, Date, String, isArray, arrayToString, arrayJoin, toPrimitive, maxDepth,
 // maxItems, refusal): returns {call, run}.
@@ -25,6 +30,10 @@ extern const char *const kUserFunction;
 
 // What a script is told when one call is handed a text or list longer than `limit`.
 QString refusal(int limit);
+// What a script is told when it hands over a pattern longer than kMaxPattern.
+QString patternRefusal();
+// What a script is told when it asks for code to be compiled from a text.
+QString codeRefusal();
 // Runs the guards in `js` before any other script, with `maxItems` as the longest text or list
 // one call may take.
 void installGuards(QJSEngine &js, int maxItems);

@@ -164,6 +164,102 @@ const char *const kMeasure = R"js((function (host, text, listLength, objectKeys)
     return table.join("\n");
 }))js";
 
+// (host, global, maxItems, maxPattern): calls every function that compiles code, a pattern or
+// a data text with the largest text a script builds within its memory budget (many short
+// statements) and with the costliest shapes each may take (deep nesting, many groups,
+// repetitions and alternatives, many small items), at its bound and one past it; gives lines as
+// above. A pattern is matched once after it is made: the engine's matcher is where some fail.
+const char *const kCompilers = R"js((function (host, global, maxItems, maxPattern) {
+    "use strict";
+    var getProto = Object.getPrototypeOf;
+    function nested(open, inner, close, length) {
+        var n = Math.floor((length - inner.length) / (open.length + close.length));
+        return open.repeat(n) + inner + close.repeat(n);
+    }
+    function repeated(unit, length) {
+        return unit.repeat(Math.floor(length / unit.length));
+    }
+    var program = "0;".repeat(1 << 19);
+    for (var i = 0; i < 5; i++)
+        program = program + program;
+    var half = maxItems / 2;
+    var code = {
+        program: program,
+        brackets: "[".repeat(half) + "]".repeat(half),
+        parentheses: "(".repeat(half) + ")".repeat(half),
+        blocks: "{".repeat(half) + "}".repeat(half)
+    };
+    var patterns = {program: program, overTheBound: "a".repeat(maxPattern + 1)};
+    var shapes = [["()*", ""], ["(?:a)*", ""], ["(?:()*)*", ""], ["(.*)", "b"], ["(a*)*", "b"],
+                  ["a|", "b"], ["[^a]*", ""], ["\\1*", "(a*)"]];
+    for (var k = 0; k < shapes.length; ++k)
+        patterns["many " + shapes[k][0]] = shapes[k][1] + repeated(shapes[k][0],
+                                                                   maxPattern - shapes[k][1].length);
+    var nests = [["(", ")*"], ["(?:", ")*"], ["(()*", ")*"], ["((", ")*)*"], ["(?:a|", ")*"],
+                 ["(", "){0,2}"], ["(", ")+"], ["(", "){9}"], ["(", ")*?"], ["(?=", ")"],
+                 ["(", ")"]];
+    for (k = 0; k < nests.length; ++k)
+        patterns["nested " + nests[k][0] + nests[k][1]] = nested(nests[k][0], "a", nests[k][1],
+                                                                  maxPattern);
+    var items = Math.floor(maxItems / 3);
+    var keys = [];
+    for (var length = 2; length + 12 <= maxItems; length += keys[keys.length - 1].length + 1)
+        keys[keys.length] = JSON.stringify("k" + keys.length) + ":0";
+    var data = {
+        program: program,
+        arrays: "[".repeat(half) + "]".repeat(half),
+        objects: "{" + (JSON.stringify("a") + ":{").repeat(maxItems / 6 - 1)
+                     + "}".repeat(maxItems / 6),
+        emptyObjects: "[" + "{},".repeat(items - 1) + "{}]",
+        items: "[" + "0,".repeat(half - 1) + "0]",
+        keys: "{" + keys.join(",") + "}"
+    };
+    var generator = getProto(function* () {}).constructor;
+    var compilers = [
+        ["eval", code, function (s) { return eval(s); }],
+        ["eval (indirect)", code, function (s) { return (0, global.eval)(s); }],
+        ["Function", code, function (s) { return Function(s); }],
+        ["new Function", code, function (s) { return new Function("a", s); }],
+        ["Function.prototype.constructor", code,
+         function (s) { return Function.prototype.constructor(s); }],
+        ["Function through an arrow function", code, function (s) { return (() => 0).constructor(s); }],
+        ["the generator function constructor", code, function (s) { return generator(s); }],
+        ["new of the generator function constructor", code,
+         function (s) { return new generator("a", s); }],
+        ["RegExp", patterns, function (s) { return RegExp(s).test("aab"); }],
+        ["new RegExp", patterns, function (s) { return new RegExp(s, "i").test("aab"); }],
+        ["new RegExp of a regular expression", patterns,
+         function (s) { return new RegExp(new RegExp(s), "g").test("aab"); }],
+        ["RegExp.prototype.compile", patterns, function (s) {
+            var r = /x/;
+            r.compile(s);
+            return r.test("aab");
+        }],
+        ["String.prototype.match", patterns, function (s) { return "aab".match(s); }],
+        ["String.prototype.search", patterns, function (s) { return "aab".search(s); }],
+        ["JSON.parse", data, function (s) { return JSON.parse(s); }]
+    ];
+    var table = [];
+    for (var c = 0; c < compilers.length; ++c) {
+        var worst = {ms: -1, mb: -1};
+        for (var input in compilers[c][1]) {
+            var how = compilers[c][0] + " with " + input;
+            host.begin(how);
+            try {
+                compilers[c][2](compilers[c][1][input]);
+            } catch (error) {
+            }
+            var ms = host.elapsedMs(), mb = host.grownMb();
+            if (ms > worst.ms)
+                worst.ms = ms, worst.slowest = how;
+            if (mb > worst.mb)
+                worst.mb = mb, worst.largest = how;
+        }
+        table.push([compilers[c][0], worst.ms, worst.mb, worst.slowest, worst.largest].join("\t"));
+    }
+    return table.join("\n");
+}))js";
+
 qint64 residentMb()
 {
     char text[128];
@@ -255,12 +351,18 @@ TEST(ScriptBuiltinsChild, MeasuresEveryFunction)
     QJSEngine js;
     Host host(js);
     QJSEngine::setObjectOwnership(&host, QJSEngine::CppOwnership);
+    const QJSValue hands = js.newQObject(&host);
     const QJSValue measure = js.evaluate(QString::fromLatin1(kMeasure));
-    const QJSValue table = measure.call(
-        {js.newQObject(&host), QString(kTextLength, QChar(0xE9)), kListLength, kObjectKeys});
+    const QJSValue table
+        = measure.call({hands, QString(kTextLength, QChar(0xE9)), kListLength, kObjectKeys});
+    const QJSValue compilers = table.isError()
+        ? table
+        : js.evaluate(QString::fromLatin1(kCompilers))
+              .call({hands, js.globalObject(), ScriptEngine::kMaxItems, prelude::kMaxPattern});
     std::printf("%s\n",
-                qPrintable(table.isError() ? QStringLiteral("failed: ") + table.toString()
-                                           : QStringLiteral("table:\n") + table.toString()));
+                qPrintable(compilers.isError() ? QStringLiteral("failed: ") + compilers.toString()
+                                               : QStringLiteral("table:\n") + table.toString()
+                                   + QLatin1Char('\n') + compilers.toString()));
     std::fflush(stdout);
 }
 
@@ -308,7 +410,14 @@ TEST(ScriptBuiltins, RefusedCallSaysWhatWasRefused)
                                         "1,048,576 characters or items");
     const QString mostNormalized = QStringLiteral("a text or list is too long: one call may take "
                                                   "at most 65,536 characters or items");
+    const QString code = QStringLiteral("a script cannot compile code from a text (eval, "
+                                        "Function or another function constructor)");
+    const QString pattern = QStringLiteral("a regular expression is too long: a pattern may "
+                                           "have at most 256 characters");
     const QString longText = QStringLiteral("var s = 'xy'.repeat(1 << 19); s = s + s; ");
+    // The text of many short statements a script builds within its memory budget.
+    const QString program
+        = QStringLiteral("var s = '0;'.repeat(1 << 19); for (var i = 0; i < 5; i++) s = s + s; ");
     const struct
     {
         QString script;
@@ -322,6 +431,24 @@ TEST(ScriptBuiltins, RefusedCallSaysWhatWasRefused)
         {longText + QStringLiteral("self.Text = JSON.parse(s);"), most},
         {QStringLiteral("self.Text = '\u00e9'.repeat(1 << 20).normalize('NFD').length;"),
          mostNormalized},
+        {program + QStringLiteral("self.Text = typeof Function(s);"), code},
+        {program + QStringLiteral("self.Text = eval(s);"), code},
+        {program + QStringLiteral("self.Text = (0, eval)(s);"), code},
+        {program + QStringLiteral("self.Text = typeof new Function('a', s);"), code},
+        {program + QStringLiteral("self.Text = typeof (function () {}).constructor(s);"), code},
+        {program + QStringLiteral("self.Text = typeof (function* () {}).constructor(s);"), code},
+        {QStringLiteral("self.Text = typeof Function.prototype.constructor('return 1');"), code},
+        {QStringLiteral("self.Text = new RegExp('()*'.repeat(300)).test('a');"), pattern},
+        {QStringLiteral("self.Text = /x/.compile('()*'.repeat(300)).test('a');"), pattern},
+        {QStringLiteral("self.Text = 'a'.match('()*'.repeat(300));"), pattern},
+        {QStringLiteral("self.Text = 'a'.search({toString: function () { return '('.repeat(513); "
+                        "}});"),
+         pattern},
+        {QStringLiteral("self.Text = 'a'.replace(/%1/, '');")
+             .arg(QStringLiteral("()*").repeated(300)),
+         pattern},
+        {QStringLiteral("self.Text = /%1/.test('a');").arg(QStringLiteral("()*").repeated(300)),
+         pattern},
     };
     MemoryDataSource data({QStringLiteral("Name")}, {{QStringLiteral("a")}});
     Report r;

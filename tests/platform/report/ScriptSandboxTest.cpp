@@ -47,9 +47,8 @@ const SandboxCase kCases[] = {
     {"NestedArrayToAUserFunction", "", "", "the value is nested too deeply (more than 64 levels)"},
     {"NestedArrayConvertedByTheScript", "", "", "RangeError: Maximum call stack size exceeded"},
     {"ProxyChain", "", "", "ReferenceError: Proxy is not defined"},
-    {"NestedPattern",
-     "throw 'reached ' + new RegExp('('.repeat(60000) + ')'.repeat(60000)).test('x');", "x",
-     "reached true"},
+    {"NestedPatternInTheTemplate", "", "",
+     "a regular expression is too long: a pattern may have at most 256 characters"},
     {"HugeRepeat", "self.Text = 'x'.repeat(1e9);", "x",
      "a text or list is too long: one call may take at most 1,048,576 characters or items"},
     {"HugeTypedArray", "self.Text = new Float64Array(3e8).length;", "x",
@@ -89,6 +88,9 @@ QString scriptOf(const SandboxCase &c)
         return QString::fromLatin1(kNestedArray) + QStringLiteral("self.Text = Echo(a);");
     if (name == QLatin1String("NestedArrayConvertedByTheScript"))
         return QString::fromLatin1(kNestedArray) + QStringLiteral("self.Text = String(a);");
+    if (name == QLatin1String("NestedPatternInTheTemplate"))
+        return QStringLiteral("throw 'reached ' + /%1%2/.test('x');")
+            .arg(QString(60000, QLatin1Char('(')), QString(60000, QLatin1Char(')')));
     if (name == QLatin1String("ProxyChain"))
         return QString::fromLatin1(kProxyChain) + QStringLiteral("throw 'reached ' + p.x;");
     return QString::fromUtf8(c.script);
@@ -201,6 +203,18 @@ TEST(ScriptSandboxGuards, LeaveOrdinaryScriptsTheirResults)
         {"self.Text = [1, 2].join('-') + 'x'.repeat(2) + 'y'.padStart(3, '.');", "1-2xx..y"},
         {"self.Text = Echo([1, [2, 'b']]) + Echo({a: 1}).a;", "1,2,b1"},
         {"self.Text = [3, 1, 2].sort().map(function (n) { return n * 2; }).indexOf(4);", "1"},
+        {"self.Text = 'a1b22'.replace(/\\d+/g, '-') + 'a,b'.split(/,/).length + 'xAy'.search('a') "
+         "+ 'xAy'.match(new RegExp('a', 'i'))[0];",
+         "a-b-2-1A"},
+        {"self.Text = [/a/ instanceof RegExp, RegExp('b') instanceof RegExp, "
+         "(function () {}) instanceof Function, typeof eval(3)];",
+         "true,true,true,number"},
+        {"/(b)(c)/.exec('abc'); var r = /x/; r.compile('y+', 'g'); "
+         "self.Text = RegExp.$2 + r.flags + r.test('yy') + (r.constructor === RegExp);",
+         "cgtruetrue"},
+        {"var m = {}; m[Symbol.match] = function (s) { return s + '!'; }; "
+         "self.Text = 'abc'.match(m);",
+         "abc!"},
     };
     MemoryDataSource data({QStringLiteral("Name")}, {{QStringLiteral("a")}});
     Report r;
