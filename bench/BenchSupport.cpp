@@ -1,9 +1,18 @@
 #include "BenchSupport.h"
+#include "support/AllocatorProbe.h"
 
+#include "engine/Tables.h"
 #include "foundation/Config.h"
 #include "foundation/Schedule.h"
 #include "foundation/Security.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/os/Allocator.h"
+#include "platform/os/Printers.h"
+#include "platform/report/Template.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace bench {
 
@@ -33,10 +42,48 @@ void setUpMainWindowSettings(const QString &root, const QString &data, const QSt
     ScheduleFilter->DateFilterType = 0;
 }
 
+void createDataTables(db::Database &database, const QString &folder)
+{
+    database.setDirectory(folder);
+    database.connect();
+    engine::CreateDataTables(database);
+}
+
+int readAllFields(db::Query &query)
+{
+    query.open();
+    int characters = 0;
+    for (query.first(); !query.eof(); query.next())
+        for (int i = 0; i < query.fieldCount(); ++i)
+            characters += int(query.field(i).asString().size());
+    return characters;
+}
+
+void setUpReports(const QStringList &templates)
+{
+    QDir().mkpath(AppDir + QStringLiteral("Reports"));
+    for (const QString &name : templates)
+        QFile::copy(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports/") + name
+                        + report::kTemplateExtension,
+                    AppDir + QStringLiteral("Reports/") + name + report::kTemplateExtension);
+    AppConfig->DaysOfWeek = QStringLiteral("Mo,Tu,We,Th,Fr");
+    AppConfig->ScheduleScript = QStringLiteral("%Class%");
+    os::setDefaultPrinterSource([] { return QStringLiteral("Bench"); });
+}
+
 void tuneAllocator()
 {
-    if (qEnvironmentVariableIsEmpty("BENCH_PLAIN_MALLOC"))
+    const bool plain = !qEnvironmentVariableIsEmpty("BENCH_PLAIN_MALLOC");
+    if (!plain)
         os::tuneAllocator();
+    // Read from what the allocator does, so that a set-up the build left out shows.
+    const AllocatorBehaviour seen = probeAllocator();
+    const bool inEffect = seen.megabyteFromHeap && seen.growthMb >= 64 && seen.keptMb >= 63;
+    std::printf("allocator (%s): a 1 MB block %s, the heap grows by %.1f MB at a time and keeps "
+                "%.1f MB free: the program's set-up is %s\n",
+                plain ? "BENCH_PLAIN_MALLOC" : "the program's set-up",
+                seen.megabyteFromHeap ? "from the heap" : "mapped on its own", seen.growthMb,
+                seen.keptMb, inEffect ? "in effect" : "NOT in effect");
 }
 
 void printRatio(const char *label, double ours, double reference)

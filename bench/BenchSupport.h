@@ -7,6 +7,12 @@
 #include "engine/AssignmentSearch.h"
 
 #include <QString>
+#include <QStringList>
+
+namespace db {
+class Database;
+class Query;
+} // namespace db
 
 namespace bench {
 
@@ -33,8 +39,20 @@ void isolateEnvironment(const QString &root);
 // administrator, the view filter on `term`.
 void setUpMainWindowSettings(const QString &root, const QString &data, const QString &term);
 
+// Connects `database` to the new data folder `folder` and makes the program's tables there.
+void createDataTables(db::Database &database, const QString &folder);
+
+// Opens `query` and reads every field of every row as text; the characters read.
+int readAllFields(db::Query &query);
+
+// The reports window's set-up: the named templates of the source tree copied into the program
+// folder's "Reports/", a grid of Monday to Friday whose cells show the class, and a default
+// printer. Call it after setUpMainWindowSettings.
+void setUpReports(const QStringList &templates);
+
 // The program's allocator settings (os::tuneAllocator), unless the environment variable
-// BENCH_PLAIN_MALLOC is set, so their effect can be measured.
+// BENCH_PLAIN_MALLOC is set, so their effect can be measured; prints whether the allocator
+// behaves as they say. Call it first thing in main().
 void tuneAllocator();
 
 // How an assignment search ended, in a few words.

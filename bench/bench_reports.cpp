@@ -8,7 +8,6 @@
 #include "support/SchoolFolder.h"
 
 #include "engine/DataMod.h"
-#include "engine/Tables.h"
 #include "foundation/Config.h"
 #include "mainwindow/fMain.h"
 #include "platform/db/Database.h"
@@ -40,9 +39,7 @@ void fillDataFolder(const QString &folder, const bench::ReferenceSchool &school,
                     const QString &term)
 {
     db::Database database;
-    database.setDirectory(folder);
-    database.connect();
-    engine::CreateDataTables(database);
+    bench::createDataTables(database, folder);
     db::Transaction transaction(database);
     db::Query insert(database);
     insert.setSql(QStringLiteral(
@@ -94,12 +91,7 @@ void readEnrolments()
     query.setSql(QStringLiteral("SELECT SC.StudentID, C.Class, C.Days, C.StartTime, C.EndTime "
                                 "FROM StudentClasses SC JOIN Classes C ON C.Class = SC.Class "
                                 "ORDER BY SC.StudentID"));
-    query.open();
-    int fields = 0;
-    for (query.first(); !query.eof(); query.next())
-        for (int i = 0; i < query.fieldCount(); ++i)
-            fields += query.field(i).asString().size();
-    benchmark::DoNotOptimize(fields);
+    benchmark::DoNotOptimize(bench::readAllFields(query));
 }
 
 // Wall-clock and processor seconds (all threads of the process) of one run of some work.
@@ -116,6 +108,15 @@ double processorSeconds()
     const auto seconds
         = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The page faults the process has met so far: a heap that grows and shrinks page by page meets
+// one for every page it takes back.
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 template<typename Work> Part partOf(Work &&work)
@@ -152,13 +153,7 @@ int main(int argc, char **argv)
     fillDataFolder(data, school, term);
 
     bench::setUpMainWindowSettings(root.path(), data, term);
-    QDir().mkpath(AppDir + QStringLiteral("Reports"));
-    QFile::copy(QStringLiteral(KESTROVA_SOURCE_DIR "/resources/reports/Student schedule")
-                    + report::kTemplateExtension,
-                AppDir + QStringLiteral("Reports/Student schedule") + report::kTemplateExtension);
-    AppConfig->DaysOfWeek = QStringLiteral("Mo,Tu,We,Th,Fr");
-    AppConfig->ScheduleScript = QStringLiteral("%Class%");
-    os::setDefaultPrinterSource([] { return QStringLiteral("Bench"); });
+    bench::setUpReports({QStringLiteral("Student schedule")});
 
     {
         TDM dm;
@@ -176,6 +171,7 @@ int main(int argc, char **argv)
         Part prepare;
         Part exported;
         int pages = 0;
+        const long faultsBefore = minorFaults();
         const bench::Footprint whole = bench::footprintOf([&] {
             fill = bench::secondsOf([&] { rep.PrepareReportData(); }, 1);
             report::PreparedReport prepared;
@@ -189,8 +185,8 @@ int main(int argc, char **argv)
         bench::printRatio("Schedule table fill vs raw read of the enrolments", fill, read);
         bench::printRatio("fill + prepare + PDF vs raw read of the enrolments", whole.seconds,
                           read);
-        std::printf("whole run %.2f s, peak memory %ld MB above the start\n", whole.seconds,
-                    whole.peakKb / 1024);
+        std::printf("whole run %.2f s, peak memory %ld MB above the start, %ld page faults\n",
+                    whole.seconds, whole.peakKb / 1024, minorFaults() - faultsBefore);
         const Part plain = partOf([&] {
             clearScripts(rep.frxReport1.reportTemplate());
             benchmark::DoNotOptimize(rep.frxReport1.prepare().pageCount());

@@ -1,5 +1,11 @@
 #include "platform/os/Allocator.h"
 
+// The C library says who it is in <features.h>; without that header read first, the test below
+// would see no C library at all and the settings would compile away.
+#if __has_include(<features.h>)
+#include <features.h>
+#endif
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

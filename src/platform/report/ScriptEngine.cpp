@@ -35,16 +35,25 @@ constexpr int kReserveText = 1 << 19;
 // empty and asks for it again at the next allocations; the short-lived values of thousands of
 // spans made that thousands of system calls a run. Objects kept in every block of a reserve keep
 // those blocks the engine's, and a kept text keeps collections for texts from coming after every
-// 128 KB of them. Made before the guards, with nothing a template can reach.
-const char *const kReserve = R"js((function (objects, stride, text) {
-    var made = [];
-    for (var i = 0; i < objects; ++i)
-        made[i] = {};
-    var kept = [];
-    for (var k = 0; k < objects; k += stride)
-        kept[kept.length] = made[k];
-    kept[kept.length] = 'x'.repeat(text);
-    return kept;
+// 128 KB of them. Ending an engine hands every block back one by one, each a call that waits for
+// all the processors, so only a run long enough to gain from it gets a reserve: after this many
+// spans.
+constexpr int kSpansBeforeReserve = 1 << 10;
+// Made before the guards, the maker is called after template code has run: it reaches no
+// property that code could have given a setter or replaced (its containers have no prototype,
+// the text's function was taken before), so nothing of the template runs in it.
+const char *const kReserveMaker = R"js((function (create, apply, repeat) {
+    return function (objects, stride, text) {
+        var made = create(null);
+        for (var i = 0; i < objects; ++i)
+            made[i] = {};
+        var kept = create(null);
+        var n = 0;
+        for (var k = 0; k < objects; k += stride)
+            kept[n++] = made[k];
+        kept[n] = apply(repeat, 'x', [text]);
+        return kept;
+    };
 }))js";
 
 qint64 steadyMsecs()
@@ -121,7 +130,9 @@ QVariant plainOf(const QJSValue &answer, quint32 at, int kind)
 struct ScriptEngine::Core
 {
     QJSEngine js;
+    QJSValue reserveMaker;
     QJSValue reserve;
+    int spans = 0;
     std::unique_ptr<FunctionBridge> bridge;
     // Taken before any template code runs, so no script can put others in their place.
     QJSValue functionConstructor;
@@ -148,11 +159,14 @@ ScriptEngine::ScriptEngine(const std::vector<UserFunction> &functions, int timeL
         [this] {
             auto core = std::make_unique<Core>();
             QJSEngine &js = core->js;
-            core->reserve = js.evaluate(QString::fromLatin1(kReserve))
-                                .call({kReserveObjects, kReserveStride, kReserveText});
             QJSValue global = js.globalObject();
             const QJSValue object = property(global, "Object");
             const QJSValue reflect = property(global, "Reflect");
+            core->reserveMaker
+                = js.evaluate(QString::fromLatin1(kReserveMaker))
+                      .call(
+                          {property(object, "create"), property(reflect, "apply"),
+                           property(property(property(global, "String"), "prototype"), "repeat")});
             const QJSValue array = property(global, "Array");
             const QJSValue date = property(global, "Date");
             const QJSValue symbol = property(global, "Symbol");
@@ -235,7 +249,14 @@ void ScriptEngine::timed(const std::function<void()> &work)
 
 void ScriptEngine::span(const std::function<void()> &work)
 {
-    QJSEngine &js = m_core->js;
+    Core &core = *m_core;
+    QJSEngine &js = core.js;
+    // Between spans, where the watch leaves the engine alone; a stop of the last span may still
+    // hold it interrupted.
+    if (core.reserve.isUndefined() && ++core.spans == kSpansBeforeReserve) {
+        js.setInterrupted(false);
+        core.reserve = core.reserveMaker.call({kReserveObjects, kReserveStride, kReserveText});
+    }
     {
         std::lock_guard lock(m_spanMutex);
         m_stop = Stop::None;

@@ -6,6 +6,7 @@
 
 #include "platform/errors/Exceptions.h"
 #include "platform/report/Report.h"
+#include "platform/report/ScriptEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -230,6 +231,28 @@ TEST(ScriptSandboxGuards, LeaveOrdinaryScriptsTheirResults)
         EXPECT_EQ(pageTexts(r.prepare().pages.at(0)), QStringList {QString::fromUtf8(c.text)})
             << c.script;
     }
+}
+
+// A long run's engine keeps a reserve of its heap, made between spans once template code has run
+// in many of them. Nothing that code put on the built-in prototypes runs there: a setter it put
+// on every object's and array's element 3, and a replaced text function, count their calls.
+TEST(ScriptSandboxGuards, ALongRunRunsNoTemplateCodeBetweenItsSpans)
+{
+    ScriptEngine engine({}, kLimitMs);
+    const int tamper = engine.compile({}, QStringLiteral(R"js(
+        function count() { Object.prototype.calls = (Object.prototype.calls || 0) + 1; }
+        Object.defineProperty(Object.prototype, '3', {set: count});
+        Object.defineProperty(Array.prototype, '3', {set: count});
+        String.prototype.repeat = function () { count(); return ''; };
+        var list = [];
+        list[3] = 1;
+        return Object.prototype.calls;)js"));
+    EXPECT_EQ(engine.call(tamper, {}).toInt(), 1);
+    const int row = engine.compile({QStringLiteral("n")}, QStringLiteral("return 'row ' + n;"));
+    for (int n = 0; n < 1500; ++n)
+        ASSERT_EQ(engine.call(row, {n}).toString(), QStringLiteral("row %1").arg(n));
+    const int calls = engine.compile({}, QStringLiteral("return Object.prototype.calls;"));
+    EXPECT_EQ(engine.call(calls, {}).toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptSandbox, ::testing::ValuesIn(kCases),

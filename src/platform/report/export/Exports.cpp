@@ -2,14 +2,13 @@
 
 #include "platform/errors/Exceptions.h"
 #include "platform/report/PagePainter.h"
-#include "platform/report/TextMeasure.h"
+#include "platform/report/export/CssFont.h"
 #include "platform/report/export/ExportFile.h"
 #include "platform/report/export/ExportText.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -72,23 +71,6 @@ QString borderCss(const Frame &frame)
     if (frame.bottom)
         css += QStringLiteral("border-bottom:%1;").arg(line);
     return css;
-}
-
-// The CSS families of a text's font: the family the pages print it with (the template's own
-// where it is installed; Qt's "Sans Serif" is no family a browser knows), then the generic
-// family, so that a browser without it keeps the kind of type.
-QString cssFontFamilies(const FontSpec &spec)
-{
-    const QFontInfo printed(fontOf(spec));
-    // The name may come from the template: nothing of it may end the quoted name.
-    QString family = exportableText(printed.family()).toHtmlEscaped();
-    family.remove(QLatin1Char('\'')).remove(QLatin1Char('\\'));
-    const bool serif = family.contains(QLatin1String("Serif"), Qt::CaseInsensitive)
-        && !family.contains(QLatin1String("Sans"), Qt::CaseInsensitive);
-    const QString generic = printed.fixedPitch() ? QStringLiteral("monospace")
-        : serif                                  ? QStringLiteral("serif")
-                                                 : QStringLiteral("sans-serif");
-    return family.isEmpty() ? generic : QLatin1Char('\'') + family + QStringLiteral("',") + generic;
 }
 
 QString textCss(const TextStyle &s)
