@@ -250,7 +250,7 @@ TEST_F(ReportFilters, AnOrderIsCarriedOnlyByTheColumnsItSortsBy)
 // Filtered or not, a report's rows are those SQLite gives for its SQL, in SQLite's order.
 TEST_F(ReportFilters, EveryShapeOfQueryGivesSqlitesRowsInSqlitesOrder)
 {
-    DM->DB.execute(testing_support::QueryShapeRooms());
+    DM->DB.execute(testing_support::QueryShapeRows());
     for (const testing_support::QueryShape &shape : testing_support::QueryShapes()) {
         SCOPED_TRACE(shape.name);
         const QString sql = QString::fromUtf8(shape.sql);
@@ -262,11 +262,43 @@ TEST_F(ReportFilters, EveryShapeOfQueryGivesSqlitesRowsInSqlitesOrder)
             open();
         choose(QStringLiteral("Shape"));
         for (const char *memo : {"", "1 = 1", "1 = 1 /* every row"}) {
+            if (shape.sortsByHidden && *memo)
+                continue;
             SCOPED_TRACE(memo);
             fill({"", "", "", "", QString::fromLatin1(memo)});
             ASSERT_TRUE(rep->PrepareReportData());
             EXPECT_EQ(testing_support::QueryRows(DM->qryReport), plain);
         }
+    }
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+}
+
+// A grid report lays out one week for each key its SQL gives, once, in the order SQLite gives
+// them, however its tables are joined.
+TEST_F(ReportFilters, AGridReportLaysOutSqlitesKeysInSqlitesOrder)
+{
+    DM->DB.execute(testing_support::QueryShapeRows());
+    const auto firstOfEach = [](const QStringList &rows) {
+        QStringList keys;
+        for (const QString &row : rows)
+            if (const QString key = row.section(QLatin1Char('|'), 0, 0); !keys.contains(key))
+                keys << key;
+        return keys;
+    };
+    for (const testing_support::QueryShape &shape : testing_support::QueryShapes()) {
+        if (!shape.classKeys)
+            continue;
+        SCOPED_TRACE(shape.name);
+        const QString sql = QString::fromUtf8(shape.sql);
+        const QStringList plain = testing_support::PlainSqliteRows(DM->DB.filePath(), sql);
+        ASSERT_FALSE(plain.isEmpty());
+        save(QStringLiteral("Shape"), GridTemplate(sql, true));
+        if (!rep)
+            open();
+        choose(QStringLiteral("Shape"));
+        fill({});
+        ASSERT_TRUE(rep->PrepareReportData());
+        EXPECT_EQ(firstOfEach(scheduleRows()), firstOfEach(plain));
     }
     EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
 }

@@ -208,6 +208,7 @@ TEST_F(SqlFiles, AFileWithTransactionCommandsIsRefusedWhole)
 // program's own reading of the same SQL.
 TEST_F(SqlFiles, AnOpenedFileShowsSqlitesRowsInSqlitesOrder)
 {
+    DM->DB.execute(testing_support::QueryShapeRows());
     TfrmTables &f = openForm();
     for (const testing_support::QueryShape &shape : testing_support::QueryShapes()) {
         SCOPED_TRACE(shape.name);

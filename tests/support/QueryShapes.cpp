@@ -31,16 +31,53 @@ const std::vector<QueryShape> &QueryShapes()
         {"Distinct", "SELECT DISTINCT RoomType FROM Rooms ORDER BY 1 DESC"},
         {"NoOrder", "SELECT RoomID, Description FROM Rooms"},
         {"OpenCommentAtTheEnd", "SELECT RoomID, Capacity FROM Rooms ORDER BY 2 DESC /* by size"},
+        {"CommaJoin", "SELECT Class, Room FROM Classes, Rooms ORDER BY RoomID, 1", true, true},
+        {"CommaJoinByClassFirst", "SELECT Class, Room FROM Classes, Rooms ORDER BY 1, RoomID", true,
+         true},
+        {"CommaJoinWithWhere",
+         "SELECT Class, Instructor FROM Classes, Rooms WHERE Rooms.Capacity >= 40 AND Room <> "
+         "RoomID ORDER BY 2 DESC, 1",
+         true},
+        {"CommaJoinWithoutOrder", "SELECT Class, Room FROM Classes, Rooms", true},
+        {"CommaJoinOfRowsOfNoTable",
+         "SELECT Class, Room FROM Classes, (SELECT 1 AS n UNION ALL SELECT 2) ORDER BY 2, 1", true},
+        {"JoinInASubQueryOfFrom",
+         "SELECT Class, Room FROM (SELECT Class, Room, RoomID FROM Classes JOIN Rooms ON "
+         "Rooms.Capacity > 20) ORDER BY RoomID, Class",
+         true, true},
+        {"CommaJoinWithASubQueryOfFrom",
+         "SELECT Classes.Class, Classes.Room FROM Classes, (SELECT RoomID FROM Rooms WHERE "
+         "Capacity < 100) AS Small ORDER BY 1, Small.RoomID",
+         false, true},
+        {"TableJoinedToItself",
+         "SELECT Classes.Class, Classes.Room FROM Classes, Classes AS Other WHERE "
+         "Other.Instructor = Classes.Instructor ORDER BY 1, Other.Class",
+         false, true},
+        {"TableJoinedToItselfByAliases",
+         "SELECT A.Class, B.Class FROM Classes A JOIN Classes B ON B.Room = A.Room ORDER BY 2, 1"},
+        {"ViewOverAJoin", "SELECT Class, Room FROM ClassRooms ORDER BY RoomID, Class", true, true},
+        {"TableJoinedWithAViewOverAJoin",
+         "SELECT Classes.Class, Classes.Room FROM Classes, ClassRooms WHERE ClassRooms.Class = "
+         "Classes.Class ORDER BY 2, 1"},
+        {"TableValuedFunction",
+         "SELECT Class, Room FROM Classes, json_each('[1,2,3]') ORDER BY 1, value", true, true},
+        {"GroupedWithoutAggregate", "SELECT Room FROM Classes GROUP BY Room ORDER BY 1 DESC"},
     };
     return shapes;
 }
 
-QString QueryShapeRooms()
+QString QueryShapeRows()
 {
-    return QStringLiteral("DELETE FROM Rooms; INSERT INTO Rooms (RoomID, Description, RoomType, "
-                          "Capacity) VALUES ('101', 'Lab', 'Lab', 30), ('102', 'Hall', 'Hall', "
-                          "200), ('103', 'Studio', 'Lab', 12), ('104', 'Library', 'Quiet', 40), "
-                          "('105', 'Gym', 'Hall', 80);");
+    return QStringLiteral(
+        "DELETE FROM Rooms; INSERT INTO Rooms (RoomID, Description, RoomType, Capacity) VALUES "
+        "('101', 'Lab', 'Lab', 30), ('102', 'Hall', 'Hall', 200), ('103', 'Studio', 'Lab', 12), "
+        "('104', 'Library', 'Quiet', 40), ('105', 'Gym', 'Hall', 80);"
+        "DELETE FROM Classes; INSERT INTO Classes (Class, Room, Instructor) VALUES "
+        "('ALG1-9A', '101', 'I1'), ('BIO-10', '102', 'I2'), ('ART-7', '101', 'I1'), "
+        "('CHEM-11', '104', 'I2'), ('HIST-8', '102', 'I3'), ('MUS-6', '104', 'I1'), "
+        "('PE-9', '102', 'I3'), ('LAT-12', '101', 'I2');"
+        "DROP VIEW IF EXISTS ClassRooms; CREATE VIEW ClassRooms AS SELECT Class, Room, RoomID "
+        "FROM Classes, Rooms WHERE Rooms.Capacity >= 30;");
 }
 
 QStringList PlainSqliteRows(const QString &databaseFile, const QString &sql)

@@ -10,18 +10,24 @@
 namespace testing_support {
 
 // SQL of the shapes a user's query takes, over the rooms "101" to "105" of the data manager's
-// fixture (RoomID, Description, RoomType, Capacity) and the table Classes: positional ORDER BY
-// and GROUP BY, compound statements, LIMIT, a WITH clause, comments before and after.
+// fixture (RoomID, Description, RoomType, Capacity), the classes of QueryShapeRows() and a view
+// over both: positional ORDER BY and GROUP BY, compound statements, LIMIT, a WITH clause,
+// comments before and after, and joins of every form whose columns all come from one table.
 struct QueryShape
 {
     const char *name;
     const char *sql;
+    // Its first column is a class, by which a grid report lays out a week per row.
+    bool classKeys = false;
+    // It sorts by a column its rows do not hold, which no filter of a report can keep.
+    bool sortsByHidden = false;
 };
 
 const std::vector<QueryShape> &QueryShapes();
 
-// The rooms the shapes read, as SQL that puts them in place of any others.
-QString QueryShapeRooms();
+// The rooms and classes the shapes read and their view, as SQL that puts them in place of any
+// others.
+QString QueryShapeRows();
 
 // The rows SQLite itself gives for `sql` on the database file `databaseFile`, read on a
 // connection of its own: each row's values joined by "|", NULL as an empty text.

@@ -9,6 +9,8 @@
 #include "platform/db/detail/Meta.h"
 #include "platform/errors/Exceptions.h"
 
+#include <optional>
+
 namespace db {
 
 namespace {
@@ -138,54 +140,70 @@ void Query::doOpen()
                                                   "instead of opening it"));
         m_fields.clear();
         m_baseColumns.clear();
-        QString table = utf8(sqlite3_column_table_name(h, 0));
-        QString schema = utf8(sqlite3_column_database_name(h, 0));
-        bool oneTable = !table.isEmpty();
-        // The structure of each table the columns come from, read once per table.
-        QHash<QString, TableDef> origins;
+        // The structure of each stored table the columns come from, read once per table; none
+        // for a virtual table, whose columns are typed by their values as computed ones are.
+        QHash<QString, std::optional<TableDef>> origins;
+        QString table;
+        QString schema;
+        bool oneTable = true;
         for (int i = 0; i < columns; ++i) {
             FieldDef f;
             f.name = utf8(sqlite3_column_name(h, i));
-            const QString origin = utf8(sqlite3_column_origin_name(h, i));
-            const QString originTable = utf8(sqlite3_column_table_name(h, i));
+            QString origin = utf8(sqlite3_column_origin_name(h, i));
+            QString originTable = utf8(sqlite3_column_table_name(h, i));
             const QString originSchema = utf8(sqlite3_column_database_name(h, i));
             if (!originTable.isEmpty()) {
                 const QString originKey = originSchema + QLatin1Char('.') + originTable;
                 auto def = origins.find(originKey);
-                if (def == origins.end())
-                    def = origins.insert(originKey,
-                                         readTableDef(database(), originTable,
-                                                      originSchema == QLatin1String("main")
-                                                          ? QString()
-                                                          : originSchema));
-                if (const FieldDef *source = def->field(origin)) {
+                if (def == origins.end()) {
+                    const QString stored
+                        = originSchema == QLatin1String("main") ? QString() : originSchema;
+                    def = origins.insert(
+                        originKey,
+                        tableExists(database(), originTable, stored)
+                            ? std::optional(readTableDef(database(), originTable, stored))
+                            : std::nullopt);
+                }
+                if (!*def) {
+                    origin.clear();
+                    originTable.clear();
+                } else if (const FieldDef *source = (*def)->field(origin)) {
                     const QString name = f.name;
                     f = *source;
                     f.name = name;
                 }
-            } else {
+            }
+            if (originTable.isEmpty())
                 f.type = typeOfDeclared(utf8(sqlite3_column_decltype(h, i)));
+            if (i == 0) {
+                table = originTable;
+                schema = originSchema;
             }
             f.copyFrom = origin;
-            oneTable = oneTable && originTable == table && originSchema == schema;
+            oneTable = oneTable && !originTable.isEmpty() && originTable == table
+                && originSchema == schema;
             m_fields.push_back(f);
             m_baseColumns << origin;
         }
-        const QString upper = sql().toUpper();
-        if (oneTable && !upper.contains(QLatin1String("DISTINCT"))
-            && !upper.contains(QLatin1String("GROUP BY"))
-            && !upper.contains(QLatin1String("JOIN"))) {
+        if (oneTable) {
             m_baseTable = table;
             m_baseSchema = schema;
         }
         m_cryptoTable = table;
     }
+    // Read live when SQLite's program for the SQL with the rowid reads each row from one row of
+    // the table; a read that still meets a rowid twice is read again as it stands.
     const QString liveSql = m_baseTable.isEmpty() ? QString() : withRowid(sql(), m_baseTable);
     if (!liveSql.isEmpty()) {
         try {
-            conn.prepare(liveSql, policyOf(m_access));
-            m_live = true;
-            run(liveSql, true);
+            bool oneRowEach = false;
+            {
+                const detail::Stmt plain = conn.prepare(sql(), policyOf(m_access));
+                const detail::Stmt live = conn.prepare(liveSql, policyOf(m_access));
+                oneRowEach = conn.readsOneRowEach(plain.handle(), live.handle(), policyOf(m_access),
+                                                  m_baseSchema, m_baseTable);
+            }
+            m_live = oneRowEach && run(liveSql, true);
         } catch (const err::EngineError &e) {
             // A run stopped at a limit or cancelled is not tried again as it stands.
             if (e.code() == TimedOut || e.code() == TooLarge || e.code() == Cancelled)
@@ -199,7 +217,7 @@ void Query::doOpen()
     m_canModify = m_live && m_access != SqlAccess::ReadOnly;
 }
 
-void Query::run(const QString &text, bool live)
+bool Query::run(const QString &text, bool live)
 {
     QString statement = text;
     if (m_filtered && !m_filterText.trimmed().isEmpty())
@@ -215,10 +233,16 @@ void Query::run(const QString &text, bool live)
         stmt.bind(i, paramValue(m_params.value(name)));
     }
     m_rows.clear();
+    m_positions.clear();
     qint64 held = 0;
     while (stmt.step()) {
         Row row;
         row.rowid = live ? stmt.columnInt(int(m_fields.size())) : qint64(m_rows.size());
+        if (m_positions.contains(row.rowid)) {
+            m_rows = {};
+            m_positions.clear();
+            return false;
+        }
         row.values.reserve(m_fields.size());
         held += qint64(sizeof(Row) + m_fields.size() * sizeof(SqlValue));
         for (int i = 0; i < int(m_fields.size()); ++i) {
@@ -230,9 +254,11 @@ void Query::run(const QString &text, bool live)
                 conn.checkBudget(qint64(m_rows.size()) + 1, held);
             } catch (const err::EngineError &) {
                 m_rows = {};
+                m_positions.clear();
                 throw;
             }
         }
+        m_positions.insert(row.rowid, int(m_rows.size()));
         m_rows.push_back(std::move(row));
     }
     for (int i = 0; i < int(m_fields.size()); ++i) {
@@ -240,11 +266,13 @@ void Query::run(const QString &text, bool live)
             continue;
         m_fields[size_t(i)].type = typeOfValue(m_rows.front().values[size_t(i)]);
     }
+    return true;
 }
 
 void Query::doClose()
 {
     m_rows.clear();
+    m_positions.clear();
 }
 
 void Query::filterChanged()
@@ -259,10 +287,21 @@ void Query::filterChanged()
 
 int Query::positionOf(qint64 rowid) const
 {
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (m_rows[size_t(i)].rowid == rowid)
-            return i;
-    return -1;
+    return m_positions.value(rowid, -1);
+}
+
+void Query::removeAt(int position)
+{
+    m_rows.erase(m_rows.begin() + position);
+    for (auto p = m_positions.begin(); p != m_positions.end();) {
+        if (p.value() == position) {
+            p = m_positions.erase(p);
+            continue;
+        }
+        if (p.value() > position)
+            --p.value();
+        ++p;
+    }
 }
 
 void Query::readPage(bool forward, const Row *from, int limit, std::vector<Row> &rows)
@@ -307,6 +346,10 @@ DataSet::Row Query::readBase(qint64 rowid)
 DataSet::Row Query::writeInsert(const Row &row)
 {
     const Row stored = insertRow(m_baseSchema, m_baseTable, m_baseColumns, row);
+    // The table gives a deleted row's rowid again: a row read before its deletion is gone.
+    if (const int stale = positionOf(stored.rowid); stale >= 0)
+        removeAt(stale);
+    m_positions.insert(stored.rowid, int(m_rows.size()));
     m_rows.push_back(stored);
     return stored;
 }
@@ -324,7 +367,7 @@ void Query::writeDelete(const Row &row)
     deleteRow(m_baseSchema, m_baseTable, row.rowid);
     const int i = positionOf(row.rowid);
     if (i >= 0)
-        m_rows.erase(m_rows.begin() + i);
+        removeAt(i);
 }
 
 std::vector<StatementKind> Query::statementKinds()

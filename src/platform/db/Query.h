@@ -85,8 +85,11 @@ protected:
     void writeDelete(const Row &row) override;
 
 private:
-    void run(const QString &sql, bool live);
+    // Reads the rows of `sql`; false, with none kept, when a live read meets a rowid twice.
+    bool run(const QString &sql, bool live);
     int positionOf(qint64 rowid) const;
+    // Drops the row at `position` from those read.
+    void removeAt(int position);
     Row readBase(qint64 rowid);
 
     QStringList m_lines;
@@ -98,6 +101,9 @@ private:
     QString m_baseTable;
     QStringList m_baseColumns;
     std::vector<Row> m_rows;
+    // Where each row is in m_rows, by rowid: one place for each, so that paging from a row can
+    // only move on.
+    QHash<qint64, int> m_positions;
 };
 
 // Gives a shared query a narrower access for one use: on leaving the scope, also by an

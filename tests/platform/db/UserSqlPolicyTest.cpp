@@ -160,16 +160,18 @@ QString refusedColumn(const char *column, const char *table = "AccountsReceivabl
               .arg(QLatin1String(column), QLatin1String(table));
 }
 
+// A user's query and the rows it gives, or the message of its refusal.
+struct Case
+{
+    const char *sql;
+    QString rows;
+};
+
 } // namespace
 
 TEST_F(UserSqlPolicy, ProtectedColumnsStayClosedAndTheOthersAreRead)
 {
     createInvoices(db);
-    struct Case
-    {
-        const char *sql;
-        QString rows; // or the error's message
-    };
     // A column that SQLite reads without telling the authorizer (the shared column of a join
     // with USING or NATURAL) is refused as surely as one named.
     const Case cases[] = {
@@ -237,4 +239,38 @@ TEST_F(UserSqlPolicy, AQueryCompiledAgainIsCheckedAgain)
     secret.open();
     secret.appendRecord({"card", "4111111111111111"});
     EXPECT_EQ(userRows(db, sql), refusedColumn("CardNumber", "Notes"));
+}
+
+// Of the virtual tables, user SQL reads those that give what their arguments hold; the ones that
+// read the database's pages, its statements or its settings stay closed, also once the program
+// has read them itself, and say why.
+TEST_F(UserSqlPolicy, VirtualTablesOtherThanTheReadersStayClosed)
+{
+    db::createTable(db, classesDef());
+    const QString closed = kRefused
+        + QStringLiteral(": the only virtual tables it may read are json_each and "
+                         "json_tree");
+    const Case cases[] = {
+        {"SELECT value FROM json_each('[3,1,2]') ORDER BY 1", "1;2;3"},
+        {"SELECT key, value FROM json_tree('{\"a\":[7]}') WHERE atom IS NOT NULL", "0|7"},
+        {"SELECT count(*) FROM dbstat", closed},
+        {"SELECT name FROM dbstat", closed},
+    };
+    // The tables of SQLite's statements and settings are closed by their names too.
+    const char *const engineTables[]
+        = {"SELECT count(*) FROM sqlite_stmt", "SELECT count(*) FROM pragma_table_list"};
+    for (const bool programReadThem : {false, true}) {
+        SCOPED_TRACE(programReadThem ? "after the program's reads" : "before them");
+        for (const Case &c : cases)
+            EXPECT_EQ(userRows(db, QString::fromLatin1(c.sql)).toStdString(), c.rows.toStdString());
+        for (const char *sql : engineTables)
+            EXPECT_TRUE(userRows(db, QString::fromLatin1(sql)).startsWith(kRefused)) << sql;
+        for (const char *sql : {"SELECT count(*) FROM dbstat", "SELECT count(*) FROM sqlite_stmt",
+                                "SELECT count(*) FROM pragma_table_list"}) {
+            db::Query q(db);
+            q.setSql(QString::fromLatin1(sql));
+            q.open();
+            EXPECT_GT(q.field(0).asInteger(), 0) << sql;
+        }
+    }
 }

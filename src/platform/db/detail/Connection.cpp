@@ -2,6 +2,7 @@
 
 #include "platform/db/EngineCode.h"
 #include "platform/db/detail/CheckedFunctions.h"
+#include "platform/db/detail/Program.h"
 #include "platform/errors/Exceptions.h"
 
 #include <QFile>
@@ -71,6 +72,18 @@ bool isPragmaTable(const char *name)
     return name && qstrnicmp(name, "pragma_", 7) == 0;
 }
 
+// The virtual tables that user SQL may read: they give what their arguments hold.
+constexpr const char *kReaderTables[] = {"json_each", "json_tree"};
+
+bool isSchemaTable(const char *name)
+{
+    for (const char *schema :
+         {"sqlite_master", "sqlite_temp_master", "sqlite_schema", "sqlite_temp_schema"})
+        if (name && qstricmp(name, schema) == 0)
+            return true;
+    return false;
+}
+
 int authorize(void *ctx, int action, const char *a, const char *b, const char *, const char *)
 {
     auto *conn = static_cast<Connection *>(ctx);
@@ -105,8 +118,15 @@ int authorize(void *ctx, int action, const char *a, const char *b, const char *,
             return SQLITE_DENY;
         return SQLITE_OK;
     }
-    case SQLITE_INSERT:
     case SQLITE_UPDATE:
+        // A statement's own update of the schema table is refused before the authorizer hears
+        // of it; it is asked for one only while a virtual table declares itself.
+        if (isSchemaTable(a)) {
+            conn->refusal = virtualTableRefusal();
+            return SQLITE_DENY;
+        }
+        [[fallthrough]];
+    case SQLITE_INSERT:
     case SQLITE_DELETE:
         return conn->policy == Policy::UserStatement && !holdsSecrets(a) ? SQLITE_OK : SQLITE_DENY;
     default:
@@ -123,6 +143,16 @@ QByteArray cacheKey(const QString &sql, Policy policy, const QStringList &filter
 }
 
 } // namespace
+
+QString virtualTableRefusal()
+{
+    QStringList names;
+    for (const char *name : kReaderTables)
+        names << QString::fromLatin1(name);
+    return QStringLiteral("Access denied by the SQL text's permissions: the only virtual tables "
+                          "it may read are %1")
+        .arg(names.join(QStringLiteral(" and ")));
+}
 
 int engineCodeOf(int extendedResult)
 {
@@ -375,6 +405,8 @@ Stmt Connection::prepare(const QString &sql, Policy usePolicy)
         m_cache.erase(it);
         return Stmt(this, stmt, true, usePolicy);
     }
+    if (usePolicy != Policy::Program)
+        declareReaderTables();
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const Policy previous = policy;
@@ -384,7 +416,7 @@ Stmt Connection::prepare(const QString &sql, Policy usePolicy)
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     policy = previous;
     if (rc != SQLITE_OK)
-        fail(rc, sql);
+        fail(refusal.isEmpty() ? rc : SQLITE_AUTH, sql);
     if (!stmt)
         throw err::EngineError(SqlError, QStringLiteral("The SQL text is empty"));
     if (usePolicy != Policy::Program) {
@@ -403,6 +435,8 @@ std::optional<Stmt> Connection::compileNext(const char *&tail, const char *end, 
                                             const QString &context)
 {
     checkFree();
+    if (usePolicy != Policy::Program)
+        declareReaderTables();
     sqlite3_stmt *stmt = nullptr;
     const Policy previous = policy;
     policy = usePolicy;
@@ -412,13 +446,27 @@ std::optional<Stmt> Connection::compileNext(const char *&tail, const char *end, 
     const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail) + 1, &stmt, &tail);
     policy = previous;
     if (rc != SQLITE_OK)
-        fail(rc, context);
+        fail(refusal.isEmpty() ? rc : SQLITE_AUTH, context);
     if (!stmt)
         return std::nullopt;
     Stmt owned(this, stmt, false, usePolicy);
     if (usePolicy != Policy::Program)
         m_programCheck.check(*this, stmt, usePolicy, context);
     return owned;
+}
+
+void Connection::declareReaderTables()
+{
+    if (!readerTables.isEmpty())
+        return;
+    QSet<QByteArray> declared;
+    for (const char *name : kReaderTables) {
+        const Stmt read = prepare(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(name)));
+        for (const Instruction &i : instructionsOf(*this, read.handle(), Policy::Program, {}))
+            if (i.opcode == Opcode::VirtualOpen)
+                declared.insert(i.p4);
+    }
+    readerTables = declared;
 }
 
 void Connection::giveBack(sqlite3_stmt *stmt)

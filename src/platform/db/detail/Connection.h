@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <sqlite3.h>
@@ -107,6 +108,12 @@ public:
 
     // Throws the engine error for the result code `rc` of the last call on this connection.
     [[noreturn]] void fail(int rc, const QString &context = {}) const;
+    // See ProgramCheck::readsOneRowEach.
+    bool readsOneRowEach(sqlite3_stmt *plain, sqlite3_stmt *live, Policy usePolicy,
+                         const QString &schema, const QString &table)
+    {
+        return m_programCheck.readsOneRowEach(*this, plain, live, usePolicy, schema, table);
+    }
     // Throws Locked while the progress of user SQL is being reported, when the connection may
     // run nothing else.
     void checkFree() const;
@@ -120,6 +127,10 @@ public:
     // Why the authorizer refused the statement being compiled, for the error; empty for the
     // general refusal.
     QString refusal;
+    // The virtual tables that user SQL may read, as EXPLAIN names them: the ones that give what
+    // their arguments hold and read nothing of the database (declared before user SQL first
+    // compiles, since user SQL declares none).
+    QSet<QByteArray> readerTables;
 
     // How long SQL that a user or a template supplies may run, and how many rows and megabytes
     // a query of it may hold (see TimeLimit).
@@ -152,6 +163,8 @@ private:
     friend class Stmt;
     friend class TimeLimit;
     void giveBack(sqlite3_stmt *stmt);
+    // Declares the reader tables on the connection, under the program's policy, once.
+    void declareReaderTables();
     static int checkDeadline(void *self);
 
     sqlite3 *m_db = nullptr;
@@ -185,6 +198,9 @@ public:
 private:
     Connection *m_conn;
 };
+
+// Why user SQL that reads another virtual table than the reader tables is refused.
+QString virtualTableRefusal();
 
 // The engine code for an extended SQLite result code.
 int engineCodeOf(int extendedResult);

@@ -1,8 +1,8 @@
 #include "platform/db/detail/ProgramCheck.h"
 
 #include "platform/db/detail/Connection.h"
+#include "platform/db/detail/Program.h"
 
-#include <QScopeGuard>
 #include <QVarLengthArray>
 
 #include <vector>
@@ -13,81 +13,13 @@ namespace {
 
 // The root page of the schema table in every database.
 constexpr int kSchemaRoot = 1;
-// The flag of an OpenRead or OpenWrite whose root page is in a register, known only as it runs.
-constexpr int kRootInRegister = 0x10;
 // PRAGMA table_xinfo's "hidden" of a generated column that is computed, not stored.
 constexpr int kVirtualColumn = 2;
-
-enum class Opcode {
-    Other,
-    Open, // OpenRead, ReopenIdx: P1 cursor, P2 root page, P3 database
-    OpenWrite,
-    OpenDup, // P1 a new cursor over the b-tree of cursor P2
-    Column, // Column, Offset: P1 cursor, P2 record slot
-    RowData, // the whole record of cursor P1
-};
-
-Opcode opcodeOf(const char *name)
-{
-    static const QHash<QByteArray, Opcode> opcodes {
-        {"OpenRead", Opcode::Open},   {"ReopenIdx", Opcode::Open}, {"OpenWrite", Opcode::OpenWrite},
-        {"OpenDup", Opcode::OpenDup}, {"Column", Opcode::Column},  {"Offset", Opcode::Column},
-        {"RowData", Opcode::RowData},
-    };
-    return opcodes.value(QByteArray::fromRawData(name, name ? int(qstrlen(name)) : 0),
-                         Opcode::Other);
-}
-
-struct Instruction
-{
-    int program; // 0 the statement's own, then the programs of its triggers in turn
-    Opcode opcode;
-    int p1;
-    int p2;
-    int p3;
-    int p5;
-};
-
-qint64 storedKey(int database, int root)
-{
-    return (qint64(database) << 32) | quint32(root);
-}
 
 // Cursor numbers count within each program.
 qint64 cursorKey(const Instruction &i, int cursor)
 {
     return (qint64(i.program) << 32) | quint32(cursor);
-}
-
-// The instructions of the statement's program and of its trigger programs, as EXPLAIN lists
-// them (each program's addresses start at 0), compiled under `policy` as the statement was.
-std::vector<Instruction> instructionsOf(Connection &conn, sqlite3_stmt *stmt, Policy policy,
-                                        const QString &context)
-{
-    const QByteArray text = QByteArrayLiteral("EXPLAIN ") + sqlite3_sql(stmt);
-    sqlite3_stmt *explain = nullptr;
-    const Policy previous = std::exchange(conn.policy, policy);
-    conn.refusal.clear();
-    int rc
-        = sqlite3_prepare_v2(conn.handle(), text.constData(), int(text.size()), &explain, nullptr);
-    conn.policy = previous;
-    const auto finalize = qScopeGuard([explain] { sqlite3_finalize(explain); });
-    if (rc != SQLITE_OK)
-        conn.fail(rc, context);
-    std::vector<Instruction> program;
-    int programs = 0;
-    while ((rc = sqlite3_step(explain)) == SQLITE_ROW) {
-        if (sqlite3_column_int(explain, 0) == 0)
-            ++programs;
-        program.push_back(
-            {programs - 1,
-             opcodeOf(reinterpret_cast<const char *>(sqlite3_column_text(explain, 1))),
-             sqlite3_column_int(explain, 2), sqlite3_column_int(explain, 3),
-             sqlite3_column_int(explain, 4), sqlite3_column_int(explain, 6)});
-    }
-    if (rc != SQLITE_DONE)
-        conn.fail(rc, context);
-    return program;
 }
 
 [[noreturn]] void refuse(Connection &conn, const QString &table, const QString &column,
@@ -102,6 +34,11 @@ std::vector<Instruction> instructionsOf(Connection &conn, sqlite3_stmt *stmt, Po
 }
 
 } // namespace
+
+qint64 ProgramCheck::storedKey(int database, int root)
+{
+    return (qint64(database) << 32) | quint32(root);
+}
 
 void ProgramCheck::check(Connection &conn, sqlite3_stmt *stmt, Policy policy,
                          const QString &context)
@@ -130,6 +67,10 @@ void ProgramCheck::check(Connection &conn, sqlite3_stmt *stmt, Policy policy,
         cursors[cursorKey(i, i.p1)].append(&*stored);
     }
     for (const Instruction &i : program) {
+        if (i.opcode == Opcode::VirtualOpen && !conn.readerTables.contains(i.p4)) {
+            conn.refusal = virtualTableRefusal();
+            conn.fail(SQLITE_AUTH, context);
+        }
         if (i.opcode != Opcode::OpenDup)
             continue;
         const auto source = cursors.value(cursorKey(i, i.p2));
@@ -165,8 +106,12 @@ void ProgramCheck::refresh(Connection &conn)
         return;
     m_stored.clear();
     m_stamp.clear();
-    for (const auto &[database, schema] : databases)
+    m_databases.clear();
+    m_oneRowEach.clear();
+    for (const auto &[database, schema] : databases) {
         readSchema(conn, database, schema);
+        m_databases.insert(schema.toLower(), database);
+    }
     m_stamp = stamp;
     m_secretColumns = conn.secretColumns;
 }
@@ -191,6 +136,7 @@ void ProgramCheck::readSchema(Connection &conn, int database, const QString &sch
                 ? secretTable(conn, schema, table, *secrets)
                 : secretIndex(conn, schema, table, name, *secrets);
         stored.table = table;
+        stored.index = objects.columnText(0) != QLatin1String("table");
         stored.closed
             = stored.closed || table.startsWith(QLatin1String("_kes_"), Qt::CaseInsensitive);
         m_stored.insert(storedKey(database, int(objects.columnInt(3))), stored);
