@@ -48,6 +48,19 @@ protected:
         return rows;
     }
 
+    // Saves the shape's SQL as the template "Shape" (a grid report's when `schedule`) and
+    // chooses it; gives the rows SQLite gives for that SQL.
+    QStringList chooseShape(const testing_support::QueryShape &shape, bool schedule)
+    {
+        const QString sql = QString::fromUtf8(shape.sql);
+        // Listed when the window opens, read again from its file when chosen.
+        save(QStringLiteral("Shape"), GridTemplate(sql, schedule));
+        if (!rep)
+            open();
+        choose(QStringLiteral("Shape"));
+        return testing_support::PlainSqliteRows(DM->DB.filePath(), sql);
+    }
+
     void fill(const TReportFilterValues &values)
     {
         rep->cboStudent->setEditText(values.Student);
@@ -253,14 +266,8 @@ TEST_F(ReportFilters, EveryShapeOfQueryGivesSqlitesRowsInSqlitesOrder)
     DM->DB.execute(testing_support::QueryShapeRows());
     for (const testing_support::QueryShape &shape : testing_support::QueryShapes()) {
         SCOPED_TRACE(shape.name);
-        const QString sql = QString::fromUtf8(shape.sql);
-        const QStringList plain = testing_support::PlainSqliteRows(DM->DB.filePath(), sql);
+        const QStringList plain = chooseShape(shape, false);
         ASSERT_FALSE(plain.isEmpty());
-        // Listed when the window opens, read again from its file when chosen.
-        save(QStringLiteral("Shape"), GridTemplate(sql, false));
-        if (!rep)
-            open();
-        choose(QStringLiteral("Shape"));
         for (const char *memo : {"", "1 = 1", "1 = 1 /* every row"}) {
             if (shape.sortsByHidden && *memo)
                 continue;
@@ -289,13 +296,8 @@ TEST_F(ReportFilters, AGridReportLaysOutSqlitesKeysInSqlitesOrder)
         if (!shape.classKeys)
             continue;
         SCOPED_TRACE(shape.name);
-        const QString sql = QString::fromUtf8(shape.sql);
-        const QStringList plain = testing_support::PlainSqliteRows(DM->DB.filePath(), sql);
+        const QStringList plain = chooseShape(shape, true);
         ASSERT_FALSE(plain.isEmpty());
-        save(QStringLiteral("Shape"), GridTemplate(sql, true));
-        if (!rep)
-            open();
-        choose(QStringLiteral("Shape"));
         fill({});
         ASSERT_TRUE(rep->PrepareReportData());
         EXPECT_EQ(firstOfEach(scheduleRows()), firstOfEach(plain));

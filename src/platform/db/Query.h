@@ -5,7 +5,8 @@
 #include <QHash>
 
 // SQL text run on the database. open() gives the result as a cursor (read whole when opened);
-// the result is live, so its rows can be edited, when it reads plain columns of one table.
+// the result is live, so its rows can be edited, when it reads plain columns of one table and
+// SQLite's program for it gives each row from one row of that table.
 // execSql() runs statements that return no rows.
 namespace db {
 
