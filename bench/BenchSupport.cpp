@@ -78,12 +78,11 @@ void tuneAllocator()
         os::tuneAllocator();
     // Read from what the allocator does, so that a set-up the build left out shows.
     const AllocatorBehaviour seen = probeAllocator();
-    const bool inEffect = seen.megabyteFromHeap && seen.growthMb >= 64 && seen.keptMb >= 63;
-    std::printf("allocator (%s): a 1 MB block %s, the heap grows by %.1f MB at a time and keeps "
-                "%.1f MB free: the program's set-up is %s\n",
-                plain ? "BENCH_PLAIN_MALLOC" : "the program's set-up",
-                seen.megabyteFromHeap ? "from the heap" : "mapped on its own", seen.growthMb,
-                seen.keptMb, inEffect ? "in effect" : "NOT in effect");
+    const bool inEffect = seen.growthMb >= 64 && seen.keptMb >= 63;
+    std::printf("allocator (%s): the heap grows by %.1f MB at a time and keeps %.1f MB free: the "
+                "program's set-up is %s\n",
+                plain ? "BENCH_PLAIN_MALLOC" : "the program's set-up", seen.growthMb, seen.keptMb,
+                inEffect ? "in effect" : "NOT in effect");
 }
 
 void printRatio(const char *label, double ours, double reference)

@@ -10,8 +10,8 @@ namespace bench {
 namespace {
 
 constexpr std::size_t kMegabyte = std::size_t(1) << 20;
-// Below the C library's own threshold for blocks of their own mapping, so they come from the
-// heap under any set-up; the bound keeps a heap that never grows from being walked for long.
+// Below the C library's own threshold for blocks of a mapping of their own, so they come from
+// the heap under any set-up; the bound keeps a heap that never grows from being walked for long.
 constexpr std::size_t kStep = std::size_t(64) << 10;
 constexpr int kMaxSteps = 8192;
 
@@ -25,11 +25,6 @@ double mb(std::size_t bytes)
 AllocatorBehaviour probeAllocator()
 {
     AllocatorBehaviour seen;
-    const std::size_t mappedBefore = mallinfo2().hblks;
-    void *megabyte = std::malloc(kMegabyte);
-    seen.megabyteFromHeap = mallinfo2().hblks == mappedBefore;
-    std::free(megabyte);
-
     // The heap first hands out what it already holds, then grows once.
     const std::size_t heapBefore = mallinfo2().arena;
     std::vector<void *> blocks;

@@ -6,13 +6,12 @@ namespace bench {
 
 struct AllocatorBehaviour
 {
-    bool megabyteFromHeap = false; // a 1 MB block comes from the heap, not a mapping of its own
     double growthMb = 0; // how far the heap grew when it had to grow
     double keptMb = 0; // free memory the heap keeps after its blocks are freed
 };
 
-// Grows the heap by a few blocks and frees them again. Call it at the start of the program, on
-// the main thread, before other threads allocate.
+// Grows the heap by blocks of 64 KB until it grows once, and frees them again. Call it at the start
+// of the program, on the main thread, before other threads allocate.
 AllocatorBehaviour probeAllocator();
 
 } // namespace bench

@@ -24,20 +24,52 @@ enum ItemFlag : std::uint8_t {
     TableCell = 0x40, // the text is a cell of the report's table
 };
 
+// Numbers and texts gathered before they go into a record with one append: byte by byte, the
+// encoding took a third of the preparation of a long list.
+class Bytes
+{
+public:
+    void number(std::uint64_t value)
+    {
+        while (value >= 0x80) {
+            m_bytes[m_size++] = char(value | 0x80);
+            value >>= 7;
+        }
+        m_bytes[m_size++] = char(value);
+    }
+    void real(float value)
+    {
+        std::memcpy(m_bytes + m_size, &value, sizeof value);
+        m_size += qsizetype(sizeof value);
+    }
+    void byte(std::uint8_t value) { m_bytes[m_size++] = char(value); }
+    void appendTo(QByteArray &out)
+    {
+        out.append(m_bytes, m_size);
+        m_size = 0;
+    }
+
+private:
+    // An item's head at the most: its flags, style, place and size, resource and text length.
+    char m_bytes[1 + 10 + 4 * sizeof(float) + 10 + 10];
+    qsizetype m_size = 0;
+};
+
 void putNumber(QByteArray &out, std::uint64_t value)
 {
-    while (value >= 0x80) {
-        out.append(char(value | 0x80));
-        value >>= 7;
-    }
-    out.append(char(value));
+    Bytes bytes;
+    bytes.number(value);
+    bytes.appendTo(out);
 }
 
-void putFloat(QByteArray &out, float value)
+// A text of Latin-1 characters, one byte each.
+void putLatin1(QByteArray &out, QStringView text)
 {
-    char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    out.append(bytes, sizeof value);
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *to = out.data() + at;
+    for (const QChar c : text)
+        *to++ = char(c.unicode());
 }
 
 bool isLatin1(QStringView text)
@@ -64,21 +96,22 @@ void encodePage(const PreparedPage &page, QByteArray &out)
         const bool cell = item.column >= 0;
         if (cell)
             flags |= TableCell;
-        out.append(char(flags));
-        putNumber(out, item.style);
-        putFloat(out, item.x);
-        putFloat(out, item.y);
-        putFloat(out, item.width);
-        putFloat(out, item.height);
+        Bytes head;
+        head.byte(flags);
+        head.number(item.style);
+        head.real(item.x);
+        head.real(item.y);
+        head.real(item.width);
+        head.real(item.height);
         if (item.resource >= 0)
-            putNumber(out, std::uint64_t(item.resource));
-        putNumber(out, std::uint64_t(item.text.size()));
+            head.number(std::uint64_t(item.resource));
+        head.number(std::uint64_t(item.text.size()));
+        head.appendTo(out);
         if (wide) {
             out.append(reinterpret_cast<const char *>(item.text.utf16()),
                        item.text.size() * qsizetype(sizeof(char16_t)));
         } else {
-            for (const QChar c : item.text)
-                out.append(char(c.unicode()));
+            putLatin1(out, item.text);
         }
         if (!item.countAt.empty()) {
             putNumber(out, item.countAt.size());
