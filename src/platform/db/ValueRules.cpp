@@ -55,8 +55,8 @@ std::u32string folded(const SqlValue &value)
 }
 
 // The texts that differ from `value` at most in letter case and that begin a key of the first
-// key field `column` of `table`. The index is walked letter by letter: of the cases of each
-// letter only those that begin a stored key are followed, so a check costs a few seeks per
+// key field `column` of the table `from`. The index is walked letter by letter: of the cases of
+// each letter only those that begin a stored key are followed, so a check costs a few seeks per
 // letter, however many rows share the key's beginning.
 std::vector<SqlValue> storedCasesOf(detail::Connection &conn, const QString &from,
                                     const QString &column, const SqlValue &value)
