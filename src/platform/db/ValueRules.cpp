@@ -16,10 +16,6 @@ namespace db {
 
 namespace {
 
-// The most index seeks one key check makes: a key's first letters are sought in each of their
-// cases, the rest within the span its cases cover.
-constexpr size_t kMostSeeks = 8;
-
 ValueRules &rules()
 {
     static ValueRules current;
@@ -58,40 +54,43 @@ std::u32string folded(const SqlValue &value)
     return text;
 }
 
-struct Span
-{
-    SqlValue low, high;
-};
-
-// Spans of the key's first field that hold every text differing from `value` only in letter
-// case. Text compares by code point in the index, so a text whose letters each lie between the
-// lowest and the highest of their cases lies between the two texts made of those.
-std::vector<Span> spansOf(const SqlValue &value)
+// The texts that differ from `value` at most in letter case and that begin a key of the first
+// key field `column` of the table `from`. The index is walked letter by letter: of the cases of
+// each letter only those that begin a stored key are followed, so a check costs a few seeks per
+// letter, however many rows share the key's beginning.
+std::vector<SqlValue> storedCasesOf(detail::Connection &conn, const QString &from,
+                                    const QString &column, const SqlValue &value)
 {
     if (value.kind != SqlValue::Text)
-        return {{value, value}};
-    std::vector<std::u32string> prefixes {std::u32string()};
-    std::u32string low, high;
-    bool seeking = true;
+        return {value};
+    detail::Stmt next = conn.prepare(
+        QStringLiteral("SELECT %2 FROM %1 WHERE %2 >= ? ORDER BY %2 LIMIT 1").arg(from, column));
+    const auto begunBy = [&next](const QByteArray &prefix) {
+        next.bind(1, SqlValue {SqlValue::Text, 0, 0, prefix});
+        const bool found = next.step() && next.column(0).bytes.startsWith(prefix);
+        next.reset();
+        return found;
+    };
+    std::vector<QByteArray> prefixes {QByteArray("", 0)};
     for (const char32_t c : textOf(value)) {
         const std::vector<char32_t> cases = caseVariantsOf(c);
-        seeking = seeking && prefixes.size() * cases.size() <= kMostSeeks;
-        if (!seeking) {
-            low += cases.front();
-            high += cases.back();
-            continue;
-        }
-        std::vector<std::u32string> longer;
-        for (const std::u32string &prefix : prefixes)
-            for (const char32_t variant : cases)
-                longer.push_back(prefix + variant);
+        std::vector<QByteArray> longer;
+        for (const QByteArray &prefix : prefixes)
+            for (const char32_t variant : cases) {
+                const QByteArray text
+                    = prefix + QString::fromStdU32String(std::u32string(1, variant)).toUtf8();
+                // A letter of one case only leaves the prefixes as they are.
+                if (cases.size() == 1 || begunBy(text))
+                    longer.push_back(text);
+            }
         prefixes.swap(longer);
+        if (prefixes.empty())
+            return {};
     }
-    std::vector<Span> spans;
-    for (const std::u32string &prefix : prefixes)
-        spans.push_back({SqlValue::text(QString::fromStdU32String(prefix + low)),
-                         SqlValue::text(QString::fromStdU32String(prefix + high))});
-    return spans;
+    std::vector<SqlValue> texts;
+    for (const QByteArray &text : prefixes)
+        texts.push_back({SqlValue::Text, 0, 0, text});
+    return texts;
 }
 
 void checkNotNegative(const QString &table, const QStringList &columns,
@@ -137,13 +136,11 @@ void checkKeyCase(Database &db, const QString &schema, const QString &table,
     QStringList names;
     for (const size_t p : positions)
         names << detail::quoted(columns[qsizetype(p)]);
-    detail::Stmt stmt
-        = conn.prepare(QStringLiteral("SELECT rowid, %3 FROM %1.%2 WHERE %4 >= ? AND %4 <= ?")
-                           .arg(detail::quoted(schema), detail::quoted(table),
-                                names.join(QLatin1Char(',')), names.front()));
-    for (const Span &span : spansOf(values[positions.front()])) {
-        stmt.bind(1, span.low);
-        stmt.bind(2, span.high);
+    const QString from = detail::quoted(schema) + QLatin1Char('.') + detail::quoted(table);
+    detail::Stmt stmt = conn.prepare(QStringLiteral("SELECT rowid, %2 FROM %1 WHERE %3 = ?")
+                                         .arg(from, names.join(QLatin1Char(',')), names.front()));
+    for (const SqlValue &first : storedCasesOf(conn, from, names.front(), values[positions[0]])) {
+        stmt.bind(1, first);
         while (stmt.step()) {
             if (stmt.columnInt(0) == rowid)
                 continue;
