@@ -1,9 +1,9 @@
 #include "engine/DataMod.h"
 
 #include "engine/DBUpdate.h"
-#include "engine/DependentRecords.h"
 #include "engine/RecordWords.h"
 #include "engine/RestoreLeftovers.h"
+#include "engine/SchoolRelations.h"
 #include "engine/Tables.h"
 #include "foundation/Config.h"
 #include "foundation/Installation.h"
@@ -81,7 +81,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
         CreateClassTimes(Interval, Days, Start, End);
     };
     engine::InstallKeyWording();
-    engine::InstallDependentRows();
+    engine::InstallRelations();
     err::guarded([this] { DataModule1Create(this); });
 }
 
@@ -92,6 +92,7 @@ TDM::~TDM()
         DM = nullptr;
     CreateClassTimesHook = nullptr;
     db::setKeyWording({});
+    db::setRelations({});
 }
 
 void TDM::DataModule1Create(QObject *)

@@ -12,6 +12,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/widgets/ColorNumber.h"
 #include "records/DetailGrid.h"
+#include "records/RecordDeletes.h"
 #include "records/fDaySelect.h"
 #include "records/fSelector.h"
 
@@ -36,26 +37,6 @@ QString RowAsCsv(db::DataSet &set)
         values << QLatin1Char('"') + text + QLatin1Char('"');
     }
     return values.join(QLatin1Char(','));
-}
-
-// The question before the rows `selected` of `set` are deleted, naming the records still in use
-// when the table's key is one field; the data set keeps its current row.
-QString DeleteSelectedQuestion(db::DataSet &set, const std::set<db::DataSet::Bookmark> &selected)
-{
-    const auto *table = dynamic_cast<const db::Table *>(&set);
-    const db::IndexDef *primary = table ? table->definition().index(QString()) : nullptr;
-    const int field = primary && primary->primary && primary->fieldList().size() == 1
-        ? set.fieldIndex(primary->fieldList().front())
-        : -1;
-    if (field < 0)
-        return TranslateText(QStringLiteral("Delete selected records?"));
-    const db::DataSet::Bookmark here = set.bookmark();
-    QStringList keys;
-    for (db::DataSet::Bookmark bookmark : selected)
-        if (set.gotoBookmark(bookmark))
-            keys << set.field(field).asString();
-    set.gotoBookmark(here);
-    return engine::DeleteQuestion(*DM, table->definition().name, keys);
 }
 
 } // namespace
@@ -83,22 +64,8 @@ void TfrmTables::DeleteSelectedRecords1Click()
                                          ui::Buttons::OkCancel)
         != ui::Answer::Ok)
         return;
-    set->disableControls();
-    try {
-        set->first();
-        while (!set->eof()) {
-            if (selected.count(set->bookmark()))
-                set->remove();
-            else
-                set->next();
-        }
-        set->first();
-    } catch (...) {
-        set->enableControls();
-        throw;
-    }
+    DeleteSelectedRows(*set, selected);
     grid.clearSelection();
-    set->enableControls();
 }
 
 void TfrmTables::DeleteAllRecords1Click()

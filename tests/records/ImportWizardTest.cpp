@@ -153,6 +153,8 @@ TEST_F(ImportWizard, HeaderIsSkippedAndColumnsAreLinedUpWithTheFields)
 {
     // The file's columns: note, student, class, date, percent; the table's: StudentID, ClassID,
     // GradeDate, PercentGrade, LetterGrade, Note.
+    folder.addRows(QStringLiteral("Students"), {{"S1"}, {"S2"}});
+    folder.addRows(QStringLiteral("Classes"), {{"MATH1"}});
     Options o;
     o.header = true;
     o.dateDelimiter = QStringLiteral(".");
