@@ -12,6 +12,7 @@
 #include "platform/db/Crypto.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/KeyWording.h"
+#include "platform/db/Relations.h"
 #include "platform/db/Schema.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
@@ -146,7 +147,11 @@ void TDM::OpenDatabase()
     DB.connect();
     try {
         ui::WaitCursor wait;
-        UpdateDatabase(*this);
+        {
+            // An older folder's rows are carried forward as they stand, whatever they name.
+            const db::RelationsLifted lifted;
+            UpdateDatabase(*this);
+        }
         // The in-memory table lives on the connection; a reopened database gets it again.
         if (m_scheduleTableMade)
             CreateScheduleTable();

@@ -249,6 +249,8 @@ TEST_F(ImportWizard, ARepeatedRoomIsNamedAndNothingIsImported)
 
 TEST_F(ImportWizard, TargetTableShowsCardFieldsMasked)
 {
+    folder.addRows(QStringLiteral("Students"), {{"S1"}});
+    folder.addRows(QStringLiteral("Terms"), {{"T1"}});
     db::Table &receivable = folder.dm().tblAccountsReceivable;
     receivable.open();
     receivable.appendRecord(

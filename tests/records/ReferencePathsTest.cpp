@@ -16,8 +16,12 @@
 #include "records/fImportCsv.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDate>
 #include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <functional>
 
@@ -138,8 +142,9 @@ TEST_P(EveryWritePath, LeavesNoReferenceToNothingAndSaysWhatItDid)
     EXPECT_TRUE(alive);
     EXPECT_EQ(danglingReferences(), QStringList());
     const QString told = folder.dialogs->texts().join(QLatin1Char('\n'));
-    if (GetParam().told)
+    if (GetParam().told) {
         EXPECT_TRUE(told.contains(QLatin1String(GetParam().told))) << told.toStdString();
+    }
     EXPECT_EQ(folder.rowsOf(QLatin1String(GetParam().table), QLatin1String(GetParam().orderBy)),
               GetParam().rows);
 }
@@ -173,8 +178,8 @@ const PathCase kPaths[] = {
          db::DataSet &set = *f.NavigatorDataSet();
          set.fieldByName(QStringLiteral("StudentID")).setAsString(QStringLiteral("GHOST"));
          set.fieldByName(QStringLiteral("Class")).setAsString(QStringLiteral("C3"));
-         f.DBAdvNavigator1->BtnClick(widgets::DataNavigator::Post);
-         f.DBAdvNavigator1->BtnClick(widgets::DataNavigator::Cancel);
+         f.DBAdvNavigator1->button(widgets::DataNavigator::Post)->click();
+         f.DBAdvNavigator1->button(widgets::DataNavigator::Cancel)->click();
      },
      kNoStudent, "StudentClasses", "StudentID", kEnrolments},
     {"Paste",

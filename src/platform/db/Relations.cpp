@@ -31,6 +31,16 @@ const std::vector<Relation> &relations()
     return declared();
 }
 
+RelationsLifted::RelationsLifted() : m_lifted(std::move(declared()))
+{
+    declared().clear();
+}
+
+RelationsLifted::~RelationsLifted()
+{
+    declared() = std::move(m_lifted);
+}
+
 std::vector<const Relation *> relationsOwnedBy(const QString &table)
 {
     return select(table, [](const Relation &r) -> const QString & { return r.owner; });

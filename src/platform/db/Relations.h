@@ -41,7 +41,26 @@ const std::vector<Relation> &relations();
 std::vector<const Relation *> relationsOwnedBy(const QString &table);
 std::vector<const Relation *> relationsFrom(const QString &table);
 
+// Lifts the relations for its lifetime and sets them again when it ends.
+class RelationsLifted
+{
+public:
+    RelationsLifted();
+    ~RelationsLifted();
+    RelationsLifted(const RelationsLifted &) = delete;
+    RelationsLifted &operator=(const RelationsLifted &) = delete;
+
+private:
+    std::vector<Relation> m_lifted;
+};
+
 class Database;
+// Whether rows of other tables name the key `key` of `table` of the data folder's database.
+bool keyInUse(Database &db, const QString &table, const QString &key);
+// Why `value` may not stand in field `field` of `table`: a reference naming no row, or an empty
+// one where none is allowed; empty when it may.
+QString referenceRefusal(Database &db, const QString &table, const QString &field,
+                         const QString &value);
 // Deletes every row of `table` of the data folder's database, the relations' rules applied to
 // the rows naming them, in one transaction (a savepoint of the caller's when one is open).
 void deleteAllRecords(Database &db, const QString &table);

@@ -44,6 +44,22 @@ bool anyRowHas(Connection &conn, const QString &table, const QString &field, con
     return stmt.step();
 }
 
+// Why `value` may not stand in the field of `relation`; empty when it may.
+QString refusalOf(Connection &conn, const Relation &relation, const SqlValue &value)
+{
+    if (isEmptyReference(value))
+        return relation.emptyAllowed ? QString() : emptyKeyMessage(relation.owner, relation.key);
+    if (!present(conn, relation.owner) || anyRowHas(conn, relation.owner, relation.key, value))
+        return {};
+    return missingKeyMessage(relation.owner, relation.key, textOf(value));
+}
+
+bool named(Connection &conn, const Relation &relation, const SqlValue &key)
+{
+    return !isEmptyReference(key) && present(conn, relation.child)
+        && anyRowHas(conn, relation.child, relation.field, key);
+}
+
 void collectDeletes(Connection &conn, const QString &table, const QString &where, int depth,
                     QStringList &statements)
 {
@@ -78,15 +94,8 @@ void checkReferences(Database &db, const QString &table, const QStringList &colu
         const SqlValue &value = values[size_t(column)];
         if (before && size_t(column) < before->size() && (*before)[size_t(column)] == value)
             continue;
-        if (isEmptyReference(value)) {
-            if (relation->emptyAllowed)
-                continue;
-            throw err::DataSetError(emptyKeyMessage(relation->owner, relation->key));
-        }
-        if (present(conn, relation->owner)
-            && !anyRowHas(conn, relation->owner, relation->key, value))
-            throw err::DataSetError(
-                missingKeyMessage(relation->owner, relation->key, textOf(value)));
+        if (const QString refusal = refusalOf(conn, *relation, value); !refusal.isEmpty())
+            throw err::DataSetError(refusal);
     }
 }
 
@@ -99,9 +108,7 @@ void checkKeysInUse(Database &db, const QString &table, const QStringList &colum
         if (column < 0 || size_t(column) >= values.size() || size_t(column) >= before.size())
             continue;
         const SqlValue &old = before[size_t(column)];
-        if (old == values[size_t(column)] || isEmptyReference(old)
-            || !present(conn, relation->child)
-            || !anyRowHas(conn, relation->child, relation->field, old))
+        if (old == values[size_t(column)] || !named(conn, *relation, old))
             continue;
         throw err::DataSetError(
             keyInUseMessage(db, table, textOf(old), textOf(values[size_t(column)])));
@@ -125,6 +132,26 @@ void deleteWithRules(Database &db, const QString &table, const QString &where,
 } // namespace db::detail
 
 namespace db {
+
+bool keyInUse(Database &db, const QString &table, const QString &key)
+{
+    for (const Relation *relation : relationsOwnedBy(table))
+        if (detail::named(db.connection(), *relation, SqlValue::text(key)))
+            return true;
+    return false;
+}
+
+QString referenceRefusal(Database &db, const QString &table, const QString &field,
+                         const QString &value)
+{
+    for (const Relation *relation : relationsFrom(table))
+        if (relation->field.compare(field, Qt::CaseInsensitive) == 0)
+            if (const QString refusal
+                = detail::refusalOf(db.connection(), *relation, SqlValue::text(value));
+                !refusal.isEmpty())
+                return refusal;
+    return {};
+}
 
 void deleteAllRecords(Database &db, const QString &table)
 {
