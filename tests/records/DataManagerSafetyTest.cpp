@@ -36,12 +36,7 @@ protected:
     void SetUp() override
     {
         DataManagerTest::SetUp();
-        // Class, ClassType, Description, Notes, Room
-        folder.addRows(QStringLiteral("Classes"),
-                       {{"C1", "Math", "Algebra", "", "101"},
-                        {"C2", "Art", "Drawing", "", "101"},
-                        {"C3", "Music", "Choir", "", "102"}});
-        folder.addRows(QStringLiteral("StudentClasses"), {{"S1", "C1"}, {"S2", "C1"}});
+        addClassesWithEnrolments();
     }
 
     // The edit tab of `view`, its navigator's data set on the first record.

@@ -36,12 +36,7 @@ public:
     void SetUp() override
     {
         DataManagerTest::SetUp();
-        // Class, ClassType, Description, Notes, Room
-        folder.addRows(QStringLiteral("Classes"),
-                       {{"C1", "Math", "Algebra", "", "101"},
-                        {"C2", "Art", "Drawing", "", "101"},
-                        {"C3", "Music", "Choir", "", "102"}});
-        folder.addRows(QStringLiteral("StudentClasses"), {{"S1", "C1"}, {"S2", "C1"}});
+        addClassesWithEnrolments();
         folder.addRows(QStringLiteral("GradeBook"), {{"S1", "C1", "2026-01-05", 90, "A"}});
         execute("INSERT INTO Attendance (StudentID, AttendanceDate, ClassID) VALUES "
                 "('S1', '2026-01-06', 'C1')");
