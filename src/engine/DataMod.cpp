@@ -1,9 +1,9 @@
 #include "engine/DataMod.h"
 
 #include "engine/DBUpdate.h"
-#include "engine/DependentRecords.h"
 #include "engine/RecordWords.h"
 #include "engine/RestoreLeftovers.h"
+#include "engine/SchoolRelations.h"
 #include "engine/Tables.h"
 #include "engine/ValueChecks.h"
 #include "foundation/Config.h"
@@ -13,6 +13,7 @@
 #include "platform/db/Crypto.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/KeyWording.h"
+#include "platform/db/Relations.h"
 #include "platform/db/Schema.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/errors/Guard.h"
@@ -82,7 +83,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
         CreateClassTimes(Interval, Days, Start, End);
     };
     engine::InstallKeyWording();
-    engine::InstallDependentRows();
+    engine::InstallRelations();
     engine::InstallValueRules();
     err::guarded([this] { DataModule1Create(this); });
 }
@@ -94,6 +95,7 @@ TDM::~TDM()
         DM = nullptr;
     CreateClassTimesHook = nullptr;
     db::setKeyWording({});
+    db::setRelations({});
 }
 
 void TDM::DataModule1Create(QObject *)
@@ -147,7 +149,11 @@ void TDM::OpenDatabase()
     DB.connect();
     try {
         ui::WaitCursor wait;
-        UpdateDatabase(*this);
+        {
+            // An older folder's rows are carried forward as they stand, whatever they name.
+            const db::RelationsLifted lifted;
+            UpdateDatabase(*this);
+        }
         // The in-memory table lives on the connection; a reopened database gets it again.
         if (m_scheduleTableMade)
             CreateScheduleTable();

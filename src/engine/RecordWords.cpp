@@ -1,7 +1,7 @@
 #include "engine/RecordWords.h"
 
 #include "engine/DataMod.h"
-#include "engine/DependentRecords.h"
+#include "engine/SchoolRelations.h"
 #include "foundation/Config.h"
 #include "foundation/Include.h"
 #include "platform/db/KeyWording.h"
@@ -13,18 +13,9 @@ namespace engine {
 
 namespace {
 
-// An entity word as it stands inside a sentence: "Student" reads "student"; a word written in
-// capitals ("ID") keeps them.
-QString inSentence(const QString &word)
-{
-    if (word.size() > 1 && word[1].isUpper())
-        return word;
-    return word.isEmpty() ? word : word.front().toLower() + word.mid(1);
-}
-
 QString withArticle(const QString &word)
 {
-    const QString lower = inSentence(word);
+    const QString lower = InSentence(word);
     const bool vowel
         = !lower.isEmpty() && QStringLiteral("aeiou").contains(lower.front().toLower());
     return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + lower;
@@ -111,106 +102,6 @@ QString valueOf(const QStringList &fields, const QStringList &values, const char
     return i < 0 || i >= values.size() ? QString() : values[i];
 }
 
-// A record that refers to another: the using table and field, the sentence part that takes the
-// counted using records ("is used by %1": "is used by 8 classes") and their word.
-struct Use
-{
-    const char *table;
-    const char *field;
-    const char *part;
-    QString (*things)();
-};
-
-QString classesWord()
-{
-    return PluralOf(AppConfig->ClassTerm);
-}
-QString studentsWord()
-{
-    return PluralOf(AppConfig->StudentTerm);
-}
-QString requirementsWord()
-{
-    return TranslateText(QStringLiteral("requirements"));
-}
-QString invoicesWord()
-{
-    return TranslateText(QStringLiteral("invoices"));
-}
-QString gradesWord()
-{
-    return TranslateText(QStringLiteral("grades"));
-}
-QString attendanceWord()
-{
-    return TranslateText(QStringLiteral("attendance records"));
-}
-QString preReqsWord()
-{
-    return TranslateText(QStringLiteral("prerequisites"));
-}
-QString disciplineWord()
-{
-    return TranslateText(QStringLiteral("discipline records"));
-}
-QString healthWord()
-{
-    return TranslateText(QStringLiteral("health records"));
-}
-
-constexpr const char *kUsedBy = "is used by %1";
-
-std::vector<Use> usesOf(const QString &table)
-{
-    const auto is = [&table](const char *name) {
-        return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    };
-    if (is("Rooms"))
-        return {{"Classes", "Room", kUsedBy, classesWord}};
-    if (is("Instructors"))
-        return {{"Classes", "Instructor", kUsedBy, classesWord},
-                {"Requirements", "InstructorID", kUsedBy, requirementsWord},
-                {"Attendance", "InstructorID", kUsedBy, attendanceWord}};
-    if (is("Terms"))
-        return {{"Classes", "Term", kUsedBy, classesWord},
-                {"AccountsReceivable", "Term", kUsedBy, invoicesWord}};
-    if (is("Buildings"))
-        return {{"Classes", "Building", kUsedBy, classesWord}};
-    if (is("ClassTypes"))
-        return {{"Classes", "ClassType", kUsedBy, classesWord},
-                {"Requirements", "ClassType", kUsedBy, requirementsWord},
-                {"StudentPreReqs", "Class", kUsedBy, preReqsWord}};
-    if (is("Groups"))
-        return {{"Students", "Group", kUsedBy, studentsWord}};
-    if (is("Classes"))
-        return {{"StudentClasses", "Class", "has %1 enrolled", studentsWord},
-                {"GradeBook", "ClassID", "has %1", gradesWord},
-                {"Attendance", "ClassID", "has %1", attendanceWord}};
-    if (is("Students"))
-        return {{"StudentClasses", "StudentID", "is enrolled in %1", classesWord},
-                {"AccountsReceivable", "StudentID", "has %1", invoicesWord},
-                {"GradeBook", "StudentID", "has %1", gradesWord},
-                {"Attendance", "StudentID", "has %1", attendanceWord},
-                {"StudentPreReqs", "StudentID", "has %1", preReqsWord},
-                {"StudentDiscipline", "StudentID", "has %1", disciplineWord},
-                {"StudentHealth", "StudentID", "has %1", healthWord}};
-    return {};
-}
-
-// The key field of a table whose records the uses above name: its one primary field.
-QString keyFieldOf(const QString &table)
-{
-    static const char *const keys[][2] = {
-        {"Rooms", "RoomID"},       {"Instructors", "InstructorID"}, {"Terms", "TermID"},
-        {"Buildings", "Building"}, {"ClassTypes", "ClassType"},     {"Groups", "Group"},
-        {"Classes", "Class"},      {"Students", "StudentID"},
-    };
-    for (const auto &k : keys)
-        if (table.compare(QLatin1String(k[0]), Qt::CaseInsensitive) == 0)
-            return QLatin1String(k[1]);
-    return {};
-}
-
 qint64 countOf(db::Database &database, const QString &sql, const QString &key)
 {
     db::Query query(database);
@@ -223,46 +114,100 @@ qint64 countOf(db::Database &database, const QString &sql, const QString &key)
     return count;
 }
 
-QString singularOf(QString (*things)())
+// How many rows of `relation` name the record `key` of its owner; with a null key, name any
+// record of it.
+qint64 rowsNaming(db::Database &database, const SchoolRelation &relation, const QString &key)
 {
-    if (things == classesWord)
-        return AppConfig->ClassTerm;
-    if (things == studentsWord)
-        return AppConfig->StudentTerm;
-    if (things == requirementsWord)
-        return TranslateText(QStringLiteral("requirement"));
-    if (things == invoicesWord)
-        return TranslateText(QStringLiteral("invoice"));
-    if (things == gradesWord)
-        return TranslateText(QStringLiteral("grade"));
-    if (things == preReqsWord)
-        return TranslateText(QStringLiteral("prerequisite"));
-    if (things == disciplineWord)
-        return TranslateText(QStringLiteral("discipline record"));
-    if (things == healthWord)
-        return TranslateText(QStringLiteral("health record"));
-    return TranslateText(QStringLiteral("attendance record"));
+    const QString child = QuotedIdentifier(relation.child);
+    const QString field = QuotedIdentifier(relation.field);
+    if (key.isNull())
+        return countOf(database,
+                       QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IN (SELECT %3 FROM %4)")
+                           .arg(child, field, QuotedIdentifier(relation.key),
+                                QuotedIdentifier(relation.owner)),
+                       key);
+    return countOf(
+        database, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :key").arg(child, field), key);
 }
 
-// "8 classes"; the word kept singular for one ("1 class" from "Class").
-QString counted(qint64 count, QString (*things)())
+// What deleting records of a table does to the rows naming them, counted by rule.
+struct Consequences
 {
-    return count == 1 ? QStringLiteral("1 ") + inSentence(singularOf(things))
-                      : QString::number(count) + QLatin1Char(' ') + inSentence(things());
+    QStringList deleted; // "5 enrolments"
+    QStringList emptied;
+    QStringList kept;
+    qint64 emptiedRows = 0;
+    qint64 keptRows = 0;
+};
+
+// The consequences of deleting the records `keys` of `table`, or every record when `all`.
+Consequences consequencesOf(db::Database &database, const QString &table, const QStringList &keys,
+                            bool all)
+{
+    Consequences c;
+    for (const SchoolRelation *relation : RelationsOwnedBy(table)) {
+        qint64 count = 0;
+        if (all)
+            count = rowsNaming(database, *relation, QString());
+        else
+            for (const QString &key : keys)
+                count += rowsNaming(database, *relation, key);
+        if (count == 0)
+            continue;
+        switch (relation->onDelete) {
+        case db::OnOwnerDelete::Cascade:
+            c.deleted << CountedRows(relation->rows, count);
+            break;
+        case db::OnOwnerDelete::SetEmpty:
+            c.emptied << CountedRows(relation->rows, count);
+            c.emptiedRows += count;
+            break;
+        case db::OnOwnerDelete::Keep:
+            c.kept << CountedRows(relation->rows, count);
+            c.keptRows += count;
+            break;
+        }
+    }
+    return c;
+}
+
+// What stays after the delete: "The 8 classes are kept without a room. The 2 invoices are
+// kept."; empty when nothing names the records or everything naming them goes.
+QString whatStays(const Consequences &c, const QString &table)
+{
+    QStringList sentences;
+    if (!c.emptied.isEmpty()) {
+        const Naming *naming = namingOf(table);
+        sentences << TranslateText(c.emptiedRows == 1
+                                       ? QStringLiteral("The %1 is kept without %2.")
+                                       : QStringLiteral("The %1 are kept without %2."))
+                         .arg(JoinedParts(c.emptied),
+                              naming ? withArticle(naming->word())
+                                     : TranslateText(QStringLiteral("it")));
+    }
+    if (!c.kept.isEmpty())
+        sentences << TranslateText(c.keptRows == 1 ? QStringLiteral("The %1 is kept.")
+                                                   : QStringLiteral("The %1 are kept."))
+                         .arg(JoinedParts(c.kept));
+    return sentences.join(QLatin1Char(' '));
+}
+
+// `question` followed by what stays.
+QString withWhatStays(const QString &question, const Consequences &c, const QString &table)
+{
+    const QString stays = whatStays(c, table);
+    return stays.isEmpty() ? question : question + QLatin1Char(' ') + stays;
 }
 
 // What UsageText() says, read from `database`.
 QString usageIn(db::Database &database, const QString &table, const QString &key)
 {
     QStringList parts;
-    for (const Use &use : usesOf(table)) {
-        const qint64 count
-            = countOf(database,
-                      QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :key")
-                          .arg(QuotedIdentifier(use.table), QuotedIdentifier(use.field)),
-                      key);
+    for (const SchoolRelation *relation : RelationsOwnedBy(table)) {
+        const qint64 count = rowsNaming(database, *relation, key);
         if (count > 0)
-            parts << TranslateText(QLatin1String(use.part)).arg(counted(count, use.things));
+            parts << TranslateText(QLatin1String(relation->usage))
+                         .arg(CountedRows(relation->uses, count));
     }
     if (parts.isEmpty())
         return {};
@@ -282,6 +227,14 @@ QString KeyInUseRefusal(db::Database &database, const QString &table, const QStr
         + TranslateText(QStringLiteral("%1 cannot become %2 while they use it: insert a new "
                                        "record for %2, or change them first."))
               .arg(oldKey, newKey);
+}
+
+// "Room NOWHERE does not exist."
+QString MissingKeyMessage(const QString &table, const QString &, const QString &value)
+{
+    if (!AppConfig)
+        return {};
+    return TranslateText(QStringLiteral("%1 does not exist.")).arg(RecordName(table, value));
 }
 
 } // namespace
@@ -321,11 +274,11 @@ QString DuplicateKeyPhrase(const QString &table, const QStringList &fields,
     }
     if (is("StudentClasses"))
         return TranslateText(QStringLiteral("%1 %2 is already enrolled in %3 %4"))
-            .arg(inSentence(AppConfig->StudentTerm), valueOf(fields, values, "StudentID"),
-                 inSentence(AppConfig->ClassTerm), valueOf(fields, values, "Class"));
+            .arg(InSentence(AppConfig->StudentTerm), valueOf(fields, values, "StudentID"),
+                 InSentence(AppConfig->ClassTerm), valueOf(fields, values, "Class"));
     if (is("StudentPreReqs"))
         return TranslateText(QStringLiteral("%1 %2 already has the prerequisite %3"))
-            .arg(inSentence(AppConfig->StudentTerm), valueOf(fields, values, "StudentID"),
+            .arg(InSentence(AppConfig->StudentTerm), valueOf(fields, values, "StudentID"),
                  valueOf(fields, values, "Class"));
     if (is("Holidays"))
         return TranslateText(QStringLiteral("a holiday on %1 already exists"))
@@ -354,7 +307,7 @@ QString EmptyKeyMessage(const QString &table, const QString &)
 
 void InstallKeyWording()
 {
-    db::setKeyWording({DuplicateKeyPhrase, EmptyKeyMessage, KeyInUseRefusal});
+    db::setKeyWording({DuplicateKeyPhrase, EmptyKeyMessage, KeyInUseRefusal, MissingKeyMessage});
 }
 
 QString UsageText(TDM &dm, const QString &table, const QString &key)
@@ -377,50 +330,48 @@ QString DeleteQuestion(TDM &dm, const QString &table, const QStringList &keys)
     if (used > kListed)
         lines << TranslateText(QStringLiteral("%1 more records are in use.")).arg(used - kListed);
     const bool named = namingOf(table) != nullptr;
-    const QString dependents = DependentRowsText(dm, table, keys);
+    const Consequences c = consequencesOf(dm.DB, table, keys, false);
+    const QString dependents = JoinedParts(c.deleted);
     if (keys.size() == 1) {
         const QString record = used > 0 ? TranslateText(QStringLiteral("it"))
             : named                     ? RecordName(table, keys.front())
                                         : TranslateText(QStringLiteral("the selected record"));
-        lines << (dependents.isEmpty() ? TranslateText(QStringLiteral("Delete %1?")).arg(record)
-                                       : TranslateText(QStringLiteral("Delete %1 and its %2?"))
-                                             .arg(record, dependents));
+        lines << withWhatStays(
+            dependents.isEmpty()
+                ? TranslateText(QStringLiteral("Delete %1?")).arg(record)
+                : TranslateText(QStringLiteral("Delete %1 and its %2?")).arg(record, dependents),
+            c, table);
     } else {
-        lines << (dependents.isEmpty()
-                      ? TranslateText(QStringLiteral("Delete the %1 selected records?"))
-                            .arg(keys.size())
-                      : TranslateText(
-                            QStringLiteral("Delete the %1 selected records and their %2?"))
-                            .arg(QString::number(keys.size()), dependents));
+        lines << withWhatStays(
+            dependents.isEmpty()
+                ? TranslateText(QStringLiteral("Delete the %1 selected records?")).arg(keys.size())
+                : TranslateText(QStringLiteral("Delete the %1 selected records and their %2?"))
+                      .arg(QString::number(keys.size()), dependents),
+            c, table);
     }
     return lines.join(keys.size() == 1 ? QLatin1Char(' ') : QLatin1Char('\n'));
 }
 
 QString DeleteAllQuestion(TDM &dm, const QString &table, const QString &caption)
 {
-    QStringList parts;
-    const QString key = keyFieldOf(table);
-    for (const Use &use : usesOf(table)) {
-        const qint64 count
-            = countOf(dm.DB,
-                      QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IN (SELECT %3 FROM %4)")
-                          .arg(QuotedIdentifier(use.table), QuotedIdentifier(use.field),
-                               QLatin1Char('"') + key + QLatin1Char('"'),
-                               QLatin1Char('"') + table + QLatin1Char('"')),
-                      QString());
-        if (count > 0)
-            parts << counted(count, use.things);
-    }
+    const Consequences c = consequencesOf(dm.DB, table, {}, true);
     QString question = TranslateText(QStringLiteral("Delete all records in the")) + QLatin1Char(' ')
         + caption + QLatin1Char(' ') + TranslateText(QStringLiteral("table?"));
-    if (const QString dependents = AllDependentRowsText(dm, table); !dependents.isEmpty())
+    if (!c.deleted.isEmpty())
         question += QLatin1Char(' ')
-            + TranslateText(QStringLiteral("Their %1 are deleted with them.")).arg(dependents);
-    if (!parts.isEmpty())
-        question = JoinedParts(parts) + QLatin1Char(' ')
-            + TranslateText(QStringLiteral("use records of this table.")) + QLatin1Char('\n')
-            + question;
-    return question;
+            + TranslateText(QStringLiteral("Their %1 are deleted with them."))
+                  .arg(JoinedParts(c.deleted));
+    return withWhatStays(question, c, table);
+}
+
+QString DeletedWithAllText(TDM &dm, const QString &table)
+{
+    return JoinedParts(consequencesOf(dm.DB, table, {}, true).deleted);
+}
+
+QString DeletedWithText(TDM &dm, const QString &table, const QStringList &keys)
+{
+    return JoinedParts(consequencesOf(dm.DB, table, keys, false).deleted);
 }
 
 } // namespace engine

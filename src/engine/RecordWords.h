@@ -28,11 +28,18 @@ void InstallKeyWording();
 // nothing does or the table has no such uses.
 QString UsageText(TDM &dm, const QString &table, const QString &key);
 // The question before the records `keys` of `table` are deleted, naming each one that is still
-// in use: "Room R101 is used by 8 classes. Delete it?". At most ten uses are listed.
+// in use, what goes with them and what stays: "Room R101 is used by 8 classes. Delete it? The
+// 8 classes are kept without a room.". At most ten uses are listed.
 QString DeleteQuestion(TDM &dm, const QString &table, const QStringList &keys);
-// The question before every record of `table` (shown as `caption`) is deleted, with what uses
-// its records: "8 classes use records of the Rooms table. Delete all records in the Rooms
-// table?".
+// The question before every record of `table` (shown as `caption`) is deleted, with what goes
+// with them and what stays: "Delete all records in the Students table? Their 581 enrolments
+// are deleted with them. The 12 invoices are kept.".
 QString DeleteAllQuestion(TDM &dm, const QString &table, const QString &caption);
+// The rows that go when every record of `table` is deleted: "581 enrolments and 20 grades";
+// empty when none do.
+QString DeletedWithAllText(TDM &dm, const QString &table);
+// The rows that go when the records `keys` of `table` are deleted: "15 enrolments"; empty when
+// none do.
+QString DeletedWithText(TDM &dm, const QString &table, const QStringList &keys);
 
 } // namespace engine

@@ -2,12 +2,14 @@
 
 #include "engine/DataMod.h"
 #include "engine/DataModRows.h"
+#include "engine/RecordWords.h"
 #include "engine/SqlValues.h"
 #include "engine/Tables.h"
 #include "foundation/Include.h"
 #include "foundation/VelDBISAM.h"
 #include "foundation/VelTime.h"
 #include "platform/db/Characters.h"
+#include "platform/db/Relations.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
 
@@ -168,12 +170,10 @@ QString ReplaceClassesQuestion(TDM &dm)
     query.close();
     query.setSql(QStringLiteral(
         "SELECT (SELECT COUNT(*) FROM Classes), "
-        "(SELECT COALESCE(SUM(NumberOfClasses), 0) FROM Requirements WHERE NumberOfClasses > 0), "
-        "(SELECT COUNT(*) FROM StudentClasses WHERE Class IN (SELECT Class FROM Classes))"));
+        "(SELECT COALESCE(SUM(NumberOfClasses), 0) FROM Requirements WHERE NumberOfClasses > 0)"));
     query.open();
     const qint64 classes = query.field(0).asInteger();
     const qint64 sections = query.field(1).asInteger();
-    const qint64 enrolments = query.field(2).asInteger();
     query.close();
     const auto counted = [](qint64 count, const char *one, const char *many) {
         return QString::number(count) + QLatin1Char(' ')
@@ -183,9 +183,8 @@ QString ReplaceClassesQuestion(TDM &dm)
         = TranslateText(QStringLiteral("The %1 will be deleted and replaced by the "
                                        "%2 the requirements ask for"))
               .arg(counted(classes, "class", "classes"), counted(sections, "class", "classes"));
-    if (enrolments > 0)
-        question += TranslateText(QStringLiteral("; their %1 will be removed"))
-                        .arg(counted(enrolments, "enrolment", "enrolments"));
+    if (const QString going = DeletedWithAllText(dm, QStringLiteral("Classes")); !going.isEmpty())
+        question += TranslateText(QStringLiteral("; their %1 will be removed")).arg(going);
     return question + QStringLiteral(". ") + TranslateText(QStringLiteral("Continue?"));
 }
 
@@ -206,11 +205,8 @@ bool WriteTimetable(TDM &dm, const std::vector<RequirementLine> &lines)
     db::Table &classes = dm.tblClasses;
     try {
         db::Transaction transaction(dm.DB);
-        // The enrolments served only the classes replaced here.
-        execWith(dm.qry,
-                 QStringLiteral("DELETE FROM StudentClasses WHERE Class IN "
-                                "(SELECT Class FROM Classes)"));
-        execWith(dm.qry, QStringLiteral("DELETE FROM Classes"));
+        // The rows that served only the classes replaced here go with them.
+        db::deleteAllRecords(dm.DB, QStringLiteral("Classes"));
         OpenTable(classes);
         classes.refresh();
         for (const RequirementLine &line : lines) {

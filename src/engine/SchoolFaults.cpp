@@ -2,6 +2,7 @@
 
 #include "engine/ClassClash.h"
 #include "engine/DataModRows.h"
+#include "engine/SchoolRelations.h"
 #include "platform/db/Query.h"
 
 #include <QHash>
@@ -12,33 +13,6 @@
 namespace engine {
 
 namespace {
-
-// A field whose values are keys of another table.
-struct KeyReference
-{
-    const char *table;
-    const char *field;
-    const char *target;
-    const char *key;
-};
-
-const KeyReference kKeyReferences[] = {
-    {"Classes", "ClassType", "ClassTypes", "ClassType"},
-    {"Classes", "Room", "Rooms", "RoomID"},
-    {"Classes", "Instructor", "Instructors", "InstructorID"},
-    {"Classes", "Term", "Terms", "TermID"},
-    {"Classes", "Building", "Buildings", "Building"},
-    {"Students", "Group", "Groups", "Group"},
-    {"StudentClasses", "StudentID", "Students", "StudentID"},
-    {"StudentClasses", "Class", "Classes", "Class"},
-    {"StudentPreReqs", "StudentID", "Students", "StudentID"},
-    {"StudentPreReqs", "Class", "ClassTypes", "ClassType"},
-    {"GradeBook", "StudentID", "Students", "StudentID"},
-    {"GradeBook", "ClassID", "Classes", "Class"},
-    {"Attendance", "StudentID", "Students", "StudentID"},
-    {"Attendance", "ClassID", "Classes", "Class"},
-    {"Attendance", "InstructorID", "Instructors", "InstructorID"},
-};
 
 struct SchoolClass
 {
@@ -64,15 +38,17 @@ QStringList column(db::Database &database, const QString &sql)
 
 void checkKeys(db::Database &database, QStringList &faults)
 {
-    for (const KeyReference &r : kKeyReferences) {
+    for (const SchoolRelation &r : SchoolRelations()) {
+        if (!InForce(r))
+            continue;
         const QString sql = QStringLiteral("SELECT DISTINCT \"%2\" FROM \"%1\" WHERE \"%2\" <> '' "
                                            "AND \"%2\" NOT IN (SELECT \"%4\" FROM \"%3\")")
-                                .arg(QLatin1String(r.table), QLatin1String(r.field),
-                                     QLatin1String(r.target), QLatin1String(r.key));
+                                .arg(QLatin1String(r.child), QLatin1String(r.field),
+                                     QLatin1String(r.owner), QLatin1String(r.key));
         for (const QString &value : column(database, sql))
             faults << QStringLiteral("%1.%2 \"%3\" names no row of %4.")
-                          .arg(QLatin1String(r.table), QLatin1String(r.field), value,
-                               QLatin1String(r.target));
+                          .arg(QLatin1String(r.child), QLatin1String(r.field), value,
+                               QLatin1String(r.owner));
     }
     const QStringList types = column(database, QStringLiteral("SELECT ClassType FROM ClassTypes"));
     const std::pair<QString, QString> lists[] = {

@@ -6,9 +6,7 @@ bool DeleteAllRecords(db::DataSet &dataSet)
 {
     dataSet.disableControls();
     try {
-        dataSet.first();
-        while (!dataSet.eof())
-            dataSet.remove();
+        dataSet.removeAll();
     } catch (...) {
         dataSet.enableControls();
         throw;

@@ -4,7 +4,8 @@ namespace db {
 class DataSet;
 }
 
-// Deletes every row of `dataSet` from the first on, with the controls bound to it held still
-// meanwhile; always true. An error of a delete (a read-only data set, a locked row) passes to
-// the caller after the controls are released; the rows before it stay deleted.
+// Deletes every row of `dataSet` in one transaction, with the controls bound to it held still
+// meanwhile; the rows of other tables that name them are treated as their relations say.
+// Always true. An error (a read-only data set, a locked table) passes to the caller with
+// nothing deleted, after the controls are released.
 bool DeleteAllRecords(db::DataSet &dataSet);

@@ -1,7 +1,6 @@
 #include "records/fTables.h"
 
 #include "engine/DataMod.h"
-#include "engine/DependentRecords.h"
 #include "engine/RecordWords.h"
 #include "foundation/Include.h"
 #include "foundation/VelData.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/widgets/ColorNumber.h"
 #include "records/DetailGrid.h"
+#include "records/RecordDeletes.h"
 #include "records/fDaySelect.h"
 #include "records/fSelector.h"
 
@@ -55,35 +55,6 @@ QString PastedValue(const db::FieldDef &def, const QString &value)
     return def.protection == db::Protection::PasswordHash && !value.isEmpty()
         ? StoredPasswordText(value)
         : value;
-}
-
-// The question before the rows `selected` of `set` are deleted, naming the records still in use
-// and what is deleted with them when the table's key is one field; the data set keeps its
-// current row. Before a cut it adds what Paste cannot bring back.
-QString DeleteSelectedQuestion(db::DataSet &set, const std::set<db::DataSet::Bookmark> &selected,
-                               bool cut)
-{
-    const auto *table = dynamic_cast<const db::Table *>(&set);
-    const db::IndexDef *primary = table ? table->definition().index(QString()) : nullptr;
-    const int field = primary && primary->primary && primary->fieldList().size() == 1
-        ? set.fieldIndex(primary->fieldList().front())
-        : -1;
-    if (field < 0)
-        return TranslateText(QStringLiteral("Delete selected records?"));
-    const db::DataSet::Bookmark here = set.bookmark();
-    QStringList keys;
-    for (db::DataSet::Bookmark bookmark : selected)
-        if (set.gotoBookmark(bookmark))
-            keys << set.field(field).asString();
-    set.gotoBookmark(here);
-    const QString &name = table->definition().name;
-    const QString question = engine::DeleteQuestion(*DM, name, keys);
-    const QString dependents = cut ? engine::DependentRowsText(*DM, name, keys) : QString();
-    if (dependents.isEmpty())
-        return question;
-    return question + QLatin1Char('\n')
-        + TranslateText(QStringLiteral("Paste brings back only the records, not their %1."))
-              .arg(dependents);
 }
 
 } // namespace
@@ -130,22 +101,8 @@ bool TfrmTables::DeleteSelection(bool Cut)
                                          ui::Buttons::OkCancel)
         != ui::Answer::Ok)
         return false;
-    set->disableControls();
-    try {
-        set->first();
-        while (!set->eof()) {
-            if (selected.count(set->bookmark()))
-                set->remove();
-            else
-                set->next();
-        }
-        set->first();
-    } catch (...) {
-        set->enableControls();
-        throw;
-    }
+    DeleteSelectedRows(*set, selected);
     grid.clearSelection();
-    set->enableControls();
     return true;
 }
 

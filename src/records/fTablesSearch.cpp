@@ -5,6 +5,7 @@
 #include "foundation/VelStrings.h"
 #include "platform/db/KeyWording.h"
 #include "platform/db/Query.h"
+#include "platform/db/Relations.h"
 #include "platform/db/Table.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/ui/DialogService.h"
@@ -52,14 +53,35 @@ QString KeysInUse(db::Table &table, int field, const QString &find, const QStrin
         const QString key = keys.field(0).asString();
         QString changed = key;
         changed.replace(find, replacement);
-        const QString refusal = db::keyInUseMessage(DM->DB, stored, key, changed);
-        if (!refusal.isEmpty() && ++inUse <= kListed)
-            refusals << refusal;
+        if (db::keyInUse(DM->DB, stored, key) && ++inUse <= kListed)
+            refusals << db::keyInUseMessage(DM->DB, stored, key, changed);
     }
     if (inUse > kListed)
         refusals
             << TranslateText(QStringLiteral("%1 more records are in use.")).arg(inUse - kListed);
     return refusals.join(QLatin1Char('\n'));
+}
+
+// Why the replaced values of field `field` of `table` must not be stored: one of them, a
+// reference, would name nothing. Empty when they may.
+QString ReferencesToNothing(db::Table &table, int field, const QString &find,
+                            const QString &replacement)
+{
+    const QString name = QLatin1Char('"') + table.fieldDef(field).name + QLatin1Char('"');
+    const QString stored = db::tableNameOf(table.tableName());
+    db::Query values(DM->DB);
+    values.setSql(QStringLiteral("SELECT DISTINCT REPLACE(%2, :find, :replacement) FROM \"%1\" "
+                                 "WHERE instr(%2, :find) > 0")
+                      .arg(stored, name));
+    values.setParam(QStringLiteral("find"), find);
+    values.setParam(QStringLiteral("replacement"), replacement);
+    values.open();
+    for (; !values.eof(); values.next())
+        if (const QString refusal = db::referenceRefusal(DM->DB, stored, table.fieldDef(field).name,
+                                                         values.field(0).asString());
+            !refusal.isEmpty())
+            return refusal;
+    return {};
 }
 
 } // namespace
@@ -143,7 +165,9 @@ void TfrmTables::ReplaceDialog1ReplaceAll()
     qint64 changed = 0;
     // Hashed and encrypted values hold no text that a replace could change.
     if (!find.isEmpty() && !Protected(*table, field)) {
-        const QString refusal = KeysInUse(*table, field, find, ReplaceDialog1->ReplaceText());
+        QString refusal = KeysInUse(*table, field, find, ReplaceDialog1->ReplaceText());
+        if (refusal.isEmpty())
+            refusal = ReferencesToNothing(*table, field, find, ReplaceDialog1->ReplaceText());
         if (!refusal.isEmpty()) {
             ui::dialogs().showMessage(refusal + QLatin1Char('\n')
                                       + TranslateText(QStringLiteral("Nothing was replaced.")));

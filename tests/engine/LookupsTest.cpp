@@ -172,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpandScheduleScript, ::testing::ValuesIn(kScrip
 
 TEST_F(Lookups, ExpansionEndsOnValuesThatReproduceTheirToken)
 {
+    dm->DB.execute(QStringLiteral("INSERT INTO Rooms (RoomID) VALUES ('{R %Room%}')"));
     dm->tblClasses.open();
     ASSERT_TRUE(dm->tblClasses.findKey({QStringLiteral("M2")}));
     dm->tblClasses.edit();

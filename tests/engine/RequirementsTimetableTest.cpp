@@ -8,9 +8,13 @@ namespace {
 
 using engine::PlacementOutcome;
 
-// Two rooms, hourly every-day periods from 08:00 to 12:00 and one class of an earlier timetable.
+// Two rooms, the class types and instructors the requirements name, hourly every-day periods
+// from 08:00 to 12:00 and one class of an earlier timetable.
 constexpr const char *kSchool = R"(
 INSERT INTO Rooms (RoomID, RoomType, Capacity) VALUES ('R1', 'Lab', 20), ('R2', '', 30);
+INSERT INTO ClassTypes (ClassType) VALUES ('MATH'), ('ART'), ('X'), ('NONE'), ('T'),
+  ('ABCDEFGHIJKLMNO');
+INSERT INTO Instructors (InstructorID) VALUES ('I1'), ('I2'), ('I3'), ('I4');
 INSERT INTO ClassTimes (StartTime, EndTime, Day) VALUES
   ('08:00', '09:00', ''), ('09:00', '10:00', ''), ('10:00', '11:00', ''), ('11:00', '12:00', '');
 INSERT INTO Classes (Class, ClassType, Term, Days, StartTime, EndTime, Room)

@@ -20,7 +20,8 @@ void PrintTo(const BookCase &c, std::ostream *out)
 }
 
 // Math: M1 takes one student, M2 is protected, M3 has no capacity, M4 is roomy; Art: A1 already
-// has a student, A2 takes one. M1 and M2 clash with A1.
+// has a student, A2 takes one. M1 and M2 clash with A1. Students X and S0 to S2, and groups of
+// the same names for scheduling by groups.
 class SectionBookMatchesTheTables : public SchoolFolder,
                                     public testing::WithParamInterface<BookCase>
 {
@@ -35,6 +36,8 @@ INSERT INTO Classes (Class, ClassType, Term, Days, StartTime, EndTime, Capacity,
   ('A2', 'Art', 'Fall', 'Tu', '10:00', '11:00', 1, ''),
   ('M3', 'Math', 'Fall', 'We', '08:00', '09:00', NULL, ''),
   ('M4', 'Math', 'Fall', 'Th', '08:00', '09:00', 5, '');
+INSERT INTO Students (StudentID) VALUES ('X'), ('S0'), ('S1'), ('S2');
+INSERT INTO Groups ("Group") VALUES ('X'), ('S0'), ('S1'), ('S2');
 INSERT INTO StudentClasses (StudentID, Class) VALUES ('X', 'A1');
 )");
         AppConfig->SchedulingType = GetParam().schedulingType;
@@ -89,6 +92,7 @@ TEST_F(SectionBookRefresh, ReadsAgainWhenAnotherCopyHasWritten)
     open(R"(
 INSERT INTO Classes (Class, ClassType, Term, Days, StartTime, EndTime, Capacity) VALUES
   ('M1', 'Math', 'Fall', 'Mo', '08:00', '09:00', 1), ('M2', 'Math', 'Fall', 'Tu', '08:00', '09:00', 1);
+INSERT INTO Students (StudentID) VALUES ('S1');
 )");
     const QStringList math {QStringLiteral("Math")};
     engine::SectionBook book;

@@ -17,7 +17,7 @@
 namespace {
 
 // The starter data folder with one room, C1 in the old room OLDR with S1 enrolled, C2 with S2
-// enrolled, and one requirement for a Monday section of X.
+// enrolled, and one requirement for a Monday section of class type X taught by I1.
 class CommandsTest : public ProgramFixture
 {
 protected:
@@ -27,6 +27,8 @@ protected:
         AppConfig->ScheduleScript = QStringLiteral("%Class% %Room%");
         DM->DB.execute(QStringLiteral(R"(
 INSERT INTO Rooms (RoomID, Capacity) VALUES ('R1', 30);
+INSERT INTO ClassTypes (ClassType) VALUES ('X');
+INSERT INTO Instructors (InstructorID) VALUES ('I1');
 INSERT INTO Classes (Class, Description, ClassType, Room, Days, StartTime, EndTime) VALUES
   ('C1', 'C1', 'Math', 'OLDR', 'Mo', '08:00', '09:00'),
   ('C2', 'C2', 'Art', 'R1', 'Tu', '09:00', '10:00');

@@ -50,7 +50,8 @@ INSERT INTO Classes (Class, Description, Room, Instructor, Days, StartTime, EndT
 INSERT INTO Students (StudentID, Name) VALUES ('S1', 'Ann'), ('S2', 'Bo');
 INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'C1');
 INSERT INTO Instructors (InstructorID, AvailableFrom, AvailableTo) VALUES
-  ('I1', NULL, NULL), ('I3', NULL, NULL), ('Late', '12:00', '16:00');
+  ('I1', NULL, NULL), ('I2', NULL, NULL), ('I3', NULL, NULL), ('Late', '12:00', '16:00');
+INSERT INTO Rooms (RoomID) VALUES ('R1'), ('R2');
 )");
         createMainWindow();
         form->Planner1->setFrameShape(QFrame::NoFrame);

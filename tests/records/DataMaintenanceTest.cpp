@@ -157,6 +157,8 @@ TEST_F(DataMaintenance, ReindexNeedsTheDataToItselfAndLeavesTheTableOpen)
 
 TEST_F(DataMaintenance, CsvExportWritesRowsInTheRegionalFormsWithoutHeader)
 {
+    folder.addRows("Students", {{"S1"}, {"S2"}});
+    folder.addRows("Classes", {{"MATH1"}});
     folder.addRows("GradeBook",
                    {{"S1", "MATH1", QDate(2004, 3, 15), 87.5, "B", "Good, \"steady\""},
                     {"S2", "MATH1", QVariant(), QVariant(), "", ""}});

@@ -34,6 +34,18 @@ protected:
         folder.openDataModule();
     }
 
+    // Classes C1 (Math) and C2 (Art) in room 101 and C3 (Music) in 102, S1 and S2 enrolled in
+    // C1.
+    void addClassesWithEnrolments()
+    {
+        // Class, ClassType, Description, Notes, Room
+        folder.addRows(QStringLiteral("Classes"),
+                       {{"C1", "Math", "Algebra", "", "101"},
+                        {"C2", "Art", "Drawing", "", "101"},
+                        {"C3", "Music", "Choir", "", "102"}});
+        folder.addRows(QStringLiteral("StudentClasses"), {{"S1", "C1"}, {"S2", "C1"}});
+    }
+
     void setEntityWords(const QString &student, const QString &cls)
     {
         AppConfig->StudentTerm = student;

@@ -38,12 +38,7 @@ protected:
     void SetUp() override
     {
         DataManagerTest::SetUp();
-        // Class, ClassType, Description, Notes, Room
-        folder.addRows(QStringLiteral("Classes"),
-                       {{"C1", "Math", "Algebra", "", "101"},
-                        {"C2", "Art", "Drawing", "", "101"},
-                        {"C3", "Music", "Choir", "", "102"}});
-        folder.addRows(QStringLiteral("StudentClasses"), {{"S1", "C1"}, {"S2", "C1"}});
+        addClassesWithEnrolments();
     }
 
     // The edit tab of `view`, its navigator's data set on the first record.
@@ -182,10 +177,12 @@ TEST_F(DataManagerSafety, DeletingAsksCancelFirstNamingTheRecordAndWhatUsesIt)
     QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
 
     EXPECT_EQ(folder.dialogs->texts(),
-              (QStringList {"Room 101 is used by 2 classes. Delete it?",
-                            "Room 102 is used by 1 class.\nDelete the 2 selected records?",
-                            "3 classes use records of this table.\n"
-                            "Delete all records in the Rooms table?",
+              (QStringList {"Room 101 is used by 2 classes. Delete it? The 2 classes are kept "
+                            "without a room.",
+                            "Room 102 is used by 1 class.\nDelete the 2 selected records? The 1 "
+                            "class is kept without a room.",
+                            "Delete all records in the Rooms table? The 3 classes are kept "
+                            "without a room.",
                             "Class C1 has 2 students enrolled. Delete it and its 2 enrolments?",
                             "Delete Room 104?"}));
     for (const auto &shown : folder.dialogs->shown()) {
@@ -545,7 +542,7 @@ TEST_F(DataManagerSafety, DeletingAStudentOrAClassTakesTheRowsThatServedOnlyIt)
 {
     // StudentID, ClassID, GradeDate, PercentGrade, LetterGrade
     folder.addRows(QStringLiteral("GradeBook"), {{"S1", "C1", "2026-01-05", 90, "A"}});
-    folder.addRows(QStringLiteral("StudentPreReqs"), {{"S1", "C0"}, {"S2", "C0"}});
+    folder.addRows(QStringLiteral("StudentPreReqs"), {{"S1", "Art"}, {"S2", "Art"}});
     TfrmTables &f = showView(TfrmTables::vStudents);
     selectRows({0});
     folder.dialogs->answer(ui::Answer::Cancel);
@@ -560,7 +557,7 @@ TEST_F(DataManagerSafety, DeletingAStudentOrAClassTakesTheRowsThatServedOnlyIt)
     f.DBAdvNavigator1->BtnClick(widgets::DataNavigator::Delete);
 
     const QString studentQuestion = QStringLiteral(
-        "Student S1 is enrolled in 1 class, has 1 grade and has 1 prerequisite. Delete it and its "
+        "Student S1 is enrolled in 1 class, has 1 prerequisite and has 1 grade. Delete it and its "
         "1 enrolment, 1 met prerequisite and 1 grade?");
     EXPECT_EQ(folder.dialogs->texts(),
               (QStringList {studentQuestion, studentQuestion,
@@ -571,7 +568,7 @@ TEST_F(DataManagerSafety, DeletingAStudentOrAClassTakesTheRowsThatServedOnlyIt)
     EXPECT_EQ(folder.rowsOf(QStringLiteral("GradeBook"), QStringLiteral("StudentID")),
               QStringList());
     EXPECT_EQ(folder.rowsOf(QStringLiteral("StudentPreReqs"), QStringLiteral("StudentID")),
-              QStringList {QStringLiteral("S2|C0")});
+              QStringList {QStringLiteral("S2|Art")});
 }
 
 // Deleting every student says how many enrolments go with them.

@@ -23,8 +23,8 @@ namespace {
 
 const QDate kDay(2026, 12, 20);
 
-// Student S1 without a birth date, class C1 without dates, invoice INV-2001 of S1 and a
-// discipline and a health record of S1, all without dates.
+// Student S1 without a birth date, class C1 without dates, invoice INV-2001 of S1 in term T1 and
+// a discipline and a health record of S1, all without dates.
 class DateEditors : public DataManagerTest
 {
 public:
@@ -37,6 +37,7 @@ protected:
         folder.addRows(QStringLiteral("Classes"), {{"C1", "Math", "Algebra"}});
         folder.addRows(QStringLiteral("StudentDiscipline"), {{"S1", QVariant(), "Late"}});
         folder.addRows(QStringLiteral("StudentHealth"), {{"S1", QVariant(), "Cold"}});
+        folder.addRows(QStringLiteral("Terms"), {{"T1", "Fall"}});
         db::Table &invoices = folder.dm().tblAccountsReceivable;
         invoices.open();
         invoices.appendRecord({"INV-2001", "S1", "T1", 120.0});

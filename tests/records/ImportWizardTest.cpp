@@ -156,6 +156,8 @@ TEST_F(ImportWizard, HeaderIsSkippedAndColumnsAreLinedUpWithTheFields)
 {
     // The file's columns: note, student, class, date, percent; the table's: StudentID, ClassID,
     // GradeDate, PercentGrade, LetterGrade, Note.
+    folder.addRows(QStringLiteral("Students"), {{"S1"}, {"S2"}});
+    folder.addRows(QStringLiteral("Classes"), {{"MATH1"}});
     Options o;
     o.header = true;
     o.dateDelimiter = QStringLiteral(".");
@@ -273,6 +275,8 @@ TEST_F(ImportWizard, ARepeatedRoomIsNamedAndNothingIsImported)
 
 TEST_F(ImportWizard, TargetTableShowsCardFieldsMasked)
 {
+    folder.addRows(QStringLiteral("Students"), {{"S1"}});
+    folder.addRows(QStringLiteral("Terms"), {{"T1"}});
     db::Table &receivable = folder.dm().tblAccountsReceivable;
     receivable.open();
     receivable.appendRecord(

@@ -40,6 +40,7 @@ protected:
                        {{"S1", "A1", QDate(2026, 1, 10), 91.5, "A", "good"},
                         {"S2", "A1", QDate(2026, 1, 10), 70, "C", ""},
                         {"S2", "B1", QDate(2026, 2, 1), 85, "B", ""}});
+        folder.addRows(QStringLiteral("Terms"), {{"T1", "Fall"}, {"T2", "Spring"}});
         folder.openDataModule();
         db::Table &invoices = folder.dm().tblAccountsReceivable;
         invoices.open();

@@ -269,6 +269,7 @@ TEST_F(SqlFiles, ARefusedPragmaChangesNoSettingAndTheDataIsSavedAfterIt)
 
 TEST_F(SqlFiles, AccountsAreListedButCardsAndPasswordsStayClosed)
 {
+    folder.addRows(QStringLiteral("Terms"), {{"T1"}});
     {
         db::Table t(DM->DB, QStringLiteral("AccountsReceivable"));
         t.open();

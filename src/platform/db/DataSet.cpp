@@ -2,12 +2,13 @@
 
 #include "platform/db/Crypto.h"
 #include "platform/db/Database.h"
-#include "platform/db/DependentRows.h"
 #include "platform/db/EngineCode.h"
 #include "platform/db/KeyWording.h"
+#include "platform/db/Relations.h"
 #include "platform/db/ValueRules.h"
 #include "platform/db/detail/ColumnCrypto.h"
 #include "platform/db/detail/Connection.h"
+#include "platform/db/detail/RelationRules.h"
 #include "platform/db/detail/StatementCache.h"
 #include "platform/errors/Exceptions.h"
 
@@ -486,6 +487,28 @@ void DataSet::remove()
     changed();
 }
 
+void DataSet::removeAll()
+{
+    checkActive();
+    cancel();
+    if (!m_canModify)
+        dataSetError(QStringLiteral("Cannot modify a read-only dataset"));
+    {
+        Transaction transaction(m_db);
+        writeDeleteAll();
+        transaction.commit();
+    }
+    reload();
+    changed();
+}
+
+void DataSet::writeDeleteAll()
+{
+    for (reload(); !m_window.empty(); reload())
+        for (const Row &row : m_window)
+            writeDelete(row);
+}
+
 void DataSet::appendTextRows(const std::vector<QStringList> &rows)
 {
     checkCanAppend();
@@ -735,6 +758,8 @@ DataSet::Row DataSet::insertRow(const QString &schema, const QString &table,
             .arg(detail::quoted(schema), detail::quoted(table), names.join(QLatin1Char(',')),
                  marks.join(QLatin1Char(',')));
     });
+    if (schema == QLatin1String("main"))
+        detail::checkReferences(m_db, table, columns, row.values, nullptr);
     const detail::ResetOnExit reset(stmt);
     Row stored;
     stored.values.reserve(size_t(columns.size()));
@@ -751,6 +776,10 @@ void DataSet::updateRow(const QString &schema, const QString &table, const QStri
                         const Row &original, const Row &row, const std::vector<bool> &modified)
 {
     checkRowValues(m_db, schema, table, columns, row.values, &modified, original.rowid);
+    if (schema == QLatin1String("main")) {
+        detail::checkKeysInUse(m_db, table, columns, original.values, row.values);
+        detail::checkReferences(m_db, table, columns, row.values, &original.values);
+    }
     detail::Connection &conn = m_db.connection();
     QStringList sets, same;
     std::vector<SqlValue> params;
@@ -804,36 +833,30 @@ void DataSet::stepWrite(detail::Stmt &stmt, const QString &table, const QStringL
 
 void DataSet::deleteRow(const QString &schema, const QString &table, qint64 rowid)
 {
-    const std::vector<DependentRows> dependents
-        = schema == QLatin1String("main") ? dependentRowsOf(table) : std::vector<DependentRows> {};
-    std::optional<Transaction> transaction;
-    if (!dependents.empty())
-        transaction.emplace(m_db);
-    for (const DependentRows &rows : dependents) {
-        // Kept like the data set's own statements: deleting every record runs these per row.
-        detail::Stmt &dependent = statements().get(
-            m_db.connection(),
-            "-dependent " + (rows.table + QLatin1Char('.') + rows.field).toStdString(), [&] {
-                return QStringLiteral("DELETE FROM main.%1 WHERE %2 = (SELECT %3 FROM main.%4 "
-                                      "WHERE rowid = ?)")
-                    .arg(detail::quoted(rows.table), detail::quoted(rows.field),
-                         detail::quoted(rows.key), detail::quoted(table));
-            });
-        const detail::ResetOnExit reset(dependent);
-        dependent.bindInt(1, rowid);
-        dependent.step();
+    if (schema == QLatin1String("main") && !relationsOwnedBy(table).empty()) {
+        Transaction transaction(m_db);
+        detail::deleteWithRules(m_db, table, QStringLiteral("rowid = ?1"),
+                                SqlValue::integer(rowid));
+        transaction.commit();
+        return;
     }
     detail::Stmt &stmt = statements().get(m_db.connection(), "-delete", [&] {
         return QStringLiteral("DELETE FROM %1.%2 WHERE rowid = ?")
             .arg(detail::quoted(schema), detail::quoted(table));
     });
-    {
-        const detail::ResetOnExit reset(stmt);
-        stmt.bindInt(1, rowid);
-        stmt.step();
+    const detail::ResetOnExit reset(stmt);
+    stmt.bindInt(1, rowid);
+    stmt.step();
+}
+
+void DataSet::deleteAllRows(const QString &schema, const QString &table)
+{
+    if (schema == QLatin1String("main")) {
+        detail::deleteWithRules(m_db, table, QStringLiteral("1"), std::nullopt);
+        return;
     }
-    if (transaction)
-        transaction->commit();
+    m_db.connection().exec(
+        QStringLiteral("DELETE FROM %1.%2").arg(detail::quoted(schema), detail::quoted(table)));
 }
 
 bool switchObserved(DataSetObserver &observer, DataSet *&current, DataSet *next)

@@ -116,6 +116,10 @@ public:
     void cancel();
     // Deletes the current row; the next one (else the prior one) becomes current.
     void remove();
+    // Deletes every row of the data set (within its range and filter) in one transaction, the
+    // rows of other tables that name them treated as their relations say: all of it is done,
+    // or on an error none.
+    void removeAll();
     // A new row whose fields, by position, take `values` (a null QVariant leaves a field
     // empty), posted at once.
     void appendRecord(const QVariantList &values);
@@ -191,6 +195,9 @@ protected:
     virtual void writeUpdate(const Row &original, const Row &row, const std::vector<bool> &modified)
         = 0;
     virtual void writeDelete(const Row &row) = 0;
+    // Deletes every row of the data set inside the transaction removeAll() holds; by default one
+    // row at a time.
+    virtual void writeDeleteAll();
     // Refuses, before it is written, a row that the data set's own rules forbid.
     virtual void checkRow(const Row &) const { }
     virtual bool locateRow(const QStringList &fields, const std::vector<SqlValue> &values,
@@ -214,6 +221,8 @@ protected:
     void updateRow(const QString &schema, const QString &table, const QStringList &columns,
                    const Row &original, const Row &row, const std::vector<bool> &modified);
     void deleteRow(const QString &schema, const QString &table, qint64 rowid);
+    // Deletes every row of `table`, set by set.
+    void deleteAllRows(const QString &schema, const QString &table);
     // Makes `row` the only row read and the current one; `row` is left holding the buffers of a
     // row shown before, for the next read into it.
     void showRow(Row &row);

@@ -52,7 +52,23 @@ QString emptyKeyMessage(const QString &table, const QString &field)
 QString keyInUseMessage(Database &db, const QString &table, const QString &oldKey,
                         const QString &newKey)
 {
-    return wording().keyInUse ? wording().keyInUse(db, table, oldKey, newKey) : QString();
+    if (wording().keyInUse) {
+        const QString message = wording().keyInUse(db, table, oldKey, newKey);
+        if (!message.isEmpty())
+            return message;
+    }
+    return QStringLiteral("%1 of %2 is used by other records and cannot become %3.")
+        .arg(oldKey, table, newKey);
+}
+
+QString missingKeyMessage(const QString &table, const QString &field, const QString &value)
+{
+    if (wording().missingKey) {
+        const QString message = wording().missingKey(table, field, value);
+        if (!message.isEmpty())
+            return message;
+    }
+    return QStringLiteral("%1 %2 does not exist in %3.").arg(field, value, table);
 }
 
 QStringList violatedFields(const QString &engineMessage)

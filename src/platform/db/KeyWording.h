@@ -24,16 +24,20 @@ struct KeyWording
     // empty."
     std::function<QString(const QString &table, const QString &field)> emptyKey;
     // The message refusing to change the key `oldKey` of a row of `table` in database `db` to
-    // `newKey` while other rows name it; empty when none does, and the change is written.
+    // `newKey` while other rows name it.
     std::function<QString(Database &db, const QString &table, const QString &oldKey,
                           const QString &newKey)>
         keyInUse;
+    // The message for a reference naming no row: "Room NOWHERE does not exist." `table` and
+    // `field` are the named table and its key field, `value` the reference.
+    std::function<QString(const QString &table, const QString &field, const QString &value)>
+        missingKey;
 };
 
 void setKeyWording(KeyWording wording);
-// Empty until the layers above set the words: this layer knows of no rows that name others.
 QString keyInUseMessage(Database &db, const QString &table, const QString &oldKey,
                         const QString &newKey);
+QString missingKeyMessage(const QString &table, const QString &field, const QString &value);
 QString duplicateKeyPhrase(const QString &table, const QStringList &fields,
                            const QStringList &values);
 QString emptyKeyMessage(const QString &table, const QString &field);

@@ -573,16 +573,6 @@ DataSet::Row Table::writeInsert(const Row &row)
 
 void Table::writeUpdate(const Row &original, const Row &row, const std::vector<bool> &modified)
 {
-    // A key that other rows name keeps its value: they would be left naming nothing.
-    const int key = singleKeyField();
-    if (key >= 0 && modified[size_t(key)]
-        && !(original.values[size_t(key)] == row.values[size_t(key)])) {
-        const QString refusal = keyInUseMessage(
-            database(), m_stored, QString::fromUtf8(original.values[size_t(key)].bytes),
-            QString::fromUtf8(row.values[size_t(key)].bytes));
-        if (!refusal.isEmpty())
-            throw err::DataSetError(refusal);
-    }
     updateRow(detail::schemaOf(m_schema), m_stored, m_columns, original, row, modified);
 }
 
@@ -616,6 +606,14 @@ void Table::checkRow(const Row &row) const
 void Table::writeDelete(const Row &row)
 {
     deleteRow(detail::schemaOf(m_schema), m_stored, row.rowid);
+}
+
+void Table::writeDeleteAll()
+{
+    if (narrowed())
+        DataSet::writeDeleteAll();
+    else
+        deleteAllRows(detail::schemaOf(m_schema), m_stored);
 }
 
 } // namespace db

@@ -62,6 +62,8 @@ protected:
     void writeUpdate(const Row &original, const Row &row,
                      const std::vector<bool> &modified) override;
     void writeDelete(const Row &row) override;
+    // The whole table in a few statements, unless a range or filter narrows it.
+    void writeDeleteAll() override;
     // A key of one text field (a name or code the user types) must not be empty.
     void checkRow(const Row &row) const override;
     // The field of a primary key of one text field; -1 for any other key or none.
