@@ -346,6 +346,18 @@ struct Measured
     QString largest;
 };
 
+// The compiling functions' lines, measured in an engine of their own, apart from the walk's large
+// heap.
+QJSValue measureCompilers(QJSEngine &js)
+{
+    Host host(js);
+    QJSEngine::setObjectOwnership(&host, QJSEngine::CppOwnership);
+    host.installGuards();
+    const QJSValue timed = js.evaluate(QString::fromLatin1(kTimed)).call({js.newQObject(&host)});
+    return js.evaluate(QString::fromLatin1(kCompilers))
+        .call({timed, js.globalObject(), ScriptEngine::kMaxItems, prelude::kMaxPattern});
+}
+
 } // namespace
 
 // Run by the test below in a child process; does nothing in a normal run.
@@ -353,21 +365,20 @@ TEST(ScriptBuiltinsChild, MeasuresEveryFunction)
 {
     if (qgetenv(kChildVariable).isEmpty())
         GTEST_SKIP();
+    QJSEngine compiling;
+    const QJSValue compilers = measureCompilers(compiling);
     QJSEngine js;
     Host host(js);
     QJSEngine::setObjectOwnership(&host, QJSEngine::CppOwnership);
     const QJSValue hands = js.newQObject(&host);
     const QJSValue timed = js.evaluate(QString::fromLatin1(kTimed)).call({hands});
-    const QJSValue measure = js.evaluate(QString::fromLatin1(kMeasure));
     const QJSValue table
-        = measure.call({hands, timed, QString(kTextLength, QChar(0xE9)), kListLength, kObjectKeys});
-    const QJSValue compilers = table.isError()
-        ? table
-        : js.evaluate(QString::fromLatin1(kCompilers))
-              .call({timed, js.globalObject(), ScriptEngine::kMaxItems, prelude::kMaxPattern});
+        = js.evaluate(QString::fromLatin1(kMeasure))
+              .call({hands, timed, QString(kTextLength, QChar(0xE9)), kListLength, kObjectKeys});
+    const QJSValue failed = table.isError() ? table : compilers;
     std::printf("%s\n",
-                qPrintable(compilers.isError() ? QStringLiteral("failed: ") + compilers.toString()
-                                               : QStringLiteral("table:\n") + table.toString()
+                qPrintable(failed.isError() ? QStringLiteral("failed: ") + failed.toString()
+                                            : QStringLiteral("table:\n") + table.toString()
                                    + QLatin1Char('\n') + compilers.toString()));
     std::fflush(stdout);
 }
