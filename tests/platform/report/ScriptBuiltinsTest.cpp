@@ -45,11 +45,31 @@ constexpr int kTextLength = 1 << 21;
 constexpr int kListLength = (1 << 20) + 1;
 constexpr int kObjectKeys = 1 << 16;
 
-// (host, text, listLength, objectKeys): calls every function reachable from the global object and
-// from the values a script can make, as a function and, for a constructor, with `new`, on its
-// own kind of receiver and on each input, with each input as its argument; gives one line per
-// function: its name, the longest call's milliseconds, the largest growth in MB and those calls.
-const char *const kMeasure = R"js((function (host, text, listLength, objectKeys) {
+// (host): gives timed(worst, how, call), which makes the call named `how` and keeps in `worst`
+// the longest call's milliseconds (ms) and name (slowest) and the largest growth in MB (mb) and
+// that call's name (largest).
+const char *const kTimed = R"js((function (host) {
+    "use strict";
+    return function (worst, how, call) {
+        host.begin(how);
+        try {
+            call();
+        } catch (error) {
+        }
+        var ms = host.elapsedMs(), mb = host.grownMb();
+        if (ms > worst.ms)
+            worst.ms = ms, worst.slowest = how;
+        if (mb > worst.mb)
+            worst.mb = mb, worst.largest = how;
+    };
+}))js";
+
+// (host, timed, text, listLength, objectKeys): calls every function reachable from the global
+// object and from the values a script can make, as a function and, for a constructor, with
+// `new`, on its own kind of receiver and on each input, with each input as its argument; gives
+// one line per function: its name, the longest call's milliseconds, the largest growth in MB and
+// those calls.
+const char *const kMeasure = R"js((function (host, timed, text, listLength, objectKeys) {
     "use strict";
     var global = (function () { return this; }).call(undefined) || Function("return this")();
     var apply = Reflect.apply, construct = Reflect.construct, ownKeys = Reflect.ownKeys;
@@ -143,19 +163,12 @@ const char *const kMeasure = R"js((function (host, text, listLength, objectKeys)
                     args.push(inputs[calls[c][1][a]]);
                 var how = (asNew ? "new " : "") + e.name + " on " + (calls[c][0] || "its own")
                     + (args.length > 0 ? " with " + calls[c][1].join(", ") : "");
-                host.begin(how);
-                try {
+                timed(worst, how, function () {
                     if (asNew)
                         construct(e.f, args);
                     else
                         apply(e.f, self, args);
-                } catch (error) {
-                }
-                var ms = host.elapsedMs(), mb = host.grownMb();
-                if (ms > worst.ms)
-                    worst.ms = ms, worst.slowest = how;
-                if (mb > worst.mb)
-                    worst.mb = mb, worst.largest = how;
+                });
                 renew();
             }
         }
@@ -164,12 +177,12 @@ const char *const kMeasure = R"js((function (host, text, listLength, objectKeys)
     return table.join("\n");
 }))js";
 
-// (host, global, maxItems, maxPattern): calls every function that compiles code, a pattern or
+// (timed, global, maxItems, maxPattern): calls every function that compiles code, a pattern or
 // a data text with the largest text a script builds within its memory budget (many short
 // statements) and with the costliest shapes each may take (deep nesting, many groups,
 // repetitions and alternatives, many small items), at its bound and one past it; gives lines as
 // above. A pattern is matched once after it is made: the engine's matcher is where some fail.
-const char *const kCompilers = R"js((function (host, global, maxItems, maxPattern) {
+const char *const kCompilers = R"js((function (timed, global, maxItems, maxPattern) {
     "use strict";
     var getProto = Object.getPrototypeOf;
     function nested(open, inner, close, length) {
@@ -243,17 +256,9 @@ const char *const kCompilers = R"js((function (host, global, maxItems, maxPatter
     for (var c = 0; c < compilers.length; ++c) {
         var worst = {ms: -1, mb: -1};
         for (var input in compilers[c][1]) {
-            var how = compilers[c][0] + " with " + input;
-            host.begin(how);
-            try {
+            timed(worst, compilers[c][0] + " with " + input, function () {
                 compilers[c][2](compilers[c][1][input]);
-            } catch (error) {
-            }
-            var ms = host.elapsedMs(), mb = host.grownMb();
-            if (ms > worst.ms)
-                worst.ms = ms, worst.slowest = how;
-            if (mb > worst.mb)
-                worst.mb = mb, worst.largest = how;
+            });
         }
         table.push([compilers[c][0], worst.ms, worst.mb, worst.slowest, worst.largest].join("\t"));
     }
@@ -341,6 +346,18 @@ struct Measured
     QString largest;
 };
 
+// The compiling functions' lines, measured in an engine of their own, apart from the walk's large
+// heap.
+QJSValue measureCompilers(QJSEngine &js)
+{
+    Host host(js);
+    QJSEngine::setObjectOwnership(&host, QJSEngine::CppOwnership);
+    host.installGuards();
+    const QJSValue timed = js.evaluate(QString::fromLatin1(kTimed)).call({js.newQObject(&host)});
+    return js.evaluate(QString::fromLatin1(kCompilers))
+        .call({timed, js.globalObject(), ScriptEngine::kMaxItems, prelude::kMaxPattern});
+}
+
 } // namespace
 
 // Run by the test below in a child process; does nothing in a normal run.
@@ -348,20 +365,20 @@ TEST(ScriptBuiltinsChild, MeasuresEveryFunction)
 {
     if (qgetenv(kChildVariable).isEmpty())
         GTEST_SKIP();
+    QJSEngine compiling;
+    const QJSValue compilers = measureCompilers(compiling);
     QJSEngine js;
     Host host(js);
     QJSEngine::setObjectOwnership(&host, QJSEngine::CppOwnership);
     const QJSValue hands = js.newQObject(&host);
-    const QJSValue measure = js.evaluate(QString::fromLatin1(kMeasure));
+    const QJSValue timed = js.evaluate(QString::fromLatin1(kTimed)).call({hands});
     const QJSValue table
-        = measure.call({hands, QString(kTextLength, QChar(0xE9)), kListLength, kObjectKeys});
-    const QJSValue compilers = table.isError()
-        ? table
-        : js.evaluate(QString::fromLatin1(kCompilers))
-              .call({hands, js.globalObject(), ScriptEngine::kMaxItems, prelude::kMaxPattern});
+        = js.evaluate(QString::fromLatin1(kMeasure))
+              .call({hands, timed, QString(kTextLength, QChar(0xE9)), kListLength, kObjectKeys});
+    const QJSValue failed = table.isError() ? table : compilers;
     std::printf("%s\n",
-                qPrintable(compilers.isError() ? QStringLiteral("failed: ") + compilers.toString()
-                                               : QStringLiteral("table:\n") + table.toString()
+                qPrintable(failed.isError() ? QStringLiteral("failed: ") + failed.toString()
+                                            : QStringLiteral("table:\n") + table.toString()
                                    + QLatin1Char('\n') + compilers.toString()));
     std::fflush(stdout);
 }
