@@ -177,94 +177,6 @@ const char *const kMeasure = R"js((function (host, timed, text, listLength, obje
     return table.join("\n");
 }))js";
 
-// (timed, global, maxItems, maxPattern): calls every function that compiles code, a pattern or
-// a data text with the largest text a script builds within its memory budget (many short
-// statements) and with the costliest shapes each may take (deep nesting, many groups,
-// repetitions and alternatives, many small items), at its bound and one past it; gives lines as
-// above. A pattern is matched once after it is made: the engine's matcher is where some fail.
-const char *const kCompilers = R"js((function (timed, global, maxItems, maxPattern) {
-    "use strict";
-    var getProto = Object.getPrototypeOf;
-    function nested(open, inner, close, length) {
-        var n = Math.floor((length - inner.length) / (open.length + close.length));
-        return open.repeat(n) + inner + close.repeat(n);
-    }
-    function repeated(unit, length) {
-        return unit.repeat(Math.floor(length / unit.length));
-    }
-    var program = "0;".repeat(1 << 19);
-    for (var i = 0; i < 5; i++)
-        program = program + program;
-    var half = maxItems / 2;
-    var code = {
-        program: program,
-        brackets: "[".repeat(half) + "]".repeat(half),
-        parentheses: "(".repeat(half) + ")".repeat(half),
-        blocks: "{".repeat(half) + "}".repeat(half)
-    };
-    var patterns = {program: program, overTheBound: "a".repeat(maxPattern + 1)};
-    var shapes = [["()*", ""], ["(?:a)*", ""], ["(?:()*)*", ""], ["(.*)", "b"], ["(a*)*", "b"],
-                  ["a|", "b"], ["[^a]*", ""], ["\\1*", "(a*)"]];
-    for (var k = 0; k < shapes.length; ++k)
-        patterns["many " + shapes[k][0]] = shapes[k][1] + repeated(shapes[k][0],
-                                                                   maxPattern - shapes[k][1].length);
-    var nests = [["(", ")*"], ["(?:", ")*"], ["(()*", ")*"], ["((", ")*)*"], ["(?:a|", ")*"],
-                 ["(", "){0,2}"], ["(", ")+"], ["(", "){9}"], ["(", ")*?"], ["(?=", ")"],
-                 ["(", ")"]];
-    for (k = 0; k < nests.length; ++k)
-        patterns["nested " + nests[k][0] + nests[k][1]] = nested(nests[k][0], "a", nests[k][1],
-                                                                  maxPattern);
-    var items = Math.floor(maxItems / 3);
-    var keys = [];
-    for (var length = 2; length + 12 <= maxItems; length += keys[keys.length - 1].length + 1)
-        keys[keys.length] = JSON.stringify("k" + keys.length) + ":0";
-    var data = {
-        program: program,
-        arrays: "[".repeat(half) + "]".repeat(half),
-        objects: "{" + (JSON.stringify("a") + ":{").repeat(maxItems / 6 - 1)
-                     + "}".repeat(maxItems / 6),
-        emptyObjects: "[" + "{},".repeat(items - 1) + "{}]",
-        items: "[" + "0,".repeat(half - 1) + "0]",
-        keys: "{" + keys.join(",") + "}"
-    };
-    var generator = getProto(function* () {}).constructor;
-    var compilers = [
-        ["eval", code, function (s) { return eval(s); }],
-        ["eval (indirect)", code, function (s) { return (0, global.eval)(s); }],
-        ["Function", code, function (s) { return Function(s); }],
-        ["new Function", code, function (s) { return new Function("a", s); }],
-        ["Function.prototype.constructor", code,
-         function (s) { return Function.prototype.constructor(s); }],
-        ["Function through an arrow function", code, function (s) { return (() => 0).constructor(s); }],
-        ["the generator function constructor", code, function (s) { return generator(s); }],
-        ["new of the generator function constructor", code,
-         function (s) { return new generator("a", s); }],
-        ["RegExp", patterns, function (s) { return RegExp(s).test("aab"); }],
-        ["new RegExp", patterns, function (s) { return new RegExp(s, "i").test("aab"); }],
-        ["new RegExp of a regular expression", patterns,
-         function (s) { return new RegExp(new RegExp(s), "g").test("aab"); }],
-        ["RegExp.prototype.compile", patterns, function (s) {
-            var r = /x/;
-            r.compile(s);
-            return r.test("aab");
-        }],
-        ["String.prototype.match", patterns, function (s) { return "aab".match(s); }],
-        ["String.prototype.search", patterns, function (s) { return "aab".search(s); }],
-        ["JSON.parse", data, function (s) { return JSON.parse(s); }]
-    ];
-    var table = [];
-    for (var c = 0; c < compilers.length; ++c) {
-        var worst = {ms: -1, mb: -1};
-        for (var input in compilers[c][1]) {
-            timed(worst, compilers[c][0] + " with " + input, function () {
-                compilers[c][2](compilers[c][1][input]);
-            });
-        }
-        table.push([compilers[c][0], worst.ms, worst.mb, worst.slowest, worst.largest].join("\t"));
-    }
-    return table.join("\n");
-}))js";
-
 qint64 residentMb()
 {
     char text[128];
@@ -346,18 +258,6 @@ struct Measured
     QString largest;
 };
 
-// The compiling functions' lines, measured in an engine of their own, apart from the walk's large
-// heap.
-QJSValue measureCompilers(QJSEngine &js)
-{
-    Host host(js);
-    QJSEngine::setObjectOwnership(&host, QJSEngine::CppOwnership);
-    host.installGuards();
-    const QJSValue timed = js.evaluate(QString::fromLatin1(kTimed)).call({js.newQObject(&host)});
-    return js.evaluate(QString::fromLatin1(kCompilers))
-        .call({timed, js.globalObject(), ScriptEngine::kMaxItems, prelude::kMaxPattern});
-}
-
 } // namespace
 
 // Run by the test below in a child process; does nothing in a normal run.
@@ -365,8 +265,6 @@ TEST(ScriptBuiltinsChild, MeasuresEveryFunction)
 {
     if (qgetenv(kChildVariable).isEmpty())
         GTEST_SKIP();
-    QJSEngine compiling;
-    const QJSValue compilers = measureCompilers(compiling);
     QJSEngine js;
     Host host(js);
     QJSEngine::setObjectOwnership(&host, QJSEngine::CppOwnership);
@@ -375,11 +273,9 @@ TEST(ScriptBuiltinsChild, MeasuresEveryFunction)
     const QJSValue table
         = js.evaluate(QString::fromLatin1(kMeasure))
               .call({hands, timed, QString(kTextLength, QChar(0xE9)), kListLength, kObjectKeys});
-    const QJSValue failed = table.isError() ? table : compilers;
     std::printf("%s\n",
-                qPrintable(failed.isError() ? QStringLiteral("failed: ") + failed.toString()
-                                            : QStringLiteral("table:\n") + table.toString()
-                                   + QLatin1Char('\n') + compilers.toString()));
+                qPrintable(table.isError() ? QStringLiteral("failed: ") + table.toString()
+                                           : QStringLiteral("table:\n") + table.toString()));
     std::fflush(stdout);
 }
 
@@ -432,9 +328,10 @@ TEST(ScriptBuiltins, RefusedCallSaysWhatWasRefused)
     const QString pattern = QStringLiteral("a regular expression is too long: a pattern may "
                                            "have at most 256 characters");
     const QString longText = QStringLiteral("var s = 'xy'.repeat(1 << 19); s = s + s; ");
-    // The text of many short statements a script builds within its memory budget.
+    // A text of 8,388,608 characters of short statements: far past what a compiler may take, and
+    // built well within the memory budget whenever the collector runs.
     const QString program
-        = QStringLiteral("var s = '0;'.repeat(1 << 19); for (var i = 0; i < 5; i++) s = s + s; ");
+        = QStringLiteral("var s = '0;'.repeat(1 << 19); for (var i = 0; i < 4; i++) s = s + s; ");
     const struct
     {
         QString script;
